@@ -366,6 +366,8 @@ private:
     void InvalidateNearestCache() const { m_nearestValid = false; }
     bool AllocateBlock(int32_t width, int32_t height, int bpp);
     void ReleaseBlock();
+    // Takes donor's bitmap (header, palette, rows); keeps this record, planes and frames.
+    void AdoptBitmap(RasterImage& donor);
 
     BitmapInfoHeader m_head{};
     RasterInfo m_info{};
