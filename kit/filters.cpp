@@ -1,0 +1,707 @@
+// filters.cpp: neighbourhood filters and warps (see filters.h for the rules).
+#include "kit/filters.h"
+
+#include "kit/row_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <numbers>
+#include <vector>
+
+using namespace kitops;
+
+namespace {
+
+// An unchanged copy of rows [y0, y1) of the bitmap, taken before an operation writes.
+struct Snapshot {
+    std::vector<uint8_t> data;
+    int32_t y0 = 0;
+    size_t stride = 0;
+    const uint8_t* Row(int32_t y) const { return data.data() + size_t(y - y0) * stride; }
+};
+
+bool TakeSnapshot(RasterImage& img, int32_t y0, int32_t y1, Snapshot& s, const char* name)
+{
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, img.Height());
+    s.y0 = y0;
+    s.stride = img.Stride();
+    try {
+        s.data.resize(size_t(std::max(y1 - y0, 0)) * s.stride);
+    } catch (const std::bad_alloc&) {
+        std::string text = std::string(name) + ": not enough memory";
+        return img.Fail(text.c_str());
+    }
+    RunRows(img, y0, y1, int64_t(s.stride),
+            [&](int32_t y) { std::memcpy(s.data.data() + size_t(y - y0) * s.stride, img.Row(y), s.stride); },
+            RunOptions{false, false, 0});
+    return true;
+}
+
+bool NoImage(RasterImage& img, const char* name)
+{
+    std::string text = std::string(name) + ": no image";
+    return img.Fail(text.c_str());
+}
+
+// Runs op(image, channels) on 24-bit images (3 channels), on grey 8-bit images (1 channel, the
+// index is the level) when allowGrey, and on a 24-bit working copy of any other palette image.
+bool Dispatch(RasterImage& img, const char* name, bool allowGrey,
+              const std::function<bool(RasterImage&, int)>& op)
+{
+    if (!img.HasImage()) return NoImage(img, name);
+    if (img.BitsPerPixel() == 24) return op(img, 3);
+    if (allowGrey && IsGrey8(img)) return op(img, 1);
+    return WithTrueColour(img, [&](RasterImage& work) { return op(work, 3); });
+}
+
+inline uint8_t Clamp255(int64_t v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Window offsets of a size-k window (note 4 of filters.h).
+inline int WindowLo(int k) { return -(k / 2); }
+inline int WindowHi(int k) { return (k - 1) / 2; }
+
+// Position-seeded generator (splitmix64): the same stream for a pixel on any thread count.
+inline uint64_t Mix64(uint64_t z)
+{
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+inline uint64_t PixelRandom(uint64_t salt, int32_t x, int32_t y)
+{
+    return Mix64(salt ^ (uint64_t(uint32_t(y)) << 32 | uint32_t(x)));
+}
+inline int32_t UniformIn(uint64_t r, int32_t lo, int32_t hi)
+{
+    return lo + int32_t(r % uint64_t(int64_t(hi) - lo + 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Convolve
+
+struct ConvolveCtx {
+    const Snapshot* src;
+    int32_t w, h;
+    int n, half;
+    std::vector<int32_t> k;  // k[(dy + half) * n + (dx + half)], dy > 0 = rows above
+    int64_t total;           // T
+    int32_t divisor, offset;
+    std::vector<uint8_t> lut;  // interior results by S - sMin, when the range is small
+    int64_t sMin = 0;
+};
+
+inline uint8_t ConvolveResult(const ConvolveCtx& c, int64_t s, int64_t wsum)
+{
+    int64_t v;
+    if (c.divisor == 0 || wsum == 0)
+        v = int64_t(c.offset) + s;
+    else if (wsum == c.total)
+        v = int64_t(c.offset) + s / c.divisor;
+    else
+        v = int64_t(c.offset) + (s * c.total) / (int64_t(c.divisor) * wsum);
+    return Clamp255(v);
+}
+
+// One pixel near the border: taps outside the picture are left out.
+template <int C>
+void ConvolveBorderPixel(const ConvolveCtx& c, int32_t x, int32_t y, uint8_t* out)
+{
+    int64_t s[C] = {};
+    int64_t wsum = 0;
+    for (int dy = -c.half; dy <= c.half; ++dy) {
+        int32_t yy = y + dy;
+        if (yy < 0 || yy >= c.h) continue;
+        const uint8_t* row = c.src->Row(yy);
+        for (int dx = -c.half; dx <= c.half; ++dx) {
+            int32_t xx = x + dx;
+            if (xx < 0 || xx >= c.w) continue;
+            int32_t cell = c.k[size_t((dy + c.half) * c.n + dx + c.half)];
+            wsum += cell;
+            for (int ch = 0; ch < C; ++ch) s[ch] += int64_t(cell) * row[size_t(xx) * C + ch];
+        }
+    }
+    for (int ch = 0; ch < C; ++ch) out[ch] = ConvolveResult(c, s[ch], wsum);
+}
+
+// Interior span [x0, x1) of row y: every tap inside, so W == T. The sums go through a plain
+// loop the compiler vectorises, then through the table.
+template <int N, int C>
+void ConvolveInteriorSpan(const ConvolveCtx& c, int32_t y, int32_t x0, int32_t x1, int64_t* sums)
+{
+    constexpr int H = N / 2;
+    const uint8_t* rows[N];
+    for (int i = 0; i < N; ++i) rows[i] = c.src->Row(y + i - H);
+    int32_t kk[N * N];
+    for (int i = 0; i < N * N; ++i) kk[i] = c.k[size_t(i)];
+    const size_t b0 = size_t(x0) * C, b1 = size_t(x1) * C;
+    for (size_t b = b0; b < b1; ++b) {
+        int64_t s = 0;
+        for (int i = 0; i < N; ++i) {
+            const uint8_t* r = rows[i] + b - size_t(H * C);
+            for (int j = 0; j < N; ++j) s += int64_t(kk[i * N + j]) * r[size_t(j) * C];
+        }
+        sums[b - b0] = s;
+    }
+}
+
+template <int N, int C>
+void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_t y,
+                 std::vector<int64_t>& sums)
+{
+    uint8_t* out = img.Row(y);
+    const bool sel = img.HasSelection();
+    const bool rowInterior = y - c.half >= 0 && y + c.half < c.h;
+    int32_t ix0 = std::max(r.left, c.half), ix1 = std::min(r.right, c.w - c.half);
+    if (!rowInterior || ix0 >= ix1) ix0 = ix1 = r.left;
+    for (int32_t x = r.left; x < ix0; ++x)
+        if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, x, y, out + size_t(x) * C);
+    if (ix0 < ix1) {
+        sums.resize(size_t(ix1 - ix0) * C);
+        ConvolveInteriorSpan<N, C>(c, y, ix0, ix1, sums.data());
+        const bool useLut = !c.lut.empty();
+        for (int32_t x = ix0; x < ix1; ++x) {
+            if (sel && !img.SelectionContainsFast(x, y)) continue;
+            for (int ch = 0; ch < C; ++ch) {
+                int64_t s = sums[size_t(x - ix0) * C + ch];
+                out[size_t(x) * C + ch] = useLut ? c.lut[size_t(s - c.sMin)] : ConvolveResult(c, s, c.total);
+            }
+        }
+    }
+    for (int32_t x = std::max(ix1, r.left); x < r.right; ++x)
+        if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, x, y, out + size_t(x) * C);
+}
+
+bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t divisor, int32_t offset)
+{
+    const Region r = RegionOf(img);
+    if (r.Empty()) return true;
+    ConvolveCtx c;
+    c.w = img.Width();
+    c.h = img.Height();
+    c.n = n;
+    c.half = n / 2;
+    c.divisor = divisor;
+    c.offset = offset;
+    c.k.resize(size_t(n) * n);
+    c.total = 0;
+    int64_t pos = 0, neg = 0;
+    for (int kr = 0; kr < n; ++kr)
+        for (int kc = 0; kc < n; ++kc) {
+            int32_t cell = kernel[kr * n + kc];
+            c.k[size_t((n - 1 - kr) * n + kc)] = cell;  // note 5: the first kernel row is the top
+            c.total += cell;
+            (cell > 0 ? pos : neg) += cell;
+        }
+    // Interior sums lie in [255 * neg, 255 * pos]; a table replaces the division when that
+    // range is small.
+    if (pos - neg <= 16384) {
+        c.sMin = 255 * neg;
+        c.lut.resize(size_t(255 * (pos - neg) + 1));
+        for (size_t i = 0; i < c.lut.size(); ++i) c.lut[i] = ConvolveResult(c, c.sMin + int64_t(i), c.total);
+    }
+    Snapshot snap;
+    if (!TakeSnapshot(img, r.bottom - c.half, r.top + c.half, snap, "Convolve")) return false;
+    c.src = &snap;
+    auto body = [&](int32_t y) {
+        thread_local std::vector<int64_t> sums;
+        if (n == 3) {
+            if (C == 1) ConvolveRow<3, 1>(img, c, r, y, sums); else ConvolveRow<3, 3>(img, c, r, y, sums);
+        } else {
+            if (C == 1) ConvolveRow<5, 1>(img, c, r, y, sums); else ConvolveRow<5, 3>(img, c, r, y, sums);
+        }
+    };
+    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * n * 2, body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window operations: min, max, range, median
+
+enum class WindowOp { Min, Max, Edge };
+
+bool WindowMinMaxOn(RasterImage& img, int C, int k, WindowOp op, const char* name)
+{
+    const Region r = RegionOf(img);
+    if (r.Empty()) return true;
+    const int lo = WindowLo(k), hi = WindowHi(k);
+    Snapshot snap;
+    if (!TakeSnapshot(img, r.bottom + lo, r.top + hi, snap, name)) return false;
+    const int32_t w = img.Width(), h = img.Height();
+    const bool sel = img.HasSelection();
+    const int32_t xa = std::max(r.left + lo, 0), xb = std::min(r.right - 1 + hi, w - 1);
+    auto body = [&](int32_t y) {
+        thread_local std::vector<uint8_t> vmin, vmax;
+        const size_t nb = size_t(xb - xa + 1) * C;
+        vmin.assign(nb, 255);
+        vmax.assign(nb, 0);
+        for (int32_t yy = std::max(y + lo, 0); yy <= std::min(y + hi, h - 1); ++yy) {
+            const uint8_t* row = snap.Row(yy) + size_t(xa) * C;
+            for (size_t j = 0; j < nb; ++j) {
+                vmin[j] = std::min(vmin[j], row[j]);
+                vmax[j] = std::max(vmax[j], row[j]);
+            }
+        }
+        uint8_t* out = img.Row(y);
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (sel && !img.SelectionContainsFast(x, y)) continue;
+            const int32_t x0 = std::max(x + lo, 0), x1 = std::min(x + hi, w - 1);
+            for (int ch = 0; ch < C; ++ch) {
+                uint8_t mn = 255, mx = 0;
+                for (int32_t xx = x0; xx <= x1; ++xx) {
+                    mn = std::min(mn, vmin[size_t(xx - xa) * C + ch]);
+                    mx = std::max(mx, vmax[size_t(xx - xa) * C + ch]);
+                }
+                out[size_t(x) * C + ch] = op == WindowOp::Min ? mn : op == WindowOp::Max ? mx : uint8_t(255 - (mx - mn));
+            }
+        }
+    };
+    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * k, body);
+}
+
+inline void Sort2(uint8_t& a, uint8_t& b)
+{
+    uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+}
+inline uint8_t Med3(uint8_t a, uint8_t b, uint8_t c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+bool MedianOn(RasterImage& img, int C, int k)
+{
+    const Region r = RegionOf(img);
+    if (r.Empty()) return true;
+    const int lo = WindowLo(k), hi = WindowHi(k);
+    Snapshot snap;
+    if (!TakeSnapshot(img, r.bottom + lo, r.top + hi, snap, "Median")) return false;
+    const int32_t w = img.Width(), h = img.Height();
+    const bool sel = img.HasSelection();
+
+    auto generic = [&](int32_t x, int32_t y, uint8_t* out, std::vector<uint8_t>& vals) {
+        const int32_t x0 = std::max(x + lo, 0), x1 = std::min(x + hi, w - 1);
+        const int32_t y0 = std::max(y + lo, 0), y1 = std::min(y + hi, h - 1);
+        for (int ch = 0; ch < C; ++ch) {
+            vals.clear();
+            for (int32_t yy = y0; yy <= y1; ++yy) {
+                const uint8_t* row = snap.Row(yy);
+                for (int32_t xx = x0; xx <= x1; ++xx) vals.push_back(row[size_t(xx) * C + ch]);
+            }
+            auto mid = vals.begin() + ptrdiff_t(vals.size() / 2);
+            std::nth_element(vals.begin(), mid, vals.end());
+            out[size_t(x) * C + ch] = *mid;
+        }
+    };
+
+    auto body = [&](int32_t y) {
+        thread_local std::vector<uint8_t> vals, cl, cm, ch3;
+        uint8_t* out = img.Row(y);
+        int32_t fx0 = r.left, fx1 = r.left;  // span done by the 3 x 3 fast path
+        if (k == 3 && y >= 1 && y + 1 < h) {
+            fx0 = std::max(r.left, 1);
+            fx1 = std::max(fx0, std::min(r.right, w - 1));
+        }
+        if (fx0 < fx1) {
+            // Sort each column of three once; the median of the 3 x 3 window is then
+            // med3(max of the lows, med3 of the middles, min of the highs).
+            const size_t b0 = size_t(fx0 - 1) * C, b1 = size_t(fx1 + 1) * C;
+            const size_t nb = b1 - b0;
+            cl.resize(nb);
+            cm.resize(nb);
+            ch3.resize(nb);
+            const uint8_t* ra = snap.Row(y - 1) + b0;
+            const uint8_t* rb = snap.Row(y) + b0;
+            const uint8_t* rc = snap.Row(y + 1) + b0;
+            for (size_t j = 0; j < nb; ++j) {
+                uint8_t a = ra[j], b = rb[j], c = rc[j];
+                Sort2(a, b);
+                Sort2(b, c);
+                Sort2(a, b);
+                cl[j] = a;
+                cm[j] = b;
+                ch3[j] = c;
+            }
+            const size_t span = size_t(fx1 - fx0) * C;
+            uint8_t* o = out + size_t(fx0) * C;
+            const uint8_t *l = cl.data() + C, *m = cm.data() + C, *u = ch3.data() + C;
+            if (!sel) {
+                for (size_t j = 0; j < span; ++j) {
+                    uint8_t a = std::max(std::max(l[j - C], l[j]), l[j + C]);
+                    uint8_t b = Med3(m[j - C], m[j], m[j + C]);
+                    uint8_t c = std::min(std::min(u[j - C], u[j]), u[j + C]);
+                    o[j] = Med3(a, b, c);
+                }
+            } else {
+                for (int32_t x = fx0; x < fx1; ++x) {
+                    if (!img.SelectionContainsFast(x, y)) continue;
+                    for (int c2 = 0; c2 < C; ++c2) {
+                        size_t j = size_t(x - fx0) * C + c2;
+                        uint8_t a = std::max(std::max(l[j - C], l[j]), l[j + C]);
+                        uint8_t b = Med3(m[j - C], m[j], m[j + C]);
+                        uint8_t c = std::min(std::min(u[j - C], u[j]), u[j + C]);
+                        o[j] = Med3(a, b, c);
+                    }
+                }
+            }
+        }
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (x >= fx0 && x < fx1) continue;
+            if (sel && !img.SelectionContainsFast(x, y)) continue;
+            generic(x, y, out, vals);
+        }
+    };
+    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * k * 2, body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Warps
+
+// Bilinear sample of channel values at (fx, fy), pixel centres at integer coordinates,
+// positions clamped to the picture.
+template <int C>
+void SampleBilinear(const Snapshot& s, int32_t w, int32_t h, double fx, double fy, uint8_t* out)
+{
+    fx = std::clamp(fx, 0.0, double(w - 1));
+    fy = std::clamp(fy, 0.0, double(h - 1));
+    const int32_t x0 = int32_t(fx), y0 = int32_t(fy);
+    const int32_t x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const double ax = fx - x0, ay = fy - y0;
+    const uint8_t* r0 = s.Row(y0);
+    const uint8_t* r1 = s.Row(y1);
+    for (int c = 0; c < C; ++c) {
+        double top = r1[size_t(x0) * C + c] * (1 - ax) + r1[size_t(x1) * C + c] * ax;
+        double bottom = r0[size_t(x0) * C + c] * (1 - ax) + r0[size_t(x1) * C + c] * ax;
+        double v = bottom * (1 - ay) + top * ay;
+        out[c] = Clamp255(int64_t(v + 0.5));
+    }
+}
+
+// Source position of the warp for output pixel (x, y); false leaves the pixel as it is.
+struct WarpGeometry {
+    int type;
+    double cx, cy, R, s, hw, amount;
+    int32_t left;
+    bool Source(int32_t x, int32_t y, double& sx, double& sy) const
+    {
+        const double dx = x - cx, dy = y - cy;
+        sx = x;
+        sy = y;
+        if (type <= 2) {
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (R <= 0 || d >= R) return false;
+            const double t = d / R;
+            if (type == 2) {
+                const double a = std::atan2(dy, dx) + s * std::numbers::pi * (1 - t) * (1 - t);
+                sx = cx + d * std::cos(a);
+                sy = cy + d * std::sin(a);
+            } else if (d > 0) {
+                const double ts = type == 0 ? std::pow(t, 1 + s) : std::pow(t, 1 / (1 + s));
+                const double f = ts * R / d;
+                sx = cx + dx * f;
+                sy = cy + dy * f;
+            }
+        } else if (type == 3) {
+            if (hw <= 0) return false;
+            const double u = std::clamp(dx / hw, -1.0, 1.0);
+            const double sc = std::min(s, 1.0);
+            sx = cx + hw * ((1 - sc) * u + sc * (2 / std::numbers::pi) * std::asin(u));
+        } else {
+            sx = x + amount * double(((x - left) % 8) - 4);
+        }
+        return true;
+    }
+};
+
+template <int C>
+bool CircleWarpT(RasterImage& img, const Region& r, const WarpGeometry& g)
+{
+    Snapshot snap;
+    if (!TakeSnapshot(img, 0, img.Height(), snap, "CircleWarp")) return false;
+    const int32_t w = img.Width(), h = img.Height();
+    const bool sel = img.HasSelection();
+    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * 16, [&](int32_t y) {
+        uint8_t* out = img.Row(y);
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (sel && !img.SelectionContainsFast(x, y)) continue;
+            double sx, sy;
+            if (g.Source(x, y, sx, sy)) SampleBilinear<C>(snap, w, h, sx, sy, out + size_t(x) * C);
+        }
+    });
+}
+
+bool CircleWarpOn(RasterImage& img, int C, int type, int32_t radius, double amount)
+{
+    const Region r = RegionOf(img);
+    if (r.Empty()) return true;
+    WarpGeometry g;
+    g.type = type;
+    g.cx = (r.left + r.right - 1) / 2.0;
+    g.cy = (r.bottom + r.top - 1) / 2.0;
+    g.R = radius > 0 ? double(radius) : std::min(r.Width(), r.Height()) / 2.0;
+    g.s = std::max(amount / 100.0, 0.0);
+    g.hw = r.Width() / 2.0;
+    g.amount = amount;
+    g.left = r.left;
+    return C == 1 ? CircleWarpT<1>(img, r, g) : CircleWarpT<3>(img, r, g);
+}
+
+}  // namespace
+
+// =============================================================================================
+
+bool Convolve(RasterImage& img, const int32_t* kernel, int size, int32_t divisor, int32_t offset)
+{
+    if (!img.HasImage()) return NoImage(img, "Convolve");
+    if (!kernel) return img.Fail("Convolve: no kernel");
+    if (size != 3 && size != 5) return img.Fail("Convolve: the kernel size must be 3 or 5");
+    return Dispatch(img, "Convolve", true,
+                    [&](RasterImage& m, int C) { return ConvolveOn(m, C, kernel, size, divisor, offset); });
+}
+
+bool Median(RasterImage& img, int size)
+{
+    if (!img.HasImage()) return NoImage(img, "Median");
+    if (size < 1 || size > 64) return img.Fail("Median: the window size must be 1 to 64");
+    return Dispatch(img, "Median", true, [&](RasterImage& m, int C) { return MedianOn(m, C, size); });
+}
+
+bool Erode(RasterImage& img, int size)
+{
+    if (!img.HasImage()) return NoImage(img, "Erode");
+    if (size < 1 || size > 64) return img.Fail("Erode: the window size must be 1 to 64");
+    return Dispatch(img, "Erode", true,
+                    [&](RasterImage& m, int C) { return WindowMinMaxOn(m, C, size, WindowOp::Min, "Erode"); });
+}
+
+bool Dilate(RasterImage& img, int size)
+{
+    if (!img.HasImage()) return NoImage(img, "Dilate");
+    if (size < 1 || size > 64) return img.Fail("Dilate: the window size must be 1 to 64");
+    return Dispatch(img, "Dilate", true,
+                    [&](RasterImage& m, int C) { return WindowMinMaxOn(m, C, size, WindowOp::Max, "Dilate"); });
+}
+
+bool Edge(RasterImage& img, int size)
+{
+    if (!img.HasImage()) return NoImage(img, "Edge");
+    if (size < 1 || size > 64) return img.Fail("Edge: the window size must be 1 to 64");
+    return Dispatch(img, "Edge", true,
+                    [&](RasterImage& m, int C) { return WindowMinMaxOn(m, C, size, WindowOp::Edge, "Edge"); });
+}
+
+bool Noise(RasterImage& img, int level)
+{
+    if (!img.HasImage()) return NoImage(img, "Noise");
+    if (level <= 0) return true;
+    level = std::min(level, 255);
+    return Dispatch(img, "Noise", true, [&](RasterImage& m, int C) {
+        const Region r = RegionOf(m);
+        const bool sel = m.HasSelection();
+        return RunRows(m, r.bottom, r.top, int64_t(r.Width()) * C, [&](int32_t y) {
+            uint8_t* out = m.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (sel && !m.SelectionContainsFast(x, y)) continue;
+                const int32_t n = UniformIn(PixelRandom(0x4E6F697365ull, x, y), -level, level);
+                for (int c = 0; c < C; ++c) out[size_t(x) * C + c] = Clamp255(int64_t(out[size_t(x) * C + c]) + n);
+            }
+        });
+    });
+}
+
+bool Contour(RasterImage& img)
+{
+    if (!img.HasImage()) return NoImage(img, "Contour");
+    return Dispatch(img, "Contour", true, [&](RasterImage& m, int C) {
+        const Region r = RegionOf(m);
+        if (r.Empty()) return true;
+        Snapshot snap;
+        if (!TakeSnapshot(m, r.bottom - 1, r.top + 1, snap, "Contour")) return false;
+        const int32_t w = m.Width(), h = m.Height();
+        const bool sel = m.HasSelection();
+        return RunRows(m, r.bottom, r.top, int64_t(r.Width()) * C * 3, [&](int32_t y) {
+            uint8_t* out = m.Row(y);
+            const uint8_t* centre = snap.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (sel && !m.SelectionContainsFast(x, y)) continue;
+                for (int c = 0; c < C; ++c) {
+                    uint8_t mn = 255;
+                    for (int32_t yy = std::max(y - 1, 0); yy <= std::min(y + 1, h - 1); ++yy) {
+                        const uint8_t* row = snap.Row(yy);
+                        for (int32_t xx = std::max(x - 1, 0); xx <= std::min(x + 1, w - 1); ++xx)
+                            mn = std::min(mn, row[size_t(xx) * C + c]);
+                    }
+                    out[size_t(x) * C + c] = uint8_t(255 - (centre[size_t(x) * C + c] - mn));
+                }
+            }
+        });
+    });
+}
+
+bool Jitter(RasterImage& img, int radius)
+{
+    if (!img.HasImage()) return NoImage(img, "Jitter");
+    if (radius <= 0) return true;
+    radius = std::min(radius, 1 << 16);
+    return Dispatch(img, "Jitter", true, [&](RasterImage& m, int C) {
+        const Region r = RegionOf(m);
+        if (r.Empty()) return true;
+        Snapshot snap;
+        if (!TakeSnapshot(m, r.bottom - radius, r.top + radius, snap, "Jitter")) return false;
+        const int32_t w = m.Width(), h = m.Height();
+        const bool sel = m.HasSelection();
+        return RunRows(m, r.bottom, r.top, int64_t(r.Width()) * C, [&](int32_t y) {
+            uint8_t* out = m.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (sel && !m.SelectionContainsFast(x, y)) continue;
+                const uint64_t rnd = PixelRandom(0x4A6974746572ull, x, y);
+                const int32_t sx = std::clamp(x + UniformIn(rnd & 0xFFFFFFFFu, -radius, radius), 0, w - 1);
+                const int32_t sy = std::clamp(y + UniformIn(rnd >> 32, -radius, radius), 0, h - 1);
+                std::memcpy(out + size_t(x) * C, snap.Row(sy) + size_t(sx) * C, size_t(C));
+            }
+        });
+    });
+}
+
+bool Trace(RasterImage& img, RgbQuad objectColour, RgbQuad traceColour)
+{
+    if (!img.HasImage()) return NoImage(img, "Trace");
+    return Dispatch(img, "Trace", false, [&](RasterImage& m, int) {
+        const Region r = RegionOf(m);
+        if (r.Empty()) return true;
+        Snapshot snap;
+        if (!TakeSnapshot(m, r.bottom - 1, r.top + 1, snap, "Trace")) return false;
+        const int32_t w = m.Width(), h = m.Height();
+        const bool sel = m.HasSelection();
+        auto isObject = [&](int32_t x, int32_t y) {
+            const uint8_t* p = snap.Row(y) + size_t(x) * 3;
+            return p[0] == objectColour.rgbBlue && p[1] == objectColour.rgbGreen && p[2] == objectColour.rgbRed;
+        };
+        return RunRows(m, r.bottom, r.top, int64_t(r.Width()) * 9, [&](int32_t y) {
+            uint8_t* out = m.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (sel && !m.SelectionContainsFast(x, y)) continue;
+                if (!isObject(x, y)) continue;
+                const bool boundary = (x > 0 && !isObject(x - 1, y)) || (x + 1 < w && !isObject(x + 1, y)) ||
+                                      (y > 0 && !isObject(x, y - 1)) || (y + 1 < h && !isObject(x, y + 1));
+                uint8_t* p = out + size_t(x) * 3;
+                if (boundary) {
+                    p[0] = traceColour.rgbBlue;
+                    p[1] = traceColour.rgbGreen;
+                    p[2] = traceColour.rgbRed;
+                } else {
+                    p[0] = p[1] = p[2] = 255;
+                }
+            }
+        });
+    });
+}
+
+namespace {
+
+// One TextBlur pass along rows (alongRows) or columns, from src into the image m.
+bool TextBlurPass(RasterImage& m, int C, const Snapshot& src, const Region& r, bool alongRows, int threshold,
+                  const std::vector<double>& weight)
+{
+    const int32_t w = m.Width(), h = m.Height();
+    const int depth = int(weight.size());
+    const bool sel = m.HasSelection();
+    auto value = [&](int32_t x, int32_t y, int c) -> int { return src.Row(y)[size_t(x) * C + c]; };
+    auto grey = [&](int32_t x, int32_t y) -> int {
+        const uint8_t* p = src.Row(y) + size_t(x) * C;
+        return C == 1 ? p[0] : (p[2] * 306 + p[1] * 601 + p[0] * 117) >> 10;
+    };
+    return RunRows(m, r.bottom, r.top, int64_t(r.Width()) * C * depth * 2, [&](int32_t y) {
+        uint8_t* out = m.Row(y);
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (sel && !m.SelectionContainsFast(x, y)) continue;
+            double delta[3] = {0, 0, 0};
+            const int32_t pos = alongRows ? x : y;
+            const int32_t len = alongRows ? w : h;
+            // Steps between e and e + 1 within depth of this pixel.
+            for (int32_t e = std::max(pos - depth, 0); e <= std::min(pos + depth - 1, len - 2); ++e) {
+                const int32_t ax = alongRows ? e : x, ay = alongRows ? y : e;
+                const int32_t bx = alongRows ? e + 1 : x, by = alongRows ? y : e + 1;
+                if (std::abs(grey(ax, ay) - grey(bx, by)) < threshold) continue;
+                const bool before = pos <= e;
+                const int k = before ? e - pos : pos - (e + 1);
+                for (int c = 0; c < C; ++c) {
+                    const int diff = before ? value(bx, by, c) - value(ax, ay, c) : value(ax, ay, c) - value(bx, by, c);
+                    delta[c] += diff * weight[size_t(k)];
+                }
+            }
+            for (int c = 0; c < C; ++c) {
+                const double v = value(x, y, c) + delta[c];
+                out[size_t(x) * C + c] = Clamp255(int64_t(std::floor(v + 0.5)));
+            }
+        }
+    });
+}
+
+}  // namespace
+
+bool TextBlur(RasterImage& img, int threshold, int decay, int maxDepth, bool blurRows, bool blurColumns,
+              RasterImage* dest)
+{
+    if (!img.HasImage()) return NoImage(img, "TextBlur");
+    if (decay < 1) return img.Fail("TextBlur: the decay must be 1 or more");
+    if (maxDepth < 0 || maxDepth > 64) return img.Fail("TextBlur: the depth must be 0 to 64");
+    if (dest && dest != &img) {
+        if (!dest->CopyFrom(img, true, true, true)) return img.Fail(dest->LastErrorText());
+        if (!TextBlur(*dest, threshold, decay, maxDepth, blurRows, blurColumns, nullptr))
+            return img.Fail(dest->LastErrorText());
+        return true;
+    }
+    if (maxDepth == 0 || (!blurRows && !blurColumns)) return true;
+    std::vector<double> weight(static_cast<size_t>(maxDepth));
+    for (int k = 0; k < maxDepth; ++k) weight[size_t(k)] = 1.0 / (2.0 * std::pow(double(decay), k + 1));
+    return Dispatch(img, "TextBlur", true, [&](RasterImage& m, int C) {
+        const Region r = RegionOf(m);
+        if (r.Empty()) return true;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool alongRows = pass == 0;
+            if (alongRows ? !blurRows : !blurColumns) continue;
+            Snapshot snap;
+            const int32_t reach = alongRows ? 0 : maxDepth;
+            if (!TakeSnapshot(m, r.bottom - reach, r.top + reach, snap, "TextBlur")) return false;
+            if (!TextBlurPass(m, C, snap, r, alongRows, threshold, weight)) return false;
+        }
+        return true;
+    });
+}
+
+bool RemoveRedEye(RasterImage& img, float strength)
+{
+    if (!img.HasImage()) return NoImage(img, "RemoveRedEye");
+    const double s = std::clamp(double(strength), 0.0, 1.0);
+    if (IsGrey8(img)) return true;  // no pixel of a grey image is red
+    return Dispatch(img, "RemoveRedEye", false, [&](RasterImage& m, int) {
+        const Region r = RegionOf(m);
+        const bool sel = m.HasSelection();
+        return RunRows(m, r.bottom, r.top, int64_t(r.Width()) * 3, [&](int32_t y) {
+            uint8_t* out = m.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (sel && !m.SelectionContainsFast(x, y)) continue;
+                uint8_t* p = out + size_t(x) * 3;
+                const int other = std::max(p[0], p[1]);
+                if (p[2] > other) p[2] = uint8_t(p[2] - int(s * (p[2] - other)));
+            }
+        });
+    });
+}
+
+bool CircleWarp(RasterImage& img, int type, int32_t radius, double amount)
+{
+    if (!img.HasImage()) return NoImage(img, "CircleWarp");
+    if (type < 0 || type > 4) return img.Fail("CircleWarp: unknown warp type");
+    if (!std::isfinite(amount)) return img.Fail("CircleWarp: bad amount");
+    return Dispatch(img, "CircleWarp", true,
+                    [&](RasterImage& m, int C) { return CircleWarpOn(m, C, type, radius, amount); });
+}

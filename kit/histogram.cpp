@@ -1,0 +1,236 @@
+// histogram.cpp: histograms and the tone operations built on them (rules in histogram.h).
+#include "kit/histogram.h"
+
+#include "kit/channels.h"
+#include "kit/color_ops.h"
+#include "kit/row_ops.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include <string>
+
+using namespace kitops;
+
+namespace {
+
+using Counts = std::array<int64_t, 256>;
+
+struct Histograms {
+    Counts c[4] = {};  // first, second, third component, grey
+    int64_t pixels = 0;
+};
+
+// Counts the selected pixels (rule 1), rows in parallel with one set of counts per thread.
+Histograms Count(const RasterImage& img, int space)
+{
+    Histograms total;
+    const Region r = RegionOf(img);
+    if (r.Empty()) return total;
+    const bool sel = img.HasSelection();
+    const bool direct = img.BitsPerPixel() == 24;
+    // Bands of rows on threads of our own, one set of counts each: counting writes no progress
+    // and reads no abort flag (the histogram panel counts while a worker may own them).
+    const int threads = std::max(1, RowThreadCount(r.Height(), int64_t(r.Width()) * 3));
+    std::vector<Histograms> part(static_cast<size_t>(threads));
+    auto band = [&](int t) {
+        Histograms& mine = part[size_t(t)];
+        const int32_t y0 = r.bottom + int32_t(int64_t(r.Height()) * t / threads);
+        const int32_t y1 = r.bottom + int32_t(int64_t(r.Height()) * (t + 1) / threads);
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint8_t* p = img.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (sel && !img.SelectionContainsFast(x, y)) continue;
+                RgbQuad c = direct ? RgbQuad{p[3 * x], p[3 * x + 1], p[3 * x + 2], 0} : img.PixelColorAtFast(x, y);
+                c.rgbReserved = 0;
+                const uint8_t g = uint8_t((c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) >> 10);
+                const RgbQuad s = space == kSpaceRgb ? c : RgbToSpace(c, space);
+                ++mine.c[0][s.rgbRed];
+                ++mine.c[1][s.rgbGreen];
+                ++mine.c[2][s.rgbBlue];
+                ++mine.c[3][g];
+                ++mine.pixels;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(band, t);
+    band(0);
+    for (auto& th : pool) th.join();
+    for (const Histograms& h : part) {
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 256; ++i) total.c[k][size_t(i)] += h.c[k][size_t(i)];
+        total.pixels += h.pixels;
+    }
+    return total;
+}
+
+bool NoImage(RasterImage& img, const char* name)
+{
+    std::string text = std::string(name) + ": no image";
+    return img.Fail(text.c_str());
+}
+
+bool IsIdentity(const uint8_t* t)
+{
+    for (int i = 0; i < 256; ++i)
+        if (t[i] != i) return false;
+    return true;
+}
+
+// Puts the Y of every selected colour through the table (rule 2 and 3 of histogram.h).
+bool ApplyLuminanceTable(RasterImage& img, const uint8_t* t)
+{
+    if (IsIdentity(t)) return true;
+    if (IsGrey8(img)) return ApplyChannelTables(img, t, t, t);
+    return MapColours(img, [&](RgbQuad c) {
+        RgbQuad yuv = RasterImage::RgbToYuv(c);
+        yuv.rgbRed = t[yuv.rgbRed];
+        return RasterImage::YuvToRgb(yuv);
+    });
+}
+
+// lo and hi of one histogram (see HistogramStretch).
+bool Range(const Counts& h, int64_t pixels, double threshold, int& lo, int& hi)
+{
+    if (pixels == 0) return false;
+    if (threshold <= 0) {
+        lo = 0;
+        while (lo < 256 && h[size_t(lo)] == 0) ++lo;
+        hi = 255;
+        while (hi >= 0 && h[size_t(hi)] == 0) --hi;
+        return lo <= hi;
+    }
+    const double limit = threshold * double(pixels);
+    int64_t sum = 0;
+    lo = 0;
+    for (; lo < 255; ++lo) {
+        sum += h[size_t(lo)];
+        if (double(sum) > limit) break;
+    }
+    sum = 0;
+    hi = 255;
+    for (; hi > 0; --hi) {
+        sum += h[size_t(hi)];
+        if (double(sum) > limit) break;
+    }
+    return true;
+}
+
+void StretchTable(int lo, int hi, uint8_t* t)
+{
+    for (int v = 0; v < 256; ++v) {
+        if (hi <= lo) {
+            t[v] = uint8_t(v);
+            continue;
+        }
+        const int64_t s = int64_t(v - lo) * 255 / (hi - lo);
+        t[v] = uint8_t(std::clamp<int64_t>(s, 0, 255));
+    }
+}
+
+}  // namespace
+
+int32_t ComputeHistogram(const RasterImage& img, int32_t* red, int32_t* green, int32_t* blue, int32_t* grey,
+                         int colourSpace)
+{
+    int32_t* out[4] = {red, green, blue, grey};
+    for (int32_t* a : out)
+        if (a) std::memset(a, 0, 256 * sizeof(int32_t));
+    if (!img.HasImage()) return 0;
+    const Histograms h = Count(img, colourSpace < kSpaceRgb || colourSpace > kSpaceXyz ? kSpaceRgb : colourSpace);
+    int64_t largest = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!out[k]) continue;
+        for (int i = 0; i < 256; ++i) {
+            const int64_t v = h.c[k][size_t(i)];
+            out[k][i] = int32_t(std::min<int64_t>(v, INT32_MAX));
+            largest = std::max(largest, v);
+        }
+    }
+    return int32_t(std::min<int64_t>(largest, INT32_MAX));
+}
+
+bool HistogramStretch(RasterImage& img, int method, double threshold)
+{
+    if (!img.HasImage()) return NoImage(img, "HistogramStretch");
+    if (method < 0 || method > 2) return img.Fail("HistogramStretch: unknown method");
+    if (!std::isfinite(threshold)) threshold = 0;
+    if (method == 0) {
+        const Histograms h = Count(img, kSpaceYuv);
+        int lo, hi;
+        if (!Range(h.c[0], h.pixels, threshold, lo, hi)) return true;
+        uint8_t t[256];
+        StretchTable(lo, hi, t);
+        return ApplyLuminanceTable(img, t);
+    }
+    const Histograms h = Count(img, kSpaceRgb);
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k)
+        if (!Range(h.c[k], h.pixels, threshold, lo[k], hi[k])) return true;
+    uint8_t t[3][256];
+    if (method == 1) {
+        const int l = std::min({lo[0], lo[1], lo[2]}), u = std::max({hi[0], hi[1], hi[2]});
+        for (auto& tk : t) StretchTable(l, u, tk);
+    } else {
+        for (int k = 0; k < 3; ++k) StretchTable(lo[k], hi[k], t[k]);
+    }
+    return ApplyChannelTables(img, t[0], t[1], t[2]);
+}
+
+bool HistogramEqualize(RasterImage& img)
+{
+    if (!img.HasImage()) return NoImage(img, "HistogramEqualize");
+    const Histograms h = Count(img, kSpaceYuv);
+    if (h.pixels == 0) return true;
+    int64_t cum[256], run = 0, cumMin = 0;
+    for (int i = 0; i < 256; ++i) {
+        run += h.c[0][size_t(i)];
+        cum[i] = run;
+        if (cumMin == 0) cumMin = run;
+    }
+    if (h.pixels == cumMin) return true;
+    uint8_t t[256];
+    for (int i = 0; i < 256; ++i)
+        t[i] = uint8_t(std::clamp<int64_t>((cum[i] - cumMin) * 255 / (h.pixels - cumMin), 0, 255));
+    return ApplyLuminanceTable(img, t);
+}
+
+bool HistogramNormalize(RasterImage& img)
+{
+    if (!img.HasImage()) return NoImage(img, "HistogramNormalize");
+    const Histograms h = Count(img, kSpaceYuv);
+    if (h.pixels == 0) return true;
+    double sum = 0, sq = 0;
+    for (int i = 0; i < 256; ++i) {
+        sum += double(i) * double(h.c[0][size_t(i)]);
+        sq += double(i) * double(i) * double(h.c[0][size_t(i)]);
+    }
+    const double mean = sum / double(h.pixels);
+    const double var = std::max(sq / double(h.pixels) - mean * mean, 0.0);
+    const double dev = std::sqrt(var);
+    if (dev <= 0) return true;
+    uint8_t t[256];
+    for (int i = 0; i < 256; ++i)
+        t[i] = uint8_t(std::clamp(std::floor(128.0 + (i - mean) * 64.0 / dev + 0.5), 0.0, 255.0));
+    return ApplyLuminanceTable(img, t);
+}
+
+bool HistogramLog(RasterImage& img)
+{
+    if (!img.HasImage()) return NoImage(img, "HistogramLog");
+    uint8_t t[256];
+    for (int i = 0; i < 256; ++i) t[i] = uint8_t(std::floor(255.0 * std::log1p(double(i)) / std::log(256.0) + 0.5));
+    return ApplyChannelTables(img, t, t, t);
+}
+
+bool HistogramRoot(RasterImage& img)
+{
+    if (!img.HasImage()) return NoImage(img, "HistogramRoot");
+    uint8_t t[256];
+    for (int i = 0; i < 256; ++i) t[i] = uint8_t(std::floor(255.0 * std::sqrt(double(i) / 255.0) + 0.5));
+    return ApplyChannelTables(img, t, t, t);
+}

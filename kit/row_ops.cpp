@@ -1,0 +1,136 @@
+// row_ops.cpp: threads, regions and palette round trips shared by the kit's pixel operations.
+#include "kit/row_ops.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace kitops {
+
+namespace {
+
+// The image whose progress and abort fields RunRows uses instead of the one it works on
+// (set by WithTrueColour while an operation runs on its working copy).
+thread_local RasterImage* t_control = nullptr;
+
+struct ControlGuard {
+    RasterImage* saved;
+    explicit ControlGuard(RasterImage* c) : saved(t_control) { t_control = c; }
+    ~ControlGuard() { t_control = saved; }
+};
+
+}  // namespace
+
+Region RegionOf(const RasterImage& img)
+{
+    Region r{0, 0, img.Width(), img.Height()};
+    if (img.HasSelection()) {
+        const SelectionBox& b = img.SelectionBounds();
+        r.left = std::max(b.left, 0);
+        r.bottom = std::max(b.bottom, 0);
+        r.right = std::min(b.right, img.Width());
+        r.top = std::min(b.top, img.Height());
+    }
+    return r;
+}
+
+bool IsGrey8(const RasterImage& img)
+{
+    return img.BitsPerPixel() == 8 && img.HasGrayPalette();
+}
+
+int RowThreadCount(int64_t rows, int64_t bytesPerRow)
+{
+    // Below about half a megabyte the threads cost more than they save.
+    if (rows < 16 || rows * bytesPerRow < (int64_t(1) << 19)) return 1;
+    unsigned hw = std::thread::hardware_concurrency();
+    int n = hw == 0 ? 4 : int(std::min(hw, 16u));
+    return int(std::min<int64_t>(n, rows / 8));
+}
+
+void RaiseProgress(RasterImage& img, int32_t p)
+{
+    std::atomic<int32_t>& field = img.Info().progress;
+    int32_t cur = field.load(std::memory_order_relaxed);
+    while (cur < p && !field.compare_exchange_weak(cur, p, std::memory_order_relaxed)) {
+    }
+}
+
+bool RunRows(RasterImage& img, int32_t y0, int32_t y1, int64_t bytesPerRow,
+             const std::function<void(int32_t)>& body, RunOptions opt)
+{
+    if (y1 <= y0) return true;
+    RasterImage& ctl = t_control ? *t_control : img;
+    const int64_t rows = int64_t(y1) - y0;
+    const int threads = opt.threads > 0 ? opt.threads : RowThreadCount(rows, bytesPerRow);
+
+    if (threads <= 1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            if (opt.checkAbort && ctl.Aborted()) return false;
+            body(y);
+            if (opt.progress) ctl.SetProgressPercent(int32_t((int64_t(y) - y0 + 1) * 100 / rows));
+        }
+        return true;
+    }
+
+    // Rows are handed out in small chunks so that threads stay busy to the end.
+    const int32_t chunk = int32_t(std::clamp<int64_t>(rows / (int64_t(threads) * 16), 1, 64));
+    std::atomic<int32_t> next{y0};
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> stopped{false};
+    auto worker = [&]() {
+        for (;;) {
+            int32_t start = next.fetch_add(chunk, std::memory_order_relaxed);
+            if (start >= y1) return;
+            int32_t end = int32_t(std::min<int64_t>(int64_t(start) + chunk, y1));
+            for (int32_t y = start; y < end; ++y) {
+                if (opt.checkAbort && (stopped.load(std::memory_order_relaxed) || ctl.Aborted())) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                body(y);
+            }
+            int64_t d = done.fetch_add(end - start, std::memory_order_relaxed) + (end - start);
+            if (opt.progress) RaiseProgress(ctl, int32_t(d * 100 / rows));
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads - 1));
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    return !stopped.load();
+}
+
+bool WithTrueColour(RasterImage& img, const std::function<bool(RasterImage&)>& op)
+{
+    RasterImage work(img, true, true, false);
+    if (!work.HasImage() || !work.IncreaseBpp(24))
+        return img.Fail(work.LastErrorText()[0] ? work.LastErrorText() : "not enough memory for a working copy");
+    bool ok;
+    {
+        ControlGuard guard(&img);
+        ok = op(work);
+    }
+    if (!ok) {
+        if (work.LastErrorText()[0]) img.Fail(work.LastErrorText());
+        return false;
+    }
+    const Region r = RegionOf(img);
+    if (r.Empty()) return true;
+    // The result is written back even when the abort flag was raised meanwhile: op has already
+    // returned true, so the copy is complete.
+    RunRows(img, r.bottom, r.top, int64_t(r.Width()) * 3,
+            [&](int32_t y) {
+                PaletteMapper map(img);
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    if (!img.SelectionContainsFast(x, y)) continue;
+                    img.SetPixelIndexFast(x, y, map(work.PixelColorAtFast(x, y)));
+                }
+            },
+            RunOptions{false, false, 0});
+    return true;
+}
+
+}  // namespace kitops

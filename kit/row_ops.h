@@ -1,0 +1,114 @@
+// row_ops.h: shared machinery of the kit's pixel operations (filters, colour, channels, mix).
+//
+//   RunRows              runs a per-row body over a band of rows on several threads, with
+//                        progress (completed rows * 100 / rows) and the abort check per row
+//   RowThreadCount       how many threads RunRows uses for a given amount of work
+//   RegionOf             the rows and columns an operation visits: selection box or whole image
+//   IsGrey8              8 bits per pixel with the identity grey palette
+//   PaletteMapper        nearest palette entry for a colour, safe per thread (no shared cache)
+//   WithTrueColour       runs a 24-bit operation on a palette image and maps the result back
+//   MapColours           colour -> colour on the selected pixels (24 bits) or the palette
+//
+// Threads: RunRows is used only where every output pixel depends on unchanged input, so the
+// result is the same as a serial run. After an abort the set of finished rows may differ from
+// a serial run; the operation then returns false and its image is only seen by a caller that
+// is throwing it away.
+#pragma once
+
+#include "kit/raster_image.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace kitops {
+
+struct Region {
+    int32_t left = 0, bottom = 0, right = 0, top = 0;  // left <= x < right, bottom <= y < top
+    bool Empty() const { return left >= right || bottom >= top; }
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return top - bottom; }
+};
+
+// The selection box clipped to the image when a selection plane exists, else the whole image.
+Region RegionOf(const RasterImage& img);
+
+bool IsGrey8(const RasterImage& img);
+
+// Threads for `rows` rows of `bytesPerRow` bytes each: 1 for small work (tests, thumbnails),
+// else up to the hardware's count (at most 16).
+int RowThreadCount(int64_t rows, int64_t bytesPerRow);
+
+struct RunOptions {
+    bool progress = true;    // write progress as rows complete
+    bool checkAbort = true;  // stop at the next row once the abort flag is set
+    int threads = 0;         // 0: RowThreadCount
+};
+
+// Calls body(y) once for every y in [y0, y1) (any order, several threads). Returns false when
+// it stopped because the abort flag was set.
+bool RunRows(RasterImage& img, int32_t y0, int32_t y1, int64_t bytesPerRow,
+             const std::function<void(int32_t)>& body, RunOptions opt = {});
+
+// Nearest palette entry without the image's one-entry cache: each mapper keeps its own
+// last-colour memo, so give each thread its own mapper.
+class PaletteMapper {
+public:
+    explicit PaletteMapper(const RasterImage& img) : m_img(img) {}
+    uint8_t operator()(RgbQuad c)
+    {
+        c.rgbReserved = 0;
+        if (m_valid && c == m_last) return m_index;
+        m_last = c;
+        m_index = m_img.NearestPaletteIndexUncached(c);
+        m_valid = true;
+        return m_index;
+    }
+
+private:
+    const RasterImage& m_img;
+    RgbQuad m_last{};
+    uint8_t m_index = 0;
+    bool m_valid = false;
+};
+
+// For a palette image: makes a 24-bit working copy (pixels, selection, no alpha), runs op on it
+// and writes back every selected pixel of the region as its nearest palette entry. Returns
+// op's result (false leaves the image unchanged) or false with a text when the copy fails.
+// While op runs, RunRows reports progress to and reads the abort flag of img, not the copy.
+bool WithTrueColour(RasterImage& img, const std::function<bool(RasterImage&)>& op);
+
+// f(colour) -> colour on the selected pixels of the region of a 24-bit image (every pixel when
+// useSelection is false), or on every palette entry of a palette image (whole picture; the
+// entries' fourth bytes are kept). f sees and returns colours with a fourth byte of 0 and may
+// run on several threads at once.
+template <class F>
+bool MapColours(RasterImage& img, F f, bool useSelection = true)
+{
+    if (img.BitsPerPixel() != 24) {
+        const RgbQuad* pal = img.PaletteData();
+        for (uint32_t i = 0; i < img.PaletteColorCount(); ++i) {
+            const RgbQuad c = f(RgbQuad{pal[i].rgbBlue, pal[i].rgbGreen, pal[i].rgbRed, 0});
+            img.SetPaletteEntry(i, c.rgbRed, c.rgbGreen, c.rgbBlue, pal[i].rgbReserved);
+        }
+        return true;
+    }
+    const Region r = useSelection ? RegionOf(img) : Region{0, 0, img.Width(), img.Height()};
+    const bool sel = useSelection && img.HasSelection();
+    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * 3 * 8, [&](int32_t y) {
+        uint8_t* p = img.Row(y);
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (sel && !img.SelectionContainsFast(x, y)) continue;
+            uint8_t* q = p + size_t(x) * 3;
+            const RgbQuad c = f(RgbQuad{q[0], q[1], q[2], 0});
+            q[0] = c.rgbBlue;
+            q[1] = c.rgbGreen;
+            q[2] = c.rgbRed;
+        }
+    });
+}
+
+// Writes p into the progress field only when it is larger than the value there, so that
+// threads finishing rows out of order never make it go back.
+void RaiseProgress(RasterImage& img, int32_t p);
+
+}  // namespace kitops
