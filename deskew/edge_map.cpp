@@ -1,0 +1,340 @@
+// edge_map.cpp: the Shen-Castan edge detector.
+//
+//   ToGreyWork, ShenCastanEdges, ShenCastanEdgesGrey
+//   (inside) EmbedWithWrap, IsefSmooth, BuildSignMap, FindSignChanges, PickHysteresisLevels,
+//            HysteresisEdges, FollowEdgeChain, EdgeMapToBilevel
+//
+// Notes (the numbers are referred to in the code):
+//  1. Grey = (21 R + 71 G + 8 B) div 100 in integers. A pixel with R = G = B = v gives v, which is
+//     why a grey raster can stand in for a 24-bit grey picture.
+//  2. The padded raster is (W + 54) x (H + 54): a frame of 27 on every side, cell (r, c) taking grey
+//     ((r - 27) mod H, (c - 27) mod W) with the remainder in 0..H-1 (0..W-1), so the picture wraps
+//     and a small picture repeats. Only the zone, rows 25..Hp-26 and columns 25..Wp-26, is examined.
+//  3. Smoothing: b1 = (1 - b)/(1 + b), b2 = b b1. Causal A and anti-causal B per column, then per
+//     row (the row pass reads y and writes y only after A and B of the row are complete). Every cell
+//     is computed in double from the stored float neighbours and rounded to float when stored; no
+//     fused multiply-add (the target is built with -ffp-contract=off).
+//  4. Sign map: 1 where smoothed > unsmoothed, inside the zone only.
+//  5. Candidate: the first of four tests whose sign condition holds decides (down, right, up, left);
+//     its gradient is mean(off side) - mean(on side) over a window x window block, sums in double in
+//     row order, a mean of 0 when its sum is exactly 0. Stored as float; it may be negative.
+//  6. Levels: min and max start at |g(20, 20)| = 0; scale = 256 / (max - min + 1); the histogram
+//     counts the zone only, the target Trunc(Hp x ratio x Wp) the whole padded raster; the walk from
+//     bin 255 downwards ends at k = -1 when it never reaches the target (always, below some ten
+//     thousand pixels a side: every nonzero candidate then seeds). high = k / scale + min,
+//     low = high / 2 (= high without hysteresis).
+//  7. Chain walk: one path, never a tree: from a cell the walk takes the first neighbour in the
+//     order E, W, SE, S, SW, NW, N, NE that is inside, unlabelled and has a nonzero gradient. A loop,
+//     so rules thousands of cells long cannot exhaust the stack. Label 1 above low, else 255; 255s
+//     are cleared at the end.
+//  8. Output: rows 0..H-2, columns 1..W-1 black where the label at (y + 27, x + 27) is set; column 0
+//     and the last row are always white.
+#include "deskew/edge_map.h"
+
+#include "deskew/parallel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace dorvane {
+
+namespace {
+
+constexpr int32_t kBorder = 25;
+constexpr int32_t kFrame = kBorder + 2;  // note 2
+
+struct Padded {
+    int32_t rows = 0;     // Hp
+    int32_t cols = 0;     // Wp
+    size_t At(int32_t r, int32_t c) const { return size_t(r) * size_t(cols) + size_t(c); }
+};
+
+// Note 2, with the float copy of step 3 folded in.
+void EmbedWithWrap(const GreyRaster& grey, const Padded& P, std::vector<float>& x)
+{
+    const int32_t W = grey.width, H = grey.height;
+    std::vector<int32_t> colMap(static_cast<size_t>(P.cols));
+    for (int32_t c = 0; c < P.cols; ++c) {
+        int32_t m = (c - kFrame) % W;
+        colMap[size_t(c)] = m < 0 ? m + W : m;
+    }
+    ParallelRows(P.rows, 64, [&](int64_t r0, int64_t r1) {
+        for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
+            int32_t sr = (r - kFrame) % H;
+            if (sr < 0) sr += H;
+            const uint8_t* src = grey.Row(sr);
+            float* dst = &x[P.At(r, 0)];
+            for (int32_t c = 0; c < P.cols; ++c) dst[c] = float(src[colMap[size_t(c)]]);
+        }
+    });
+}
+
+// Note 3, vertical pass: x -> y. B is computed upwards first; A rolls downwards one row at a
+// time, so only one extra raster is needed. Columns are independent: split them among threads.
+void IsefSmoothColumns(const std::vector<float>& x, std::vector<float>& y, const Padded& P, double b,
+                       double b1, double b2)
+{
+    const int32_t Hp = P.rows, Wp = P.cols;
+    std::vector<float> B(x.size());
+    ParallelRows(Wp, 64, [&](int64_t c0, int64_t c1) {
+        const int32_t ca = int32_t(c0), cb = int32_t(c1);
+        for (int32_t c = ca; c < cb; ++c) B[P.At(Hp - 1, c)] = float(b2 * double(x[P.At(Hp - 1, c)]));
+        for (int32_t r = Hp - 2; r >= 0; --r) {
+            const float* xr = &x[P.At(r, 0)];
+            const float* bn = &B[P.At(r + 1, 0)];
+            float* br = &B[P.At(r, 0)];
+            for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]) + b * double(bn[c]));
+        }
+        std::vector<float> A(static_cast<size_t>(cb - ca));
+        for (int32_t r = 0; r < Hp; ++r) {
+            const float* xr = &x[P.At(r, 0)];
+            float* yr = &y[P.At(r, 0)];
+            for (int32_t c = ca; c < cb; ++c) {
+                float& a = A[size_t(c - ca)];
+                a = r == 0 ? float(b1 * double(xr[c])) : float(b1 * double(xr[c]) + b * double(a));
+            }
+            if (r < Hp - 1) {
+                const float* bn = &B[P.At(r + 1, 0)];
+                for (int32_t c = ca; c < cb; ++c) yr[c] = float(double(A[size_t(c - ca)]) + double(bn[c]));
+            } else {
+                for (int32_t c = ca; c < cb; ++c) yr[c] = A[size_t(c - ca)];
+            }
+        }
+    });
+}
+
+// Note 3, horizontal pass: y -> y, row by row.
+void IsefSmoothRows(std::vector<float>& y, const Padded& P, double b, double b1, double b2)
+{
+    const int32_t Wp = P.cols;
+    ParallelRows(P.rows, 32, [&](int64_t r0, int64_t r1) {
+        std::vector<float> A(static_cast<size_t>(Wp)), B(static_cast<size_t>(Wp));
+        for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
+            float* yr = &y[P.At(r, 0)];
+            A[0] = float(b1 * double(yr[0]));
+            for (int32_t c = 1; c < Wp; ++c) A[size_t(c)] = float(b1 * double(yr[c]) + b * double(A[size_t(c - 1)]));
+            B[size_t(Wp - 1)] = float(b2 * double(yr[Wp - 1]));
+            for (int32_t c = Wp - 2; c >= 0; --c)
+                B[size_t(c)] = float(b2 * double(yr[c]) + b * double(B[size_t(c + 1)]));
+            yr[Wp - 1] = A[size_t(Wp - 1)];
+            for (int32_t c = 0; c < Wp - 1; ++c) yr[c] = float(double(A[size_t(c)]) + double(B[size_t(c + 1)]));
+        }
+    });
+}
+
+// Note 5: the windowed gradient at a candidate.
+float WindowGradient(const std::vector<uint8_t>& s, const std::vector<float>& y, const Padded& P,
+                     int32_t r, int32_t c, int32_t h)
+{
+    double sumOn = 0, sumOff = 0;
+    int32_t nOn = 0, nOff = 0;
+    for (int32_t i = r - h; i <= r + h; ++i) {
+        const uint8_t* sr = &s[P.At(i, 0)];
+        const float* yr = &y[P.At(i, 0)];
+        for (int32_t j = c - h; j <= c + h; ++j) {
+            if (sr[j] != 0) {
+                sumOn += double(yr[j]);
+                ++nOn;
+            } else {
+                sumOff += double(yr[j]);
+                ++nOff;
+            }
+        }
+    }
+    const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
+    const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
+    return float(meanOff - meanOn);
+}
+
+}  // namespace
+
+GreyRaster ToGreyWork(const Picture& rgb24)
+{
+    if (!rgb24.IsRgb24()) throw PictureError("edge map: the picture is not 24-bit");
+    GreyRaster g;
+    g.width = rgb24.width;
+    g.height = rgb24.height;
+    g.cells.resize(size_t(g.width) * size_t(g.height));
+    ParallelRows(g.height, 64, [&](int64_t r0, int64_t r1) {
+        for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
+            const uint8_t* s = rgb24.Row(y);
+            uint8_t* d = g.Row(y);
+            for (int32_t x = 0; x < g.width; ++x, s += 3) d[x] = GreyOfBgr(s);  // note 1
+        }
+    });
+    return g;
+}
+
+Picture ShenCastanEdges(const Picture& rgb24, const ShenCastanParams& params)
+{
+    if (rgb24.width < 1 || rgb24.height < 1)
+        throw PictureError("edge map: the picture has no rows or no columns");
+    return ShenCastanEdgesGrey(ToGreyWork(rgb24), params, nullptr);
+}
+
+Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& params)
+{
+    return ShenCastanEdgesGrey(grey, params, nullptr);
+}
+
+Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& params, ShenCastanLevels* levelsOut)
+{
+    const int32_t W = grey.width, H = grey.height;
+    if (W < 1 || H < 1) throw PictureError("edge map: the picture has no rows or no columns");
+    if (params.window < 1 || params.window / 2 > kBorder)
+        throw PictureError("edge map: gradient window out of range");
+    if (!(params.smoothing > 0.0 && params.smoothing < 1.0))
+        throw PictureError("edge map: smoothing factor out of range");
+    const uint64_t cells = (uint64_t(W) + 2 * kFrame) * (uint64_t(H) + 2 * kFrame);
+    if (cells > kMaxPicturePixels) throw PictureError("edge map: picture too large");
+
+    Padded P;
+    P.cols = W + 2 * kFrame;
+    P.rows = H + 2 * kFrame;
+    const int32_t Hp = P.rows, Wp = P.cols;
+    const int32_t z0r = kBorder, z1r = Hp - kBorder - 1;  // zone rows, inclusive
+    const int32_t z0c = kBorder, z1c = Wp - kBorder - 1;  // zone columns, inclusive
+
+    std::vector<float> x(static_cast<size_t>(cells)), y(static_cast<size_t>(cells));
+    EmbedWithWrap(grey, P, x);
+
+    const double b = params.smoothing;
+    const double b1 = (1.0 - b) / (1.0 + b);
+    const double b2 = b * b1;
+    IsefSmoothColumns(x, y, P, b, b1, b2);
+    IsefSmoothRows(y, P, b, b1, b2);
+
+    // Note 4.
+    std::vector<uint8_t> s(size_t(cells), 0);
+    ParallelRows(z1r - z0r + 1, 32, [&](int64_t i0, int64_t i1) {
+        for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
+            const float* xr = &x[P.At(r, 0)];
+            const float* yr = &y[P.At(r, 0)];
+            uint8_t* sr = &s[P.At(r, 0)];
+            for (int32_t c = z0c; c <= z1c; ++c) sr[c] = yr[c] > xr[c] ? 1 : 0;
+        }
+    });
+
+    // Note 5: x becomes the gradient map g.
+    std::vector<float>& g = x;
+    std::fill(g.begin(), g.end(), 0.0f);
+    const int32_t h = params.window / 2;
+    ParallelRows(z1r - z0r + 1, 32, [&](int64_t i0, int64_t i1) {
+        for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
+            const uint8_t* sr = &s[P.At(r, 0)];
+            const uint8_t* su = &s[P.At(r - 1, 0)];
+            const uint8_t* sd = &s[P.At(r + 1, 0)];
+            const float* yr = &y[P.At(r, 0)];
+            const float* yu = &y[P.At(r - 1, 0)];
+            const float* yd = &y[P.At(r + 1, 0)];
+            float* gr = &g[P.At(r, 0)];
+            for (int32_t c = z0c; c <= z1c; ++c) {
+                if (sr[c] != 1) continue;
+                bool candidate;
+                if (sd[c] == 0)
+                    candidate = yd[c] > yu[c];
+                else if (sr[c + 1] == 0)
+                    candidate = yr[c + 1] > yr[c - 1];
+                else if (su[c] == 0)
+                    candidate = yd[c] < yu[c];
+                else if (sr[c - 1] == 0)
+                    candidate = yr[c + 1] < yr[c - 1];
+                else
+                    candidate = false;
+                if (candidate) gr[c] = WindowGradient(s, y, P, r, c, h);
+            }
+        }
+    });
+    s.clear();
+    s.shrink_to_fit();
+    y.clear();
+    y.shrink_to_fit();
+
+    // Note 6.
+    double mn = std::fabs(double(g[P.At(20, 20)]));
+    double mx = mn;
+    for (int32_t r = z0r; r <= z1r; ++r) {
+        const float* gr = &g[P.At(r, 0)];
+        for (int32_t c = z0c; c <= z1c; ++c) {
+            const double v = gr[c];
+            if (v < mn) mn = v;
+            if (v > mx) mx = v;
+        }
+    }
+    const double scale = 256.0 / (mx - mn + 1.0);
+    int64_t hist[256] = {};
+    for (int32_t r = z0r; r <= z1r; ++r) {
+        const float* gr = &g[P.At(r, 0)];
+        for (int32_t c = z0c; c <= z1c; ++c) {
+            int64_t bin = int64_t(std::trunc((double(gr[c]) - mn) * scale));
+            bin = std::clamp<int64_t>(bin, 0, 255);  // (g - min) x scale < 256 always; guard only
+            ++hist[bin];
+        }
+    }
+    const int64_t target = int64_t(std::trunc(double(Hp) * params.ratio * double(Wp)));
+    int32_t k = 255;
+    int64_t count = hist[255];
+    while (count < target) {
+        --k;
+        if (k < 0) {
+            k = -1;
+            break;
+        }
+        count += hist[k];
+    }
+    ShenCastanLevels lv;
+    lv.high = double(k) / scale + mn;
+    lv.low = params.hysteresis ? lv.high / 2.0 : lv.high;
+    if (levelsOut) *levelsOut = lv;
+
+    // Notes 7 and 8: labels, walk, clean-up.
+    std::vector<uint8_t> label(size_t(cells), 0);
+    const int32_t dr[8] = {0, 0, 1, 1, 1, -1, -1, -1};
+    const int32_t dc[8] = {1, -1, 1, 0, -1, -1, 0, 1};
+    const auto refused = [&](int32_t r, int32_t c) {
+        if (r < 0 || r >= Hp || c < 0 || c >= Wp) return true;
+        const size_t i = P.At(r, c);
+        return label[i] != 0 || g[i] == 0.0f;
+    };
+    std::vector<size_t> path;
+    for (int32_t r = z0r; r <= z1r; ++r) {
+        for (int32_t c = z0c; c <= z1c; ++c) {
+            if (!(double(g[P.At(r, c)]) > lv.high) || refused(r, c)) continue;
+            int32_t cr = r, cc = c;
+            path.clear();
+            for (;;) {
+                const size_t i = P.At(cr, cc);
+                label[i] = double(g[i]) > lv.low ? 1 : 255;
+                if (params.thinning > 0) path.push_back(i);
+                int d = 0;
+                while (d < 8 && refused(cr + dr[d], cc + dc[d])) ++d;
+                if (d == 8) break;
+                cr += dr[d];
+                cc += dc[d];
+            }
+            if (params.thinning > 0) {
+                // Cells at depth d > 0 with a successor and d mod t != 0 are thinned away.
+                for (size_t dpt = 1; dpt + 1 < path.size(); ++dpt)
+                    if (dpt % size_t(params.thinning) != 0) label[path[dpt]] = 255;
+            }
+        }
+    }
+
+    Picture out = MakeBilevel(W, H);
+    ParallelRows(H, 64, [&](int64_t r0, int64_t r1) {
+        for (int32_t yy = int32_t(r0); yy < int32_t(r1); ++yy) {
+            uint8_t* row = out.Row(yy);
+            row[0] |= 0x80;  // column 0 white
+            if (yy == H - 1) {
+                for (int32_t xx = 1; xx < W; ++xx) row[xx >> 3] |= uint8_t(0x80u >> (xx & 7));
+                continue;
+            }
+            const uint8_t* lab = &label[P.At(yy + kFrame, kFrame)];
+            for (int32_t xx = 1; xx < W; ++xx)
+                if (lab[xx] != 1) row[xx >> 3] |= uint8_t(0x80u >> (xx & 7));  // 255s count as cleared
+        }
+    });
+    return out;
+}
+
+}  // namespace dorvane

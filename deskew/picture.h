@@ -1,0 +1,101 @@
+// picture.h: the page picture Dorvane works on.
+//
+//   PixelFormat        None, Bilevel, Rgb24: the two formats of the working picture
+//   Picture            width, height, stride, rows (row 0 at the top), resolution, "was grey"
+//   MakeBilevel/MakeRgb24   allocation helpers (zeroed rows; sizes checked first)
+//   BitAt, SetBit      bilevel pixel access (set bit = white)
+//   kBackgroundGrey    the fixed background colour of the plain rotation (240, 240, 240)
+//
+// Storage rules (the algorithms read the bytes directly):
+//  1. Bilevel: one bit per pixel, the leftmost pixel in the most significant bit, a set bit is
+//     white and a clear bit black; rows padded to a multiple of 32 bits.
+//  2. Rgb24: three bytes per pixel in the order blue, green, red; rows padded to 4 bytes.
+//  3. Row 0 is the top row (the kit's RasterImage counts from the bottom; the bridge flips).
+//  4. Padding bits and bytes are kept 0 by every operation here; readers never look at them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace dorvane {
+
+enum class PixelFormat { None, Bilevel, Rgb24 };
+
+// The background colour that the plain rotation fills uncovered corners of a colour page
+// with. The platform's button-face colour has no counterpart here; a fixed light grey keeps
+// the results the same on every machine.
+constexpr uint8_t kBackgroundGrey = 240;
+
+// The largest picture the layer accepts (pixels); larger ones raise before any allocation.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
+
+// Raised for pictures that cannot be worked on (no pixels, too large). The export turns it,
+// like every other exception, into its failure result.
+struct PictureError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Picture {
+    PixelFormat format = PixelFormat::None;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t stride = 0;            // bytes per row
+    std::vector<uint8_t> bits;      // height * stride bytes
+    int32_t xDpi = 0;               // 0 = unknown
+    int32_t yDpi = 0;
+    bool wasGrey = false;           // a grey source: writers that can store grey do so
+
+    bool Empty() const { return format == PixelFormat::None || width < 1 || height < 1; }
+    bool IsBilevel() const { return format == PixelFormat::Bilevel; }
+    bool IsRgb24() const { return format == PixelFormat::Rgb24; }
+
+    uint8_t* Row(int32_t y) { return bits.data() + size_t(y) * stride; }
+    const uint8_t* Row(int32_t y) const { return bits.data() + size_t(y) * stride; }
+
+    bool BitAt(int32_t x, int32_t y) const  // true = white
+    {
+        return (Row(y)[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    void SetBit(int32_t x, int32_t y, bool white)
+    {
+        uint8_t& b = Row(y)[x >> 3];
+        const uint8_t mask = uint8_t(0x80u >> (x & 7));
+        b = white ? uint8_t(b | mask) : uint8_t(b & ~mask);
+    }
+    // Keeps resolution and the grey flag of another picture.
+    void CopyAttributes(const Picture& other)
+    {
+        xDpi = other.xDpi;
+        yDpi = other.yDpi;
+        wasGrey = other.wasGrey;
+    }
+};
+
+inline uint32_t BilevelStride(int32_t width) { return uint32_t(((uint64_t(width) + 31) / 32) * 4); }
+inline uint32_t Rgb24Stride(int32_t width) { return uint32_t(((uint64_t(width) * 24 + 31) / 32) * 4); }
+
+// A zeroed picture (bilevel: all black; Rgb24: all black). Width and height may be 0 (an empty
+// picture that keeps its format); negative or oversized dimensions raise PictureError.
+Picture MakePicture(PixelFormat format, int32_t width, int32_t height);
+inline Picture MakeBilevel(int32_t w, int32_t h) { return MakePicture(PixelFormat::Bilevel, w, h); }
+inline Picture MakeRgb24(int32_t w, int32_t h) { return MakePicture(PixelFormat::Rgb24, w, h); }
+
+// Fills every pixel of a picture with one colour (bilevel: white when grey >= 128).
+void FillPicture(Picture& pic, uint8_t r, uint8_t g, uint8_t b);
+
+// Grey level of a 24-bit pixel with the detector's integer weights.
+inline uint8_t GreyOfBgr(const uint8_t* p)
+{
+    return uint8_t((21u * p[2] + 71u * p[1] + 8u * p[0]) / 100u);
+}
+
+// A 24-bit copy of a bilevel picture (black 0, white 255); a 24-bit picture is copied.
+Picture ToRgb24(const Picture& pic);
+// A bilevel copy: grey (detector weights) >= threshold is white. A bilevel picture is copied.
+Picture ToBilevel(const Picture& pic, int threshold = 128);
+// True when every pixel of a 24-bit picture has R = G = B (bilevel pictures: true).
+bool IsGreyPicture(const Picture& pic);
+
+}  // namespace dorvane

@@ -1,0 +1,49 @@
+// picture_io.h: loading and saving page pictures by file name.
+//
+//   LowerExtension    the lower-cased extension of a name ("" when it has none)
+//   FindReader        the reader of an extension (nullptr: none)
+//   FindWriter        the writer of an extension (nullptr: none)
+//   DecodeByContent   bytes -> picture, the format recognised from the data (web addresses)
+//   LoadPicture       a file name or a web address -> picture
+//   SavePicture       picture -> file, the format chosen by the extension
+//   ReaderExtensions, WriterExtensions   the tables, for tests and the README
+//
+// Rules:
+//  1. Names are bytes, passed to the file system unchanged; extensions compare in ASCII lower case.
+//  2. A web address is fetched into memory (url_fetch.h); one that cannot be fetched loads nothing.
+//  3. An extension with no reader loads nothing and raises nothing (an empty picture results); a
+//     file that cannot be opened, or data the reader cannot decode, raises PictureError.
+//  4. An extension with no writer writes nothing (SavePicture answers false). Otherwise the whole
+//     file is encoded in memory first and then written; a file that cannot be created or written
+//     raises PictureError (a partly written file that did not exist before is removed).
+//  5. Only the first image, page or frame of a file is read.
+#pragma once
+
+#include "deskew/picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dorvane {
+
+std::string LowerExtension(const std::string& name);
+
+struct ReaderEntry;
+struct WriterEntry;
+const ReaderEntry* FindReader(const std::string& ext);
+const WriterEntry* FindWriter(const std::string& ext);
+std::vector<std::string> ReaderExtensions();
+std::vector<std::string> WriterExtensions();
+
+Picture DecodeByReader(const ReaderEntry& reader, const uint8_t* data, size_t size);
+Picture DecodeByContent(const uint8_t* data, size_t size);
+std::vector<uint8_t> EncodeByWriter(const WriterEntry& writer, const Picture& pic);
+
+Picture LoadPicture(const char* source);
+bool SavePicture(const Picture& pic, const char* destination);
+
+// The whole file in memory; raises PictureError when it cannot be opened or read.
+std::vector<uint8_t> ReadWholeFile(const char* path);
+
+}  // namespace dorvane

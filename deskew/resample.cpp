@@ -1,0 +1,141 @@
+// resample.cpp: bilinear shrinking and point sampling of page pictures.
+//
+//   ResampleRgb24, ResampleToGrey, ShrinkBilevelPointSampled
+#include "deskew/resample.h"
+
+#include "deskew/parallel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvane {
+
+namespace {
+
+struct AxisPlan {
+    std::vector<int32_t> i0, i1;
+    std::vector<uint32_t> w1;  // weight of i1, 0..256 (note 1)
+};
+
+AxisPlan PlanAxis(int32_t srcLen, int32_t dstLen)
+{
+    AxisPlan p;
+    p.i0.resize(size_t(dstLen));
+    p.i1.resize(size_t(dstLen));
+    p.w1.resize(size_t(dstLen));
+    const double ratio = double(srcLen) / double(dstLen);
+    for (int32_t x = 0; x < dstLen; ++x) {
+        double sx = (double(x) + 0.5) * ratio - 0.5;
+        sx = std::clamp(sx, 0.0, double(srcLen - 1));
+        const int32_t a = int32_t(std::floor(sx));
+        const int32_t b = std::min(a + 1, srcLen - 1);
+        const uint32_t w = uint32_t(std::lround((sx - double(a)) * 256.0));
+        p.i0[size_t(x)] = a;
+        p.i1[size_t(x)] = b;
+        p.w1[size_t(x)] = std::min<uint32_t>(w, 256);
+    }
+    return p;
+}
+
+inline uint8_t Blend(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx, uint32_t wy)
+{
+    const uint32_t top = a * (256 - wx) + b * wx;
+    const uint32_t bottom = c * (256 - wx) + d * wx;
+    return uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
+}
+
+inline uint32_t Bit(const uint8_t* row, int32_t x) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u; }
+
+void CheckTarget(const Picture& page, int32_t w, int32_t h)
+{
+    if (page.format == PixelFormat::None) throw PictureError("resample: no picture");
+    if (w < 0 || h < 0) throw PictureError("resample: negative size");
+    if (uint64_t(w) * uint64_t(h) > kMaxPicturePixels) throw PictureError("resample: too large");
+}
+
+// Calls emit(x, y, r, g, b) for every target pixel (note 1, note 2).
+template <class Emit>
+void Bilinear(const Picture& page, int32_t w, int32_t h, Emit&& emit)
+{
+    if (w == 0 || h == 0 || page.width < 1 || page.height < 1) return;
+    const AxisPlan px = PlanAxis(page.width, w);
+    const AxisPlan py = PlanAxis(page.height, h);
+    ParallelRows(h, 32, [&](int64_t r0, int64_t r1) {
+        for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
+            const uint8_t* s0 = page.Row(py.i0[size_t(y)]);
+            const uint8_t* s1 = page.Row(py.i1[size_t(y)]);
+            const uint32_t wy = py.w1[size_t(y)];
+            if (page.IsBilevel()) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
+                    const uint8_t v = Blend(Bit(s0, a), Bit(s0, b), Bit(s1, a), Bit(s1, b), px.w1[size_t(x)], wy);
+                    emit(x, y, v, v, v);
+                }
+            } else {
+                for (int32_t x = 0; x < w; ++x) {
+                    const int32_t a = px.i0[size_t(x)] * 3, b = px.i1[size_t(x)] * 3;
+                    const uint32_t wx = px.w1[size_t(x)];
+                    const uint8_t bl = Blend(s0[a], s0[b], s1[a], s1[b], wx, wy);
+                    const uint8_t gr = Blend(s0[a + 1], s0[b + 1], s1[a + 1], s1[b + 1], wx, wy);
+                    const uint8_t rd = Blend(s0[a + 2], s0[b + 2], s1[a + 2], s1[b + 2], wx, wy);
+                    emit(x, y, rd, gr, bl);
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+Picture ResampleRgb24(const Picture& page, int32_t w, int32_t h)
+{
+    CheckTarget(page, w, h);
+    Picture out = MakeRgb24(w, h);
+    out.CopyAttributes(page);
+    Bilinear(page, w, h, [&](int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+        uint8_t* d = out.Row(y) + size_t(x) * 3;
+        d[0] = b;
+        d[1] = g;
+        d[2] = r;
+    });
+    return out;
+}
+
+GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
+{
+    CheckTarget(page, w, h);
+    GreyRaster out;
+    out.width = w;
+    out.height = h;
+    out.cells.assign(size_t(w) * size_t(h), 0);
+    Bilinear(page, w, h, [&](int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t bgr[3] = {b, g, r};
+        out.Row(y)[x] = GreyOfBgr(bgr);  // note 3
+    });
+    return out;
+}
+
+Picture ShrinkBilevelPointSampled(const Picture& page, int32_t w, int32_t h)
+{
+    if (!page.IsBilevel()) throw PictureError("point sampling: the picture is not bilevel");
+    CheckTarget(page, w, h);
+    Picture out = MakeBilevel(w, h);
+    out.CopyAttributes(page);
+    if (w == 0 || h == 0) return out;
+    const double rx = double(page.width) / double(w);
+    const double ry = double(page.height) / double(h);
+    std::vector<int32_t> sx(static_cast<size_t>(w));
+    for (int32_t x = 0; x < w; ++x) sx[size_t(x)] = std::min(int32_t(std::trunc(double(x) * rx)), page.width - 1);
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t syy = std::min(int32_t(std::trunc(double(y) * ry)), page.height - 1);
+        const uint8_t* s = page.Row(syy);
+        uint8_t* d = out.Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t a = sx[size_t(x)];
+            if ((s[a >> 3] >> (7 - (a & 7))) & 1) d[x >> 3] |= uint8_t(0x80u >> (x & 7));
+        }
+    }
+    return out;
+}
+
+}  // namespace dorvane

@@ -1,0 +1,32 @@
+// resample.h: the resampling the skew search shrinks pages with.
+//
+//   BilinearPlan              per-axis source positions and weights (centre-aligned)
+//   ResampleRgb24             bilevel or 24-bit -> 24-bit of a new size (bilinear)
+//   ResampleToGrey            the same, straight to the detector's grey raster
+//   ShrinkBilevelPointSampled bilevel -> bilevel by point sampling, Trunc(x * (W / w))
+//
+// Notes:
+//  1. Bilinear, centre-aligned: output x samples source sx = (x + 0.5) * (W / w) - 0.5, clamped to
+//     0..W-1, between columns floor(sx) and floor(sx) + 1 (the last column repeats). Weights are
+//     8-bit fixed point, Round((sx - floor(sx)) * 256); a value is
+//     ((top * (256 - wy) + bottom * wy) + 32768) >> 16 with top/bottom = a * (256 - wx) + b * wx,
+//     so the result does not depend on how rows are shared among threads.
+//  2. A bilevel pixel counts as grey 0 (black) or 255 (white); a bilevel source thus becomes grey.
+//  3. ResampleToGrey computes each channel exactly as ResampleRgb24 and then the detector's grey
+//     (21 R + 71 G + 8 B) div 100, so it equals ToGreyWork(ResampleRgb24(...)).
+#pragma once
+
+#include "deskew/edge_map.h"
+#include "deskew/picture.h"
+
+namespace dorvane {
+
+// w or h may be 0 (an empty result of the page's format); negative raises PictureError.
+Picture ResampleRgb24(const Picture& page, int32_t w, int32_t h);
+GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h);
+
+// Pixel (x, y) of the result is the page's pixel (Trunc(x * (W / w)), Trunc(y * (H / h))), the
+// ratios taken as doubles.
+Picture ShrinkBilevelPointSampled(const Picture& page, int32_t w, int32_t h);
+
+}  // namespace dorvane

@@ -1,0 +1,197 @@
+// skew_search.cpp: preparation of the page and the Hough-style angle search.
+//
+//   DetectSkewAngle, PrepareSkewBitmap, PreparedSkewBitmap, HoughSkewSearch
+//
+// Notes on the search (numbers referred to in the code):
+//  1. b = Trunc(step x 10) / 10; refused unless 0.1 <= b <= 1 and 0 <= span <= 180.
+//  2. h = Round(1 / b), ties to even; row step s = (1 / h) x 0.017453292519444445 rad.
+//  3. f = Trunc(sqrt(W^2 + H^2) / 2); a row holds 2f + 1 counters, column k standing for the
+//     distance k - f from the centre (W div 2, H div 2). 64-bit sums and products throughout.
+//  4. Tables: t starts at 0 and grows by s after each entry (a running sum, not l x s);
+//     sin[l] = Trunc(sin t x 2^17), cos[l] = Trunc(cos t x 2^17).
+//  5. Vote of a black pixel (x, y) in row l: k = R(sin[l] (y - H div 2)) + f + R(cos[l] (x - W div 2)),
+//     R dividing by 2^17 and rounding half away from zero, each term on its own. Near the corners k
+//     can fall one outside 0..2f: such a vote is dropped.
+//  6. Only the 2n - 1 voting rows are allocated; the scanned row c + n - 1 never holds a vote, so it
+//     cannot hold a peak (a peak must be strictly above 0).
+//  7. Peak: rows ascending, columns ascending, the first counter strictly greater than the best so
+//     far; result l / h - 90, or 0.0 when no counter is above 0.
+#include "deskew/skew_search.h"
+
+#include "deskew/edge_map.h"
+#include "deskew/parallel.h"
+#include "deskew/resample.h"
+
+#include <cmath>
+
+namespace dorvane {
+
+namespace {
+
+constexpr double kRowStepRadiansPerDegree = 0.017453292519444445;
+constexpr int32_t kTableSize = 1800;
+
+struct SearchGeometry {
+    bool refused = true;
+    int32_t h = 0;   // rows per degree
+    int32_t n = 0;   // half the voting rows
+    int32_t c = 0;   // the level row
+};
+
+SearchGeometry Geometry(int32_t angleSpan, double angleStep)
+{
+    SearchGeometry g;
+    const double b = std::trunc(angleStep * 10.0) / 10.0;  // note 1
+    if (!(b >= 0.1 && b <= 1.0) || angleSpan < 0 || angleSpan > 180) return g;
+    g.refused = false;
+    g.h = int32_t(std::nearbyint(1.0 / b));  // note 2 (the default rounding mode is to even)
+    g.n = int32_t((int64_t(angleSpan) * g.h) / 2);
+    g.c = (180 * g.h) / 2;
+    return g;
+}
+
+inline int64_t RoundShift17(int64_t v)  // note 5
+{
+    return v >= 0 ? (v + 65536) >> 17 : -((-v + 65536) >> 17);
+}
+
+// The work height of a shrunk page, 64-bit, truncating.
+int32_t WorkHeight(const Picture& page, int32_t workWidth)
+{
+    return int32_t((int64_t(page.height) * int64_t(workWidth)) / int64_t(page.width));
+}
+
+bool ShrinkWanted(const Picture& page, int32_t workWidth)
+{
+    return !(workWidth < 1 || workWidth == page.width);
+}
+
+}  // namespace
+
+Picture PreparedSkewBitmap(const Picture& page, int32_t workWidth, bool findEdges)
+{
+    if (page.format == PixelFormat::None) throw PictureError("skew: no picture");
+    const ShenCastanParams params;  // window 7, ratio 0.99, smoothing 0.9, no thinning, hysteresis
+    if (!ShrinkWanted(page, workWidth)) {
+        if (page.IsBilevel()) {
+            if (!findEdges) return page;
+            if (page.width < 1 || page.height < 1) throw PictureError("edge map: the picture has no rows or no columns");
+            // A 24-bit copy with black 0 and white 255 has grey 0 and 255 (exact, see the edge map).
+            GreyRaster grey;
+            grey.width = page.width;
+            grey.height = page.height;
+            grey.cells.resize(size_t(page.width) * size_t(page.height));
+            for (int32_t y = 0; y < page.height; ++y)
+                for (int32_t x = 0; x < page.width; ++x) grey.Row(y)[x] = page.BitAt(x, y) ? 255 : 0;
+            return ShenCastanEdgesGrey(grey, params);
+        }
+        return ShenCastanEdges(page, params);
+    }
+    if (page.width < 1) throw PictureError("skew: picture without columns");
+    const int32_t workHeight = WorkHeight(page, workWidth);
+    if (page.IsBilevel() && !findEdges) return ShrinkBilevelPointSampled(page, workWidth, workHeight);
+    // Bilevel with edges, and every 24-bit page (see the header on the latter).
+    return ShenCastanEdgesGrey(ResampleToGrey(page, workWidth, workHeight), params);
+}
+
+double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
+{
+    if (!bmp.IsBilevel()) return 0.0;
+    const SearchGeometry geo = Geometry(angleSpan, angleStep);
+    if (geo.refused || geo.n == 0) return 0.0;
+
+    const int64_t W = bmp.width, H = bmp.height;
+    const int64_t f = int64_t(std::trunc(std::sqrt(double(W * W + H * H)) / 2.0));  // note 3
+    const int64_t cols = 2 * f + 1;
+    const int32_t firstRow = geo.c - geo.n;
+    const int32_t voteRows = 2 * geo.n - 1;  // note 6
+
+    // Note 4.
+    const double s = (1.0 / double(geo.h)) * kRowStepRadiansPerDegree;
+    std::vector<int32_t> sinT(kTableSize), cosT(kTableSize);
+    double t = 0.0;
+    for (int32_t l = 0; l < kTableSize; ++l) {
+        sinT[size_t(l)] = int32_t(std::trunc(std::sin(t) * 131072.0));
+        cosT[size_t(l)] = int32_t(std::trunc(std::cos(t) * 131072.0));
+        t += s;
+    }
+
+    // The black pixels, relative to the centre; whole white bytes are passed over at once.
+    std::vector<int32_t> px, py;
+    const int32_t cx = int32_t(W / 2), cy = int32_t(H / 2);
+    for (int32_t y = 0; y < bmp.height; ++y) {
+        const uint8_t* row = bmp.Row(y);
+        const int32_t bytes = (bmp.width + 7) >> 3;
+        for (int32_t i = 0; i < bytes; ++i) {
+            const uint8_t v = row[i];
+            if (v == 0xFF) continue;
+            const int32_t xEnd = std::min(bmp.width, (i + 1) * 8);
+            for (int32_t x = i * 8; x < xEnd; ++x)
+                if (!((v >> (7 - (x & 7))) & 1)) {
+                    px.push_back(x - cx);
+                    py.push_back(y - cy);
+                }
+        }
+    }
+    if (px.empty()) return 0.0;
+
+    if (uint64_t(voteRows) * uint64_t(cols) > (uint64_t(1) << 31)) throw PictureError("skew: accumulator too large");
+    std::vector<uint32_t> acc(size_t(voteRows) * size_t(cols), 0);
+    const size_t count = px.size();
+    const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / std::max<size_t>(count, 1)));
+    ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
+        for (int64_t i = i0; i < i1; ++i) {
+            const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
+            uint32_t* row = &acc[size_t(i) * size_t(cols)];
+            for (size_t p = 0; p < count; ++p) {
+                const int64_t k = RoundShift17(sl * py[p]) + f + RoundShift17(cl * px[p]);
+                if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
+            }
+        }
+    });
+
+    // Note 7.
+    uint32_t best = 0;
+    int32_t bestRow = -1;
+    for (int32_t i = 0; i < voteRows; ++i) {
+        const uint32_t* row = &acc[size_t(i) * size_t(cols)];
+        for (int64_t k = 0; k < cols; ++k)
+            if (row[k] > best) {
+                best = row[k];
+                bestRow = firstRow + i;
+            }
+    }
+    if (bestRow < 0) return 0.0;
+    return double(bestRow) / double(geo.h) - 90.0;
+}
+
+double PrepareSkewBitmap(const Picture& page, int32_t workWidth, int32_t angleSpan, double angleStep,
+                         bool findEdges)
+{
+    const SearchGeometry geo = Geometry(angleSpan, angleStep);
+    if (geo.refused || geo.n == 0) {
+        // The search will not vote, so the angle is 0.0 whatever the preparation gives; only its
+        // failure can still matter. The edge detector fails exactly on a picture with no rows or
+        // columns, so that case is checked without running it.
+        const bool edges = page.IsRgb24() || findEdges;
+        if (page.width < 1) {
+            if (edges || ShrinkWanted(page, workWidth)) throw PictureError("skew: picture without columns");
+            return 0.0;
+        }
+        const bool shrink = ShrinkWanted(page, workWidth);
+        const int32_t w = shrink ? workWidth : page.width;
+        const int32_t h = shrink ? WorkHeight(page, workWidth) : page.height;
+        if (edges && (w < 1 || h < 1)) throw PictureError("edge map: the picture has no rows or no columns");
+        return 0.0;
+    }
+    return HoughSkewSearch(PreparedSkewBitmap(page, workWidth, findEdges), angleSpan, angleStep);
+}
+
+double DetectSkewAngle(const Picture& page, int32_t workWidth, int32_t angleSpan, double angleStep,
+                       bool findEdges)
+{
+    if (page.format == PixelFormat::None) return 0.0;  // nothing to analyse
+    return PrepareSkewBitmap(page, workWidth, angleSpan, angleStep, findEdges);
+}
+
+}  // namespace dorvane
