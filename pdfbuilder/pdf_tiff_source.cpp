@@ -1,0 +1,339 @@
+// pdf_tiff_source.cpp: the first image of a TIFF file as PDF image data (see the header).
+#include "pdfbuilder/pdf_tiff_source.h"
+
+#include "pdfbuilder/pdf_file_util.h"
+#include "pdfbuilder/pdf_lib.h"
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_Flate.hh>
+
+#include <sys/stat.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Decoded images above this many pixels are refused before anything is allocated.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+// The largest single allocation libtiff may make for one strip or tile.
+constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t(1) << 30;
+// The RGBA route decodes whole strips; its buffer is held below this size.
+constexpr uint64_t kMaxRgbaChunkBytes = uint64_t(256) << 20;
+
+// libtiff calls these with the per-handle user data; they only record the text.
+struct TiffErrorLog {
+    std::string text;
+};
+
+extern "C" int RecordTiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    auto* log = static_cast<TiffErrorLog*>(user);
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    if (log->text.empty()) {
+        if (module && *module) log->text = std::string(module) + ": ";
+        log->text += buf;
+    }
+    return 1;  // handled: libtiff's global handler does not print it
+}
+
+extern "C" int IgnoreTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+[[noreturn]] void FailImage(const std::string& path, const std::string& why)
+{
+    throw PdfLibException(kPdfErrImage, "TIFF file '" + path + "': " + why);
+}
+
+// An open TIFF file with its error log.
+class TiffFile {
+public:
+    // mapped: let libtiff map the file. Reading is the safer default (a file cut short
+    // while mapped would end the program), but libtiff 4.5's RGBA reader fails on
+    // uncompressed tiles unless the file is mapped.
+    explicit TiffFile(const std::string& path, bool mapped = false) : m_path(path)
+    {
+        OpenForReading(path);  // a missing or unreadable file is an I/O error, not a bad picture
+        TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(opts, RecordTiffError, &m_log);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreTiffWarning, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibtiffAlloc);
+        m_tif = TIFFOpenExt(path.c_str(), mapped ? "r" : "rm", opts);
+        TIFFOpenOptionsFree(opts);
+        if (!m_tif) FailImage(path, m_log.text.empty() ? "not a readable TIFF file" : m_log.text);
+    }
+    ~TiffFile() { TIFFClose(m_tif); }
+    TiffFile(const TiffFile&) = delete;
+    TiffFile& operator=(const TiffFile&) = delete;
+
+    TIFF* get() const { return m_tif; }
+    [[noreturn]] void Fail(const std::string& fallback) const
+    {
+        FailImage(m_path, m_log.text.empty() ? fallback : m_log.text);
+    }
+
+private:
+    std::string m_path;
+    TiffErrorLog m_log;
+    TIFF* m_tif = nullptr;
+};
+
+bool IsGrey(uint16_t photometric)
+{
+    return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+}
+
+// The palette as R, G, B bytes. Many writers store 8-bit values in the 16-bit colour map;
+// when no entry exceeds 255 the values are taken as they are, otherwise their high bytes.
+std::string ReadPalette(const TiffFile& file, int bitsPerSample)
+{
+    uint16_t* r = nullptr;
+    uint16_t* g = nullptr;
+    uint16_t* b = nullptr;
+    if (!TIFFGetField(file.get(), TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+        file.Fail("palette image without a colour map");
+    const size_t n = size_t(1) << bitsPerSample;
+    bool eightBit = true;
+    for (size_t i = 0; i < n; ++i)
+        if (r[i] > 255 || g[i] > 255 || b[i] > 255) eightBit = false;
+    const int shift = eightBit ? 0 : 8;
+    std::string pal(3 * n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        pal[3 * i] = char(r[i] >> shift);
+        pal[3 * i + 1] = char(g[i] >> shift);
+        pal[3 * i + 2] = char(b[i] >> shift);
+    }
+    return pal;
+}
+
+TiffPlan PlanFor(const TiffFile& file, const std::string& path)
+{
+    TIFF* tif = file.get();
+    TiffPlan plan;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+        file.Fail("no image size");
+    if (w == 0 || h == 0) FailImage(path, "empty image");
+    if (uint64_t(w) * h > kMaxPixels) FailImage(path, "image too large");
+    plan.width = w;
+    plan.height = h;
+
+    uint16_t bps = 1, spp = 1, compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
+    uint16_t fillOrder = FILLORDER_MSB2LSB, orientation = ORIENTATION_TOPLEFT, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) file.Fail("no photometric interpretation");
+    if (!TIFFIsCODECConfigured(compression)) FailImage(path, "unsupported compression");
+    plan.photometric = photometric;
+    plan.bitsPerSample = bps;
+    plan.samplesPerPixel = spp;
+    plan.compression = compression;
+    plan.planarConfig = planar;
+    plan.orientation = orientation;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    plan.tiled = tiled;
+
+    // Route 1: one-strip G4 passed through.
+    if (compression == COMPRESSION_CCITTFAX4 && bps == 1 && spp == 1 && !tiled &&
+        TIFFNumberOfStrips(tif) == 1 && fillOrder == FILLORDER_MSB2LSB && IsGrey(photometric)) {
+        uint64_t* counts = nullptr;
+        uint64_t* offsets = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || counts[0] == 0 ||
+            !TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) || !offsets)
+            file.Fail("G4 image without data");
+        // The count comes from the file: it must lie inside the file before it sizes a buffer.
+        struct stat st {};
+        if (::fstat(TIFFFileno(tif), &st) != 0 || offsets[0] > uint64_t(st.st_size) ||
+            counts[0] > uint64_t(st.st_size) - offsets[0])
+            FailImage(path, "the G4 data is cut short");
+        uint32_t t6 = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP4OPTIONS, &t6);
+        plan.route = TiffRoute::G4Raw;
+        plan.colorSpace = PdfColorSpace::Gray;
+        plan.bitsPerComponent = 1;
+        plan.components = 1;
+        plan.blackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
+        plan.g4Uncompressed = (t6 & GROUP4OPT_UNCOMPRESSED) != 0;
+        plan.rawStripSize = counts[0];
+        return plan;
+    }
+
+    // Route 2: scanlines as they are.
+    const bool subByte = bps == 1 || bps == 2 || bps == 4;
+    const bool wide = bps == 8 || bps == 16;
+    const bool contig = planar == PLANARCONFIG_CONTIG || spp == 1;
+    const bool scanlineOk = !tiled && compression != COMPRESSION_OJPEG && contig;
+    uint16_t inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    if (scanlineOk) {
+        if (IsGrey(photometric) && ((subByte && spp == 1) || wide)) {
+            plan.route = TiffRoute::Rows;
+            plan.colorSpace = PdfColorSpace::Gray;
+            plan.components = 1;
+            plan.bitsPerComponent = bps == 16 ? 8 : bps;
+            plan.invertGray = photometric == PHOTOMETRIC_MINISWHITE;
+            return plan;
+        }
+        if (photometric == PHOTOMETRIC_PALETTE && spp == 1 && (subByte || bps == 8)) {
+            plan.route = TiffRoute::Rows;
+            plan.colorSpace = PdfColorSpace::Indexed;
+            plan.components = 1;
+            plan.bitsPerComponent = bps;
+            plan.palette = ReadPalette(file, bps);
+            return plan;
+        }
+        if (photometric == PHOTOMETRIC_RGB && spp >= 3 && wide) {
+            plan.route = TiffRoute::Rows;
+            plan.colorSpace = PdfColorSpace::Rgb;
+            plan.components = 3;
+            plan.bitsPerComponent = 8;
+            return plan;
+        }
+        if (photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK && spp >= 4 && wide) {
+            plan.route = TiffRoute::Rows;
+            plan.colorSpace = PdfColorSpace::Cmyk;
+            plan.components = 4;
+            plan.bitsPerComponent = 8;
+            return plan;
+        }
+    }
+
+    // Route 3: through libtiff's RGBA reader.
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(tif, why)) FailImage(path, why[0] ? why : "unsupported image");
+    plan.route = TiffRoute::Rgba;
+    plan.colorSpace = PdfColorSpace::Rgb;
+    plan.components = 3;
+    plan.bitsPerComponent = 8;
+    uint32_t chunk = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &chunk);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &chunk);
+    }
+    // Whole strips (or rows of tiles) per call, so that each is decoded once; a single
+    // huge strip is cut to keep the buffer bounded, at the price of decoding it again.
+    const uint64_t maxRows = std::max<uint64_t>(1, kMaxRgbaChunkBytes / (uint64_t(w) * 4));
+    plan.rowsPerChunk = uint32_t(std::clamp<uint64_t>(chunk == 0 ? h : chunk, 1, std::min<uint64_t>(h, maxRows)));
+    return plan;
+}
+
+// Rows of the Rows route, converted to the written layout.
+void WriteRows(const TiffFile& file, const TiffPlan& plan, Pipeline* out)
+{
+    TIFF* tif = file.get();
+    const tmsize_t scanSize = TIFFScanlineSize(tif);
+    if (scanSize <= 0) file.Fail("bad scanline size");
+    const uint64_t outBytes = (uint64_t(plan.width) * plan.components * plan.bitsPerComponent + 7) / 8;
+    const uint64_t inBytes = (uint64_t(plan.width) * plan.samplesPerPixel * plan.bitsPerSample + 7) / 8;
+    if (uint64_t(scanSize) < inBytes) file.Fail("bad scanline size");
+    std::vector<uint8_t> in(static_cast<size_t>(scanSize));
+    std::vector<uint8_t> row(static_cast<size_t>(outBytes));
+    const bool asIs = plan.samplesPerPixel == plan.components && plan.bitsPerSample <= 8;
+    const size_t spp = plan.samplesPerPixel;
+    const size_t keep = size_t(plan.components);
+    Pl_Flate flate("tiff rows", out, Pl_Flate::a_deflate);
+    for (uint32_t y = 0; y < plan.height; ++y) {
+        if (TIFFReadScanline(tif, in.data(), y, 0) < 0) file.Fail("cannot decode row " + std::to_string(y));
+        if (asIs) {
+            flate.write(in.data(), size_t(outBytes));
+            continue;
+        }
+        uint8_t* dst = row.data();
+        if (plan.bitsPerSample == 8) {
+            for (size_t x = 0; x < plan.width; ++x)
+                for (size_t c = 0; c < keep; ++c) *dst++ = in[x * spp + c];
+        } else {
+            // 16-bit samples in the machine's byte order after decoding; the high byte stays.
+            const uint16_t* src = reinterpret_cast<const uint16_t*>(in.data());
+            for (size_t x = 0; x < plan.width; ++x)
+                for (size_t c = 0; c < keep; ++c) *dst++ = uint8_t(src[x * spp + c] >> 8);
+        }
+        flate.write(row.data(), row.size());
+    }
+    flate.finish();
+}
+
+// Frees the RGBA reader's state on every way out.
+struct RgbaReader {
+    TIFFRGBAImage img{};
+    bool begun = false;
+    ~RgbaReader()
+    {
+        if (begun) TIFFRGBAImageEnd(&img);
+    }
+};
+
+void WriteRgba(const TiffFile& file, const std::string& path, const TiffPlan& plan, Pipeline* out)
+{
+    RgbaReader reader;
+    char why[1024] = {};
+    if (!TIFFRGBAImageBegin(&reader.img, file.get(), 0, why)) FailImage(path, why);
+    reader.begun = true;
+    // Asking for the file's own orientation makes libtiff copy the rows unflipped.
+    reader.img.req_orientation = plan.orientation;
+    const uint32_t w = plan.width;
+    std::vector<uint32_t> raster(size_t(w) * plan.rowsPerChunk);
+    std::vector<uint8_t> rgb(size_t(w) * 3);
+    Pl_Flate flate("tiff rgba", out, Pl_Flate::a_deflate);
+    for (uint32_t y = 0; y < plan.height; y += plan.rowsPerChunk) {
+        const uint32_t n = std::min(plan.rowsPerChunk, plan.height - y);
+        reader.img.row_offset = int(y);
+        reader.img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader.img, raster.data(), w, n))
+            file.Fail("cannot decode rows from " + std::to_string(y));
+        for (uint32_t r = 0; r < n; ++r) {
+            const uint32_t* px = raster.data() + size_t(r) * w;
+            for (uint32_t x = 0; x < w; ++x) {
+                rgb[3 * x] = uint8_t(TIFFGetR(px[x]));
+                rgb[3 * x + 1] = uint8_t(TIFFGetG(px[x]));
+                rgb[3 * x + 2] = uint8_t(TIFFGetB(px[x]));
+            }
+            flate.write(rgb.data(), rgb.size());
+        }
+    }
+    flate.finish();
+}
+
+}  // namespace
+
+TiffPlan InspectTiffFile(const std::string& path)
+{
+    TiffFile file(path);
+    return PlanFor(file, path);
+}
+
+void WriteTiffImageData(const std::string& path, const TiffPlan& plan, Pipeline* out)
+{
+    TiffFile file(path, plan.route == TiffRoute::Rgba && plan.tiled);
+    if (!(PlanFor(file, path) == plan))
+        throw PdfLibException(kPdfErrIO, "file '" + path + "' changed while the document was written");
+    switch (plan.route) {
+    case TiffRoute::G4Raw: {
+        std::vector<uint8_t> strip(size_t(plan.rawStripSize));
+        const tmsize_t got = TIFFReadRawStrip(file.get(), 0, strip.data(), tmsize_t(strip.size()));
+        if (got != tmsize_t(strip.size())) file.Fail("the G4 data is cut short");
+        out->write(strip.data(), strip.size());
+        out->finish();
+        break;
+    }
+    case TiffRoute::Rows:
+        WriteRows(file, plan, out);
+        break;
+    case TiffRoute::Rgba:
+        WriteRgba(file, path, plan, out);
+        break;
+    }
+}
