@@ -1,0 +1,558 @@
+// geometry_support.cpp: the machinery of geometry_internal.h.
+//
+//   SetGeometryThreads, ThreadsFor, ForRows
+//   Channels, LoadChannels, StoreChannels, LayoutFor
+//   BackgroundFor, BackgroundSample
+//   KernelRadius, KernelWeight, PhaseTable
+//   PointSampler
+//   NewLike, Commit, ResultSelection
+#include "kit/geometry_internal.h"
+
+#include "kit/row_ops.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <numeric>
+#include <memory>
+#include <thread>
+
+namespace {
+
+std::atomic<int> g_threads{0};
+
+}  // namespace
+
+void SetGeometryThreads(int threads)
+{
+    g_threads.store(threads < 0 ? 0 : threads, std::memory_order_relaxed);
+}
+
+namespace kitgeo {
+
+// ---- threads ---------------------------------------------------------------------------
+
+int ThreadsFor(int64_t rows, int64_t bytesPerRow)
+{
+    const int forced = g_threads.load(std::memory_order_relaxed);
+    if (forced > 0) return int(std::max<int64_t>(1, std::min<int64_t>(forced, rows)));
+    return kitops::RowThreadCount(rows, bytesPerRow);
+}
+
+bool ForRows(RasterImage& ctl, int32_t rows, int threads, int progressLo, int progressHi,
+             const std::function<void(int32_t, int)>& body)
+{
+    if (rows <= 0) return !ctl.Aborted();
+    const int64_t span = progressHi - progressLo;
+    if (threads <= 1) {
+        for (int32_t y = 0; y < rows; ++y) {
+            if (ctl.Aborted()) return false;
+            body(y, 0);
+            kitops::RaiseProgress(ctl, int32_t(progressLo + (int64_t(y) + 1) * span / rows));
+        }
+        return true;
+    }
+    // A few chunks per thread: long enough runs for the row caches, short enough to balance.
+    const int32_t chunk = int32_t(std::clamp<int64_t>(rows / (int64_t(threads) * 4), 1, 1 << 20));
+    std::atomic<int32_t> next{0};
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> stopped{false};
+    auto worker = [&](int index) {
+        for (;;) {
+            const int32_t start = next.fetch_add(chunk, std::memory_order_relaxed);
+            if (start >= rows) return;
+            const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + chunk, rows));
+            for (int32_t y = start; y < end; ++y) {
+                if (stopped.load(std::memory_order_relaxed) || ctl.Aborted()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                body(y, index);
+                const int64_t d = done.fetch_add(1, std::memory_order_relaxed) + 1;
+                kitops::RaiseProgress(ctl, int32_t(progressLo + d * span / rows));
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(size_t(threads - 1));
+        for (int i = 1; i < threads; ++i) pool.emplace_back(worker, i);
+    } catch (...) {
+        // Fewer threads than planned: the rows are still all done by those that started.
+    }
+    worker(0);
+    for (auto& t : pool) t.join();
+    return !stopped.load();
+}
+
+// ---- working samples -------------------------------------------------------------------
+
+bool Channels::Allocate(int32_t width, int32_t height, int channels)
+{
+    w = width;
+    h = height;
+    ch = channels;
+    stride = size_t(width) * size_t(channels);
+    try {
+        store.assign(stride * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        store.clear();
+        data = nullptr;
+        return false;
+    }
+    data = store.data();
+    return true;
+}
+
+void Channels::Borrow(const RasterImage& img)
+{
+    w = img.Width();
+    h = img.Height();
+    ch = 3;
+    stride = img.Stride();
+    store.clear();
+    data = const_cast<uint8_t*>(img.Bits());
+}
+
+int ChannelCount(Layout layout, bool alpha)
+{
+    return (layout == Layout::Index ? 1 : 3) + (alpha ? 1 : 0);
+}
+
+Layout LayoutFor(const RasterImage& img, int method)
+{
+    if (img.BitsPerPixel() == 24) return Layout::Colour;
+    if (method == kInterpNearest) return Layout::Index;
+    return kitops::IsGrey8(img) ? Layout::Index : Layout::Colour;
+}
+
+bool LoadChannels(const RasterImage& img, Layout layout, bool withAlpha, Channels& out,
+                  bool mayBorrow)
+{
+    const int bpp = img.BitsPerPixel();
+    if (bpp == 24 && layout == Layout::Colour && !withAlpha && mayBorrow) {
+        out.Borrow(img);
+        return true;
+    }
+    const int32_t w = img.Width();
+    const int32_t h = img.Height();
+    const int ch = ChannelCount(layout, withAlpha);
+    if (!out.Allocate(w, h, ch)) return false;
+    const uint8_t* alpha = img.AlphaPlane();
+    const RgbQuad* pal = img.PaletteData();
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* src = img.Row(y);
+        uint8_t* dst = out.Row(y);
+        const uint8_t* arow = alpha ? alpha + size_t(y) * size_t(w) : nullptr;
+        for (int32_t x = 0; x < w; ++x, dst += ch) {
+            if (bpp == 24) {
+                dst[0] = src[3 * x];
+                dst[1] = src[3 * x + 1];
+                dst[2] = src[3 * x + 2];
+            } else {
+                uint8_t index;
+                if (bpp == 8) index = src[x];
+                else if (bpp == 4) index = (x & 1) ? (src[x >> 1] & 0x0F) : uint8_t(src[x >> 1] >> 4);
+                else index = (src[x >> 3] >> (7 - (x & 7))) & 1;
+                if (layout == Layout::Index) {
+                    dst[0] = index;
+                } else {
+                    const RgbQuad c = index < img.PaletteColorCount() ? pal[index] : RgbQuad{};
+                    dst[0] = c.rgbBlue;
+                    dst[1] = c.rgbGreen;
+                    dst[2] = c.rgbRed;
+                }
+            }
+            if (withAlpha) dst[ch - 1] = arow ? arow[x] : 255;
+        }
+    }
+    return true;
+}
+
+void StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Background* prefer)
+{
+    const int32_t w = c.w;
+    const int32_t h = c.h;
+    const int bpp = dst.BitsPerPixel();
+    const bool hasAlpha = (c.ch == 2 || c.ch == 4);
+    uint8_t* alpha = dst.AlphaPlane();
+    const bool borrowed = c.store.empty() && c.data == dst.Bits();
+    const int threads = ThreadsFor(h, int64_t(w) * c.ch * (bpp == 24 ? 1 : 4));
+    // Storing cannot be interrupted half-way: the rows are written whatever the abort flag says
+    // (the caller checks it before committing), so a private control image is used.
+    RasterImage quiet;
+    ForRows(quiet, h, threads, 0, 0, [&](int32_t y, int) {
+        const uint8_t* s = c.Row(y);
+        uint8_t* d = dst.Row(y);
+        if (!borrowed) {
+            if (layout == Layout::Colour && bpp == 24) {
+                if (c.ch == 3) {
+                    std::memcpy(d, s, size_t(w) * 3);
+                } else {
+                    for (int32_t x = 0; x < w; ++x) {
+                        d[3 * x] = s[4 * x];
+                        d[3 * x + 1] = s[4 * x + 1];
+                        d[3 * x + 2] = s[4 * x + 2];
+                    }
+                }
+            } else if (layout == Layout::Colour) {
+                kitops::PaletteMapper map(dst);
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint8_t* p = s + size_t(x) * c.ch;
+                    const RgbQuad q{p[0], p[1], p[2], 0};
+                    const bool preferred = prefer && q == prefer->colour;
+                    dst.SetPixelIndexFast(x, y, preferred ? uint8_t(prefer->index) : map(q));
+                }
+            } else if (bpp == 8 && c.ch == 1) {
+                std::memcpy(d, s, size_t(w));
+            } else {
+                for (int32_t x = 0; x < w; ++x) dst.SetPixelIndexFast(x, y, s[size_t(x) * c.ch]);
+            }
+        }
+        if (hasAlpha && alpha) {
+            uint8_t* a = alpha + size_t(y) * size_t(w);
+            for (int32_t x = 0; x < w; ++x) a[x] = s[size_t(x) * c.ch + c.ch - 1];
+        }
+    });
+}
+
+// ---- background ------------------------------------------------------------------------
+
+namespace {
+
+Background BackgroundColour(const RasterImage& img, const RgbQuad* passed)
+{
+    Background bg;
+    const bool paletted = img.PaletteColorCount() > 0;
+    if (img.HasTransparency()) {
+        bg.colour = img.TransparentColor();
+        bg.alpha = 0;
+        const int32_t ti = img.TransparentIndex();
+        if (paletted && ti >= 0 && uint32_t(ti) < img.PaletteColorCount()) {
+            bg.index = ti;
+            return bg;
+        }
+    } else if (passed) {
+        bg.colour = *passed;
+        bg.alpha = passed->rgbReserved;
+    } else {
+        bg.colour = MakeRgbQuad(255, 255, 255);
+        bg.alpha = 255;
+    }
+    bg.colour.rgbReserved = 0;
+    bg.index = paletted ? img.NearestPaletteIndexUncached(bg.colour) : 0;
+    return bg;
+}
+
+}  // namespace
+
+Background BackgroundFor(const RasterImage& img, const RgbQuad* passed, int overflow)
+{
+    Background bg = BackgroundColour(img, passed);
+    if (overflow == kOverflowTransparent) bg.alpha = 0;
+    return bg;
+}
+
+void BackgroundSample(const Background& bg, Layout layout, int ch, uint8_t out[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (layout == Layout::Index) {
+        out[0] = uint8_t(bg.index);
+    } else {
+        out[0] = bg.colour.rgbBlue;
+        out[1] = bg.colour.rgbGreen;
+        out[2] = bg.colour.rgbRed;
+    }
+    if (ch == 2 || ch == 4) out[ch - 1] = bg.alpha;
+}
+
+// ---- kernels ---------------------------------------------------------------------------
+
+bool KnownMethod(int method)
+{
+    switch (method) {
+    case kInterpNearest:
+    case kInterpBilinear:
+    case kInterpBSpline:
+    case kInterpBicubic:
+    case kInterpBicubic2:
+    case kInterpLanczos:
+    case kInterpHermite:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int KernelRadius(int method)
+{
+    switch (method) {
+    case kInterpNearest: return 0;
+    case kInterpBilinear: return 1;
+    case kInterpHermite: return 1;
+    case kInterpLanczos: return 3;
+    default: return 2;  // the cubics
+    }
+}
+
+namespace {
+
+double Sinc(double x)
+{
+    if (x == 0) return 1.0;
+    const double px = 3.14159265358979323846 * x;
+    return std::sin(px) / px;
+}
+
+// Cubic of the Mitchell-Netravali family (Keys' cubic convolution is B = 0, C = -a).
+double MitchellNetravali(double d, double b, double c)
+{
+    if (d < 1)
+        return ((12 - 9 * b - 6 * c) * d * d * d + (-18 + 12 * b + 6 * c) * d * d + (6 - 2 * b)) / 6;
+    if (d < 2)
+        return ((-b - 6 * c) * d * d * d + (6 * b + 30 * c) * d * d + (-12 * b - 48 * c) * d +
+                (8 * b + 24 * c)) / 6;
+    return 0;
+}
+
+}  // namespace
+
+double KernelWeight(int method, double d)
+{
+    d = std::fabs(d);
+    switch (method) {
+    case kInterpNearest:
+        return d < 0.5 ? 1.0 : 0.0;
+    case kInterpBilinear:
+        return d < 1 ? 1 - d : 0;
+    case kInterpHermite:
+        return d < 1 ? (2 * d - 3) * d * d + 1 : 0;
+    case kInterpBSpline:
+        // Uniform cubic B-spline.
+        if (d < 1) return (4 - 6 * d * d + 3 * d * d * d) / 6;
+        if (d < 2) return (2 - d) * (2 - d) * (2 - d) / 6;
+        return 0;
+    case kInterpBicubic:
+        // Keys (1981) with a = -0.5: interpolates, third-order accurate.
+        return MitchellNetravali(d, 0.0, 0.5);
+    case kInterpBicubic2:
+        // Mitchell and Netravali's recommended B = C = 1/3.
+        return MitchellNetravali(d, 1.0 / 3.0, 1.0 / 3.0);
+    case kInterpLanczos:
+        return d < 3 ? Sinc(d) * Sinc(d / 3) : 0;
+    default:
+        return 0;
+    }
+}
+
+const float* PhaseTable(int method)
+{
+    // One table per method number 0..8, built on first use.
+    static std::array<std::vector<float>, 9> tables;
+    static std::array<std::once_flag, 9> once;
+    if (method < 0 || method > 8 || !KnownMethod(method) || method == kInterpNearest) return nullptr;
+    std::call_once(once[size_t(method)], [method]() {
+        const int r = KernelRadius(method);
+        const int taps = 2 * r;
+        std::vector<float>& t = tables[size_t(method)];
+        t.resize(size_t(kPhases) * size_t(taps));
+        for (int p = 0; p < kPhases; ++p) {
+            const double frac = double(p) / kPhases;
+            double w[6] = {};
+            double sum = 0;
+            for (int k = 0; k < taps; ++k) {
+                w[k] = KernelWeight(method, double(k - (r - 1)) - frac);
+                sum += w[k];
+            }
+            for (int k = 0; k < taps; ++k) t[size_t(p) * taps + size_t(k)] = float(w[k] / sum);
+        }
+    });
+    return tables[size_t(method)].data();
+}
+
+// ---- point sampling --------------------------------------------------------------------
+
+PointSampler::PointSampler(const Channels& src, int method, int overflow, const uint8_t bg[4])
+    : m_src(src), m_method(method), m_overflow(overflow), m_radius(KernelRadius(method)),
+      m_table(PhaseTable(method))
+{
+    std::memcpy(m_bg, bg, 4);
+}
+
+bool PointSampler::Sample(double x, double y, uint8_t* out) const
+{
+    switch (m_src.ch) {
+    case 1: return SampleCh<1>(x, y, out);
+    case 2: return SampleCh<2>(x, y, out);
+    case 3: return SampleCh<3>(x, y, out);
+    default: return SampleCh<4>(x, y, out);
+    }
+}
+
+// Notes:
+//  1. Nearest: the pixel floor(v + 0.5) on each axis, so a point on a boundary between two
+//     pixels takes the right (upper) one.
+//  2. Bilinear: phases px, py of 1/256; value = ((a(256-px) + b px)(256-py) + (c(256-px) +
+//     d px) py + 32768) >> 16, a..d the taps (x0,y0), (x0+1,y0), (x0,y0+1), (x0+1,y0+1).
+//  3. Other kernels: per tap row the float sum of weight x sample, then the float sum of row
+//     weight x row sum; + 0.5, floor, clamp to 0..255.
+template <int CH>
+bool PointSampler::SampleCh(double x, double y, uint8_t* out) const
+{
+    x = ClampPosition(x);
+    y = ClampPosition(y);
+    const int32_t w = m_src.w;
+    const int32_t h = m_src.h;
+    const bool bgRule = m_overflow != kOverflowWrap && m_overflow != kOverflowRepeat &&
+                        m_overflow != kOverflowMirror;
+
+    if (m_method == kInterpNearest) {
+        const int64_t ix = int64_t(std::floor(x + 0.5));
+        const int64_t iy = int64_t(std::floor(y + 0.5));
+        const uint8_t* p = Tap(ix, iy);
+        std::memcpy(out, p, CH);
+        return !(bgRule && p == m_bg);
+    }
+
+    int64_t x0, y0;
+    int px, py;
+    SplitPosition(x, x0, px);
+    SplitPosition(y, y0, py);
+
+    if (m_method == kInterpBilinear) {
+        const uint8_t *a, *b, *c, *d;
+        bool inside;
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+            a = m_src.Row(int32_t(y0)) + size_t(x0) * CH;
+            b = a + CH;
+            c = a + m_src.stride;
+            d = c + CH;
+            inside = true;
+        } else {
+            a = Tap(x0, y0);
+            b = Tap(x0 + 1, y0);
+            c = Tap(x0, y0 + 1);
+            d = Tap(x0 + 1, y0 + 1);
+            // A tap counts when its weight is not zero.
+            inside = !bgRule || (a != m_bg) || (px && b != m_bg) || (py && c != m_bg) ||
+                     (px && py && d != m_bg);
+        }
+        const uint32_t qx = uint32_t(kPhases - px), qy = uint32_t(kPhases - py);
+        for (int k = 0; k < CH; ++k) {
+            const uint32_t lo = a[k] * qx + b[k] * uint32_t(px);
+            const uint32_t hi = c[k] * qx + d[k] * uint32_t(px);
+            out[k] = uint8_t((lo * qy + hi * uint32_t(py) + 32768u) >> 16);
+        }
+        return inside;
+    }
+
+    const int r = m_radius;
+    const int taps = 2 * r;
+    const float* wx = m_table + size_t(px) * taps;
+    const float* wy = m_table + size_t(py) * taps;
+    const int64_t xs = x0 - r + 1;
+    const int64_t ys = y0 - r + 1;
+    float acc[CH] = {};
+    bool inside = !bgRule;
+    if (xs >= 0 && ys >= 0 && xs + taps <= w && ys + taps <= h) {
+        inside = true;
+        for (int j = 0; j < taps; ++j) {
+            const uint8_t* row = m_src.Row(int32_t(ys + j)) + size_t(xs) * CH;
+            float rs[CH] = {};
+            for (int i = 0; i < taps; ++i)
+                for (int k = 0; k < CH; ++k) rs[k] += wx[i] * float(row[i * CH + k]);
+            for (int k = 0; k < CH; ++k) acc[k] += wy[j] * rs[k];
+        }
+    } else {
+        for (int j = 0; j < taps; ++j) {
+            float rs[CH] = {};
+            for (int i = 0; i < taps; ++i) {
+                const uint8_t* p = Tap(xs + i, ys + j);
+                if (p != m_bg && wx[i] != 0 && wy[j] != 0) inside = true;
+                for (int k = 0; k < CH; ++k) rs[k] += wx[i] * float(p[k]);
+            }
+            for (int k = 0; k < CH; ++k) acc[k] += wy[j] * rs[k];
+        }
+    }
+    for (int k = 0; k < CH; ++k) {
+        const float v = std::floor(acc[k] + 0.5f);
+        out[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    return inside;
+}
+
+template bool PointSampler::SampleCh<1>(double, double, uint8_t*) const;
+template bool PointSampler::SampleCh<2>(double, double, uint8_t*) const;
+template bool PointSampler::SampleCh<3>(double, double, uint8_t*) const;
+template bool PointSampler::SampleCh<4>(double, double, uint8_t*) const;
+
+// ---- result images ---------------------------------------------------------------------
+
+bool NewLike(const RasterImage& src, int32_t width, int32_t height, int bpp, RasterImage& out)
+{
+    out.CopyInfoRecord(src);
+    if (uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) > RasterImage::kMaxPixels)
+        return out.Fail("Image too large");
+    if (!out.Create(width, height, bpp, src.FormatId())) return false;
+    if (bpp != 24 && src.PaletteColorCount() > 0) {
+        out.SetPaletteQuads(src.PaletteData(), src.PaletteColorCount());
+        if (src.Header().biClrImportant) out.SetImportantColors(src.Header().biClrImportant);
+    }
+    return true;
+}
+
+// Notes:
+//  1. The result takes the image's record as it is now (the operation may have run a while),
+//     with its own selection box.
+//  2. In place, the image's frames are lifted out before the move and put back after it, so
+//     a multi-frame picture keeps them.
+bool Commit(RasterImage& img, RasterImage& result, RasterImage* dest)
+{
+    const bool hasSelection = result.HasSelection();
+    const SelectionBox box = result.SelectionBounds();
+    result.CopyInfoRecord(img);
+    result.SetSelectionBounds(hasSelection ? box : result.EmptySelectionBox());
+    if (dest && dest != &img) {
+        dest->MoveFrom(result, true);
+        return true;
+    }
+    const bool hadFrames = img.HasFrameArray();
+    std::vector<std::unique_ptr<RasterImage>> frames;
+    try {
+        frames.reserve(img.FrameArraySize());
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory");
+    }
+    while (img.FrameArraySize() > 0) frames.push_back(img.FrameTake(img.FrameArraySize() - 1));
+    img.MoveFrom(result, false);
+    if (hadFrames) {
+        img.FramesCreate();
+        for (size_t i = frames.size(); i-- > 0;) img.FrameAdd(std::move(frames[i]));
+    }
+    return true;
+}
+
+bool ResultSelection(const RasterImage& img, RasterImage& result,
+                     const std::function<bool(int32_t, int32_t, int32_t&, int32_t&)>& map)
+{
+    if (!img.HasSelection()) return true;
+    if (!result.SelectionAllocate()) return false;
+    const int32_t w = result.Width();
+    const int32_t sw = img.Width();
+    const uint8_t* src = img.SelectionPlane();
+    uint8_t* dst = result.SelectionPlane();
+    RasterImage quiet;
+    ForRows(quiet, result.Height(), ThreadsFor(result.Height(), int64_t(w) * 8), 0, 0,
+            [&](int32_t y, int) {
+                uint8_t* row = dst + size_t(y) * size_t(w);
+                for (int32_t x = 0; x < w; ++x) {
+                    int32_t sx, sy;
+                    row[x] = map(x, y, sx, sy) ? src[size_t(sy) * size_t(sw) + size_t(sx)] : 0;
+                }
+            });
+    result.SelectionRecomputeBounds();
+    return true;
+}
+
+}  // namespace kitgeo

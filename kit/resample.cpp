@@ -1,0 +1,492 @@
+// resample.cpp: new sizes for a RasterImage.
+//
+//   Resample               mode 1 nearest pixel; mode 0 exact bilinear (enlarging axis) or
+//                          exact area mean (shrinking axis)
+//   ResampleInterpolated   separable kernels on pixel centres, averaging when shrinking
+//   QIShrink               exact area-averaging reduction
+//
+// All three are separable: a destination row is a weighted sum of a few source rows, each
+// filtered along x first. Every worker thread keeps the x-filtered source rows it used last,
+// and rows are handed out in runs, so each source row is filtered about once.
+#include "kit/geometry.h"
+#include "kit/geometry_internal.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include <vector>
+
+using namespace kitgeo;
+
+namespace {
+
+// ---- small helpers ---------------------------------------------------------------------
+
+// The x-filtered source rows a worker used last (least recently used one is replaced).
+template <typename T>
+class RowCache {
+public:
+    void Init(int slots, size_t length)
+    {
+        m_keys.assign(size_t(slots), -1);
+        m_stamps.assign(size_t(slots), 0);
+        m_rows.assign(size_t(slots), std::vector<T>(length));
+    }
+    template <typename Fill>
+    const T* Get(int32_t key, Fill&& fill)
+    {
+        ++m_clock;
+        size_t victim = 0;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i] == key) {
+                m_stamps[i] = m_clock;
+                return m_rows[i].data();
+            }
+            if (m_stamps[i] < m_stamps[victim]) victim = i;
+        }
+        m_keys[victim] = key;
+        m_stamps[victim] = m_clock;
+        fill(key, m_rows[victim].data());
+        return m_rows[victim].data();
+    }
+
+private:
+    std::vector<int32_t> m_keys;
+    std::vector<uint64_t> m_stamps;
+    std::vector<std::vector<T>> m_rows;
+    uint64_t m_clock = 0;
+};
+
+template <typename T>
+bool MakeCaches(std::vector<RowCache<T>>& caches, int threads, int slots, size_t length)
+{
+    try {
+        caches.resize(size_t(threads));
+        for (auto& c : caches) c.Init(slots, length);
+    } catch (const std::bad_alloc&) {
+        caches.clear();
+        return false;
+    }
+    return true;
+}
+
+// Destination coordinate -> nearest source coordinate on pixel centres, in integers:
+// floor((2x + 1) * src / (2 * dst)).
+std::vector<int32_t> NearestMap(int32_t src, int32_t dst)
+{
+    std::vector<int32_t> map(size_t(dst));
+    for (int32_t x = 0; x < dst; ++x)
+        map[size_t(x)] = int32_t(((2 * int64_t(x) + 1) * src) / (2 * int64_t(dst)));
+    return map;
+}
+
+// The selection plane by the nearest pixel on pixel centres.
+bool NearestSelection(const RasterImage& img, RasterImage& out)
+{
+    if (!img.HasSelection()) return true;
+    const std::vector<int32_t> mx = NearestMap(img.Width(), out.Width());
+    const std::vector<int32_t> my = NearestMap(img.Height(), out.Height());
+    return ResultSelection(img, out, [&](int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+        sx = mx[size_t(x)];
+        sy = my[size_t(y)];
+        return true;
+    });
+}
+
+// ---- nearest pixel ---------------------------------------------------------------------
+
+bool ResampleNearest(RasterImage& img, int32_t nw, int32_t nh, RasterImage* dest)
+{
+    const Layout layout = LayoutFor(img, kInterpNearest);
+    const bool withAlpha = img.HasAlpha();
+    Channels src;
+    if (!LoadChannels(img, layout, withAlpha, src)) return img.Fail("Not enough memory to resample");
+    const int ch = src.ch;
+    RasterImage out;
+    if (!NewLike(img, nw, nh, img.BitsPerPixel(), out)) return img.Fail(out.LastErrorText());
+    if (withAlpha && !out.AlphaAllocate()) return img.Fail(out.LastErrorText());
+    Channels dst;
+    if (img.BitsPerPixel() == 24 && ch == 3) dst.Borrow(out);
+    else if (!dst.Allocate(nw, nh, ch)) return img.Fail("Not enough memory to resample");
+
+    const std::vector<int32_t> mx = NearestMap(img.Width(), nw);
+    const std::vector<int32_t> my = NearestMap(img.Height(), nh);
+    img.SetProgressPercent(0);
+    const bool ok = ForRows(img, nh, ThreadsFor(nh, int64_t(nw) * ch), 0, 100, [&](int32_t y, int) {
+        const uint8_t* s = src.Row(my[size_t(y)]);
+        uint8_t* d = dst.Row(y);
+        for (int32_t x = 0; x < nw; ++x, d += ch) std::memcpy(d, s + size_t(mx[size_t(x)]) * ch, size_t(ch));
+    });
+    if (!ok) return false;
+    if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
+    StoreChannels(dst, layout, out);
+    return Commit(img, out, dest);
+}
+
+// ---- exact integer engine: Resample mode 0 and QIShrink --------------------------------
+
+// Integer taps of one axis: destination i = sum over t of weight[t] * source[start + t] / denom.
+struct IntAxis {
+    std::vector<int32_t> start, count;
+    std::vector<uint32_t> weight;  // maxTaps per destination coordinate
+    int maxTaps = 1;
+    uint64_t denom = 1;
+    bool area = false;
+};
+
+// Notes:
+//  1. Enlarging or equal (dst >= src): i = x * src / dst, f = x * src mod dst; taps i with
+//     weight dst - f and min(i + 1, src - 1) with weight f. Both weights and dst are divided by
+//     g = gcd(src, dst), which changes no quotient (for the editor's cell masks, dst = B * src,
+//     so the weights are (B - x mod B, x mod B) over B).
+//  2. Shrinking: destination i covers [i * src, (i + 1) * src) and source k covers
+//     [k * dst, (k + 1) * dst) in units of 1/dst pixel; each weight is the overlap, the sum is
+//     src; all divided by g.
+//  3. A denominator above 2^24 (only for axes of millions of pixels) is scaled down to 2^24
+//     so that 255 x denominator fits 32 bits; the mean is then exact to 2^-24.
+void BuildIntAxis(int32_t src, int32_t dst, IntAxis& a)
+{
+    const int64_t g = std::gcd(int64_t(src), int64_t(dst));
+    a.area = dst < src;
+    a.maxTaps = a.area ? int(int64_t(src) / dst + 2) : 2;
+    a.start.assign(size_t(dst), 0);
+    a.count.assign(size_t(dst), 0);
+    a.weight.assign(size_t(dst) * size_t(a.maxTaps), 0);
+    a.denom = uint64_t(a.area ? src / g : dst / g);
+    for (int32_t i = 0; i < dst; ++i) {
+        uint32_t* w = &a.weight[size_t(i) * size_t(a.maxTaps)];
+        if (!a.area) {
+            const int64_t num = int64_t(i) * src;
+            const int32_t j = int32_t(num / dst);
+            const int64_t f = (num % dst) / g;
+            a.start[size_t(i)] = j;
+            if (f == 0 || j + 1 > src - 1) {
+                a.count[size_t(i)] = 1;
+                w[0] = uint32_t(a.denom);
+            } else {
+                a.count[size_t(i)] = 2;
+                w[0] = uint32_t(int64_t(a.denom) - f);
+                w[1] = uint32_t(f);
+            }
+        } else {
+            const int64_t lo = int64_t(i) * src, hi = int64_t(i + 1) * src;
+            const int32_t k0 = int32_t(lo / dst), k1 = int32_t((hi - 1) / dst);
+            a.start[size_t(i)] = k0;
+            a.count[size_t(i)] = k1 - k0 + 1;
+            for (int32_t k = k0; k <= k1; ++k) {
+                const int64_t overlap = std::min(hi, int64_t(k + 1) * dst) - std::max(lo, int64_t(k) * dst);
+                w[k - k0] = uint32_t(overlap / g);
+            }
+        }
+    }
+    constexpr uint64_t kMaxDenom = uint64_t(1) << 24;
+    if (a.denom > kMaxDenom) {
+        for (int32_t i = 0; i < dst; ++i) {
+            uint32_t* w = &a.weight[size_t(i) * size_t(a.maxTaps)];
+            uint64_t sum = 0;
+            int biggest = 0;
+            for (int t = 0; t < a.count[size_t(i)]; ++t) {
+                w[t] = uint32_t(uint64_t(w[t]) * kMaxDenom / a.denom);
+                sum += w[t];
+                if (w[t] > w[biggest]) biggest = t;
+            }
+            w[biggest] += uint32_t(kMaxDenom - sum);
+        }
+        a.denom = kMaxDenom;
+    }
+}
+
+// Notes:
+//  1. Per destination row: acc = sum over row taps of wy x (sum over column taps of wx x v),
+//     in 64-bit integers; the value is acc / (denom_x x denom_y), truncated when `round` is
+//     false and rounded half up when it is true.
+bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool force24, RasterImage* dest)
+{
+    const int32_t w = img.Width();
+    const int32_t h = img.Height();
+    const Layout layout = force24 ? Layout::Colour : LayoutFor(img, kInterpBilinear);
+    const int outBpp = force24 ? 24 : img.BitsPerPixel();
+    const bool withAlpha = img.HasAlpha();
+    Channels src;
+    if (!LoadChannels(img, layout, withAlpha, src)) return img.Fail("Not enough memory to resample");
+    const int ch = src.ch;
+
+    IntAxis ax, ay;
+    try {
+        BuildIntAxis(w, nw, ax);
+        BuildIntAxis(h, nh, ay);
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to resample");
+    }
+    RasterImage out;
+    if (!NewLike(img, nw, nh, outBpp, out)) return img.Fail(out.LastErrorText());
+    if (withAlpha && !out.AlphaAllocate()) return img.Fail(out.LastErrorText());
+    Channels dst;
+    if (outBpp == 24 && ch == 3) dst.Borrow(out);
+    else if (!dst.Allocate(nw, nh, ch)) return img.Fail("Not enough memory to resample");
+
+    const size_t len = size_t(nw) * size_t(ch);
+    const int threads = ThreadsFor(nh, int64_t(len) * ay.maxTaps * 2);
+    std::vector<RowCache<uint32_t>> caches;
+    std::vector<std::vector<uint64_t>> accs;
+    try {
+        if (!MakeCaches(caches, threads, ay.maxTaps + 1, len)) return img.Fail("Not enough memory to resample");
+        accs.assign(size_t(threads), std::vector<uint64_t>(len));
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to resample");
+    }
+    const uint64_t denom = ax.denom * ay.denom;
+
+    auto filterRow = [&](int32_t k, uint32_t* out) {
+        const uint8_t* s = src.Row(k);
+        for (int32_t x = 0; x < nw; ++x) {
+            const uint32_t* wt = &ax.weight[size_t(x) * size_t(ax.maxTaps)];
+            const uint8_t* p = s + size_t(ax.start[size_t(x)]) * ch;
+            const int n = ax.count[size_t(x)];
+            for (int c = 0; c < ch; ++c) {
+                uint32_t sum = 0;
+                for (int t = 0; t < n; ++t) sum += wt[t] * p[t * ch + c];
+                out[size_t(x) * ch + c] = sum;
+            }
+        }
+    };
+
+    img.SetProgressPercent(0);
+    const bool ok = ForRows(img, nh, threads, 0, 100, [&](int32_t y, int worker) {
+        std::vector<uint64_t>& acc = accs[size_t(worker)];
+        std::fill(acc.begin(), acc.end(), 0);
+        const uint32_t* wt = &ay.weight[size_t(y) * size_t(ay.maxTaps)];
+        for (int t = 0; t < ay.count[size_t(y)]; ++t) {
+            const uint32_t* row = caches[size_t(worker)].Get(ay.start[size_t(y)] + t, filterRow);
+            const uint64_t wy = wt[t];
+            for (size_t e = 0; e < len; ++e) acc[e] += wy * row[e];
+        }
+        uint8_t* d = dst.Row(y);
+        if (round) {
+            for (size_t e = 0; e < len; ++e) d[e] = uint8_t((2 * acc[e] + denom) / (2 * denom));
+        } else {
+            for (size_t e = 0; e < len; ++e) d[e] = uint8_t(acc[e] / denom);
+        }
+    });
+    if (!ok) return false;
+    if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
+    StoreChannels(dst, layout, out);
+    return Commit(img, out, dest);
+}
+
+// ---- kernel engine: ResampleInterpolated ------------------------------------------------
+
+constexpr int kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+
+// Kernel taps of one axis in 14-bit fixed point. index holds the source coordinate of every
+// tap after the overflow rule (-1: background); contiguous tells that all taps of that
+// destination coordinate lie inside, from start on.
+struct KernelAxis {
+    std::vector<int32_t> start, count, index;
+    std::vector<int16_t> weight;
+    std::vector<uint8_t> contiguous;
+    int maxTaps = 1;
+};
+
+// Notes:
+//  1. Destination x samples the source at c = (x + 0.5) * src / dst - 0.5 (pixel centres).
+//  2. Shrinking with averaging: the kernel is stretched by s = src / dst and scaled by 1/s;
+//     otherwise it keeps its width. Taps j with |j - c| inside the support; weights are
+//     normalised to sum 1, quantised to 1/16384, and the rounding remainder goes to the
+//     largest weight so that a flat area stays exactly flat.
+bool BuildKernelAxis(int method, int32_t src, int32_t dst, bool averaging, int overflow, KernelAxis& a)
+{
+    const double scale = double(src) / double(dst);
+    const double stretch = (averaging && scale > 1.0) ? scale : 1.0;
+    const double support = KernelRadius(method) * stretch;
+    a.maxTaps = int(std::ceil(support)) * 2 + 2;
+    a.start.assign(size_t(dst), 0);
+    a.count.assign(size_t(dst), 0);
+    a.contiguous.assign(size_t(dst), 0);
+    a.index.assign(size_t(dst) * size_t(a.maxTaps), -1);
+    a.weight.assign(size_t(dst) * size_t(a.maxTaps), 0);
+    std::vector<double> w(size_t(a.maxTaps));
+    for (int32_t i = 0; i < dst; ++i) {
+        const double c = (i + 0.5) * scale - 0.5;
+        int64_t lo = int64_t(std::floor(c - support));
+        int64_t hi = int64_t(std::ceil(c + support));
+        // Keep only taps with a weight.
+        double sum = 0;
+        int n = 0;
+        int64_t first = 0;
+        for (int64_t j = lo; j <= hi; ++j) {
+            const double v = KernelWeight(method, (double(j) - c) / stretch);
+            if (v == 0 && n == 0) continue;
+            if (n == 0) first = j;
+            if (n == a.maxTaps) break;
+            w[size_t(n++)] = v;
+            sum += v;
+        }
+        while (n > 0 && w[size_t(n - 1)] == 0) --n;
+        if (n == 0 || sum == 0) {  // cannot happen for these kernels; keep the nearest pixel
+            first = int64_t(std::floor(c + 0.5));
+            n = 1;
+            w[0] = sum = 1;
+        }
+        int16_t* q = &a.weight[size_t(i) * size_t(a.maxTaps)];
+        int32_t total = 0;
+        int biggest = 0;
+        for (int t = 0; t < n; ++t) {
+            q[t] = int16_t(std::lround(w[size_t(t)] / sum * kWeightOne));
+            total += q[t];
+            if (std::abs(q[t]) > std::abs(q[biggest])) biggest = t;
+        }
+        q[biggest] = int16_t(q[biggest] + (kWeightOne - total));
+        a.start[size_t(i)] = int32_t(std::clamp<int64_t>(first, INT32_MIN / 2, INT32_MAX / 2));
+        a.count[size_t(i)] = n;
+        a.contiguous[size_t(i)] = first >= 0 && first + n <= src;
+        int32_t* idx = &a.index[size_t(i) * size_t(a.maxTaps)];
+        for (int t = 0; t < n; ++t) idx[t] = MapCoord(first + t, src, overflow);
+    }
+    return true;
+}
+
+inline uint8_t Clamp8(int32_t v)
+{
+    v = (v + (kWeightOne >> 1)) >> kWeightBits;
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+template <int CH>
+void FilterRowX(const KernelAxis& ax, const uint8_t* s, const uint8_t* bg, int32_t nw, uint8_t* out)
+{
+    for (int32_t x = 0; x < nw; ++x) {
+        const int16_t* wt = &ax.weight[size_t(x) * size_t(ax.maxTaps)];
+        const int n = ax.count[size_t(x)];
+        int32_t acc[CH] = {};
+        if (ax.contiguous[size_t(x)]) {
+            const uint8_t* p = s + size_t(ax.start[size_t(x)]) * CH;
+            for (int t = 0; t < n; ++t)
+                for (int c = 0; c < CH; ++c) acc[c] += wt[t] * p[t * CH + c];
+        } else {
+            const int32_t* idx = &ax.index[size_t(x) * size_t(ax.maxTaps)];
+            for (int t = 0; t < n; ++t) {
+                const uint8_t* p = idx[t] < 0 ? bg : s + size_t(idx[t]) * CH;
+                for (int c = 0; c < CH; ++c) acc[c] += wt[t] * p[c];
+            }
+        }
+        for (int c = 0; c < CH; ++c) out[size_t(x) * CH + c] = Clamp8(acc[c]);
+    }
+}
+
+// Notes:
+//  1. x first: each source row is filtered along x, rounded and clamped to 0..255; then each
+//     destination row is the y-weighted sum of the filtered rows, rounded and clamped.
+//  2. Rows outside the picture under overflow 2 or 3 are rows of the background sample.
+bool KernelResample(RasterImage& img, int32_t nw, int32_t nh, int method, int overflow,
+                    bool averaging, RasterImage* dest)
+{
+    const int32_t w = img.Width();
+    const int32_t h = img.Height();
+    const Layout layout = LayoutFor(img, method);
+    const bool withAlpha = img.HasAlpha() || overflow == kOverflowTransparent;
+    Channels src;
+    if (!LoadChannels(img, layout, withAlpha, src)) return img.Fail("Not enough memory to resample");
+    const int ch = src.ch;
+    const Background bg = BackgroundFor(img, nullptr, overflow);
+    uint8_t bgSample[4];
+    BackgroundSample(bg, layout, ch, bgSample);
+
+    KernelAxis ax, ay;
+    std::vector<uint8_t> bgRow;
+    try {
+        BuildKernelAxis(method, w, nw, averaging, overflow, ax);
+        BuildKernelAxis(method, h, nh, averaging, overflow, ay);
+        bgRow.resize(size_t(nw) * size_t(ch));
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to resample");
+    }
+    for (size_t e = 0; e < bgRow.size(); ++e) bgRow[e] = bgSample[e % size_t(ch)];
+
+    RasterImage out;
+    if (!NewLike(img, nw, nh, img.BitsPerPixel(), out)) return img.Fail(out.LastErrorText());
+    if (withAlpha && !out.AlphaAllocate()) return img.Fail(out.LastErrorText());
+    Channels dst;
+    if (img.BitsPerPixel() == 24 && ch == 3) dst.Borrow(out);
+    else if (!dst.Allocate(nw, nh, ch)) return img.Fail("Not enough memory to resample");
+
+    const size_t len = size_t(nw) * size_t(ch);
+    const int threads = ThreadsFor(nh, int64_t(len) * ay.maxTaps * 4);
+    std::vector<RowCache<uint8_t>> caches;
+    std::vector<std::vector<int32_t>> accs;
+    try {
+        if (!MakeCaches(caches, threads, ay.maxTaps + 1, len)) return img.Fail("Not enough memory to resample");
+        accs.assign(size_t(threads), std::vector<int32_t>(len));
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to resample");
+    }
+
+    auto filterRow = [&](int32_t k, uint8_t* row) {
+        const uint8_t* s = src.Row(k);
+        switch (ch) {
+        case 1: FilterRowX<1>(ax, s, bgSample, nw, row); break;
+        case 2: FilterRowX<2>(ax, s, bgSample, nw, row); break;
+        case 3: FilterRowX<3>(ax, s, bgSample, nw, row); break;
+        default: FilterRowX<4>(ax, s, bgSample, nw, row); break;
+        }
+    };
+
+    img.SetProgressPercent(0);
+    const bool ok = ForRows(img, nh, threads, 0, 100, [&](int32_t y, int worker) {
+        std::vector<int32_t>& acc = accs[size_t(worker)];
+        std::fill(acc.begin(), acc.end(), 0);
+        const int16_t* wt = &ay.weight[size_t(y) * size_t(ay.maxTaps)];
+        const int32_t* idx = &ay.index[size_t(y) * size_t(ay.maxTaps)];
+        for (int t = 0; t < ay.count[size_t(y)]; ++t) {
+            const uint8_t* row = idx[t] < 0 ? bgRow.data() : caches[size_t(worker)].Get(idx[t], filterRow);
+            const int32_t wy = wt[t];
+            int32_t* a = acc.data();
+            for (size_t e = 0; e < len; ++e) a[e] += wy * row[e];
+        }
+        uint8_t* d = dst.Row(y);
+        for (size_t e = 0; e < len; ++e) d[e] = Clamp8(acc[e]);
+    });
+    if (!ok) return false;
+    if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
+    StoreChannels(dst, layout, out, &bg);
+    return Commit(img, out, dest);
+}
+
+bool SizeFits(RasterImage& img, int32_t w, int32_t h)
+{
+    if (uint64_t(w) * uint64_t(h) > RasterImage::kMaxPixels) return img.Fail("Image too large");
+    return true;
+}
+
+}  // namespace
+
+bool Resample(RasterImage& img, int32_t width, int32_t height, int mode, RasterImage* dest)
+{
+    if (width <= 0 || height <= 0) return false;  // no text, as callers expect
+    if (!img.HasImage()) return img.Fail("No image");
+    if (!SizeFits(img, width, height)) return false;
+    if (mode == 1) return ResampleNearest(img, width, height, dest);
+    const bool anyArea = width < img.Width() || height < img.Height();
+    return IntResample(img, width, height, anyArea, false, dest);
+}
+
+bool ResampleInterpolated(RasterImage& img, int32_t width, int32_t height, int interpolation,
+                          int overflow, RasterImage* dest, bool disableAveraging)
+{
+    if (width <= 0 || height <= 0) return false;  // no text, as callers expect
+    if (!img.HasImage()) return img.Fail("No image");
+    if (!KnownMethod(interpolation)) return img.Fail("ResampleInterpolated: unknown interpolation method");
+    if (!SizeFits(img, width, height)) return false;
+    if (interpolation == kInterpNearest) return ResampleNearest(img, width, height, dest);
+    return KernelResample(img, width, height, interpolation, overflow, !disableAveraging, dest);
+}
+
+bool QIShrink(RasterImage& img, int32_t width, int32_t height, RasterImage* dest, bool force24)
+{
+    if (!img.HasImage()) return img.Fail("No image");
+    if (width <= 0 || height <= 0) return img.Fail("QIShrink: invalid size");
+    if (width > img.Width() || height > img.Height()) return img.Fail("QIShrink can't enlarge image");
+    return IntResample(img, width, height, true, force24, dest);
+}
