@@ -1,0 +1,174 @@
+// Plain and antialiased rotation, the crop search and the centred resize.
+#include "deskew/rotate.h"
+
+#include "page_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using dorvane::Picture;
+
+Picture Pattern24(int w, int h)
+{
+    Picture p = dorvane::MakeRgb24(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* q = p.Row(y) + 3 * x;
+            q[0] = uint8_t(x * 7 + y);
+            q[1] = uint8_t(y * 5);
+            q[2] = uint8_t(x ^ y);
+        }
+    return p;
+}
+
+Picture PatternBilevel(int w, int h)
+{
+    Picture p = dorvane::MakeBilevel(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.SetBit(x, y, (x / 3 + y / 2) % 2 == 0);
+    return p;
+}
+
+TEST(Rotate, PlainCanvasAtTwoDegrees)
+{
+    Picture p = Pattern24(300, 200);
+    dorvane::RotatePlain(p, 2.0);
+    const double c = std::cos(2.0 * std::numbers::pi / 180), s = std::sin(2.0 * std::numbers::pi / 180);
+    EXPECT_EQ(p.width, int(std::nearbyint(c * 300 + s * 200)));
+    EXPECT_EQ(p.height, int(std::nearbyint(s * 300 + c * 200)));
+}
+
+TEST(Rotate, PlainCornersTakeTheFill)
+{
+    Picture colour = Pattern24(120, 80);
+    dorvane::RotatePlain(colour, 7.0);
+    for (auto [x, y] : {std::pair{0, 0}, {colour.width - 1, 0}, {0, colour.height - 1}, {colour.width - 1, colour.height - 1}}) {
+        const uint8_t* q = colour.Row(y) + 3 * x;
+        EXPECT_EQ(q[0], 240);
+        EXPECT_EQ(q[1], 240);
+        EXPECT_EQ(q[2], 240);
+    }
+    Picture bilevel = dorvane::MakeBilevel(120, 80);
+    dorvane::FillPicture(bilevel, 255, 255, 255);
+    dorvane::RotatePlain(bilevel, -7.0);
+    EXPECT_FALSE(bilevel.BitAt(0, 0));
+    EXPECT_FALSE(bilevel.BitAt(bilevel.width - 1, bilevel.height - 1));
+    EXPECT_TRUE(bilevel.BitAt(bilevel.width / 2, bilevel.height / 2));
+}
+
+TEST(Rotate, AngleZeroLeavesThePictureAlone)
+{
+    for (Picture p : {Pattern24(31, 17), PatternBilevel(31, 17)}) {
+        const Picture before = p;
+        dorvane::RotatePlain(p, 0.0);
+        EXPECT_EQ(p.bits, before.bits);
+        dorvane::RotateAntialiased(p, 0.0);
+        EXPECT_EQ(p.bits, before.bits);
+    }
+}
+
+TEST(Rotate, CropAtAngleZeroCutsTheLastColumnAndRow)
+{
+    for (const Picture& original : {Pattern24(31, 17), PatternBilevel(45, 9)}) {
+        Picture p = original;
+        dorvane::RotateAndCrop(p, 0.0);
+        ASSERT_EQ(p.width, original.width - 1);
+        ASSERT_EQ(p.height, original.height - 1);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                if (p.IsBilevel())
+                    ASSERT_EQ(p.BitAt(x, y), original.BitAt(x, y));
+                else
+                    ASSERT_EQ(0, std::memcmp(p.Row(y) + 3 * x, original.Row(y) + 3 * x, 3));
+            }
+    }
+}
+
+TEST(Rotate, FortyFiveDegreesOnANarrowPageIsNotCropped)
+{
+    EXPECT_EQ(dorvane::FindCropSize(100, 300, 45.0).width, 0);
+    Picture p = Pattern24(100, 300);
+    dorvane::RotateAndCrop(p, 45.0);
+    const dorvane::CanvasSize canvas = dorvane::RotatedCanvasSize(100, 300, 45.0);
+    EXPECT_EQ(p.width, canvas.width);
+    EXPECT_EQ(p.height, canvas.height);
+}
+
+TEST(Rotate, PositiveAngleLevelsALineDescendingToTheRight)
+{
+    for (bool antialias : {false, true}) {
+        Picture p = dorvane::MakeRgb24(600, 300);
+        dorvane::FillPicture(p, 255, 255, 255);
+        pagetest::DrawLine(p, 50, 130, 2.0, 500, 1);
+        if (antialias)
+            dorvane::RotateAntialiased(p, 2.0);
+        else
+            dorvane::RotatePlain(p, 2.0);
+        int top = p.height, bottom = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (dorvane::GreyOfBgr(p.Row(y) + 3 * x) < 100) top = std::min(top, y), bottom = std::max(bottom, y);
+        EXPECT_LE(bottom - top, 2) << "antialias " << antialias;
+    }
+}
+
+TEST(Rotate, AntialiasedBilevelStaysBilevel)
+{
+    Picture p = PatternBilevel(80, 50);
+    dorvane::RotateAntialiased(p, 3.5);
+    EXPECT_TRUE(p.IsBilevel());
+    EXPECT_EQ(p.width, dorvane::RotatedCanvasSize(80, 50, 3.5).width);
+    // The uncovered corners blend into the light background: white once thresholded.
+    EXPECT_TRUE(p.BitAt(0, 0));
+}
+
+TEST(Crop, FastSearchEqualsTheDoubleLoop)
+{
+    const std::pair<int, int> sizes[] = {{50, 80}, {200, 120}, {301, 157}, {640, 480}, {1000, 30}, {30, 1000}, {7, 5}};
+    const double angles[] = {0.0, 0.1, -0.3, 1.0, 2.5, -5.0, 9.8, 20.0, -30.0, 44.9, 45.0, 60.0, 87.5, 89.8, 90.0};
+    for (auto [w, h] : sizes)
+        for (double a : angles) {
+            const dorvane::CanvasSize fast = dorvane::FindCropSize(w, h, a);
+            const dorvane::CanvasSize slow = dorvane::FindCropSizeBruteForce(w, h, a);
+            EXPECT_EQ(fast.width, slow.width) << w << "x" << h << " at " << a;
+            EXPECT_EQ(fast.height, slow.height) << w << "x" << h << " at " << a;
+        }
+}
+
+TEST(Crop, CroppedRectangleFitsThePage)
+{
+    const dorvane::CanvasSize c = dorvane::FindCropSize(2480, 3508, 2.0);
+    ASSERT_GT(c.width, 0);
+    const double e = 2.0 * std::numbers::pi / 180;
+    EXPECT_NEAR(c.width * std::cos(e) + c.height * std::sin(e), 2480, 2.0);
+    EXPECT_NEAR(c.height * std::cos(e) + c.width * std::sin(e), 3508, 2.0);
+}
+
+TEST(Crop, ResizeKeepsTheCentreAndFillsNewAreas)
+{
+    Picture p = Pattern24(10, 8);
+    const Picture original = p;
+    dorvane::ImageResizeCentred(p, 6, 4);  // from column 2, row 2
+    ASSERT_EQ(p.width, 6);
+    EXPECT_EQ(0, std::memcmp(p.Row(0), original.Row(2) + 3 * 2, 3 * 6));
+    Picture q = original;
+    dorvane::ImageResizeCentred(q, 14, 8);  // two new columns on each side
+    EXPECT_EQ(q.Row(3)[0], 240);
+    EXPECT_EQ(0, std::memcmp(q.Row(3) + 3 * 2, original.Row(3), 3 * 10));
+    Picture r = original;
+    dorvane::ImageResizeCentred(r, 0, 5);
+    EXPECT_EQ(r.width, 10);
+    Picture b = PatternBilevel(37, 9);
+    const Picture bo = b;
+    dorvane::ImageResizeCentred(b, 20, 9);  // from column 8: bit-aligned copy
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(b.BitAt(x, 4), bo.BitAt(x + 8, 4));
+    Picture b2 = bo;
+    dorvane::ImageResizeCentred(b2, 30, 9);  // from column 3: unaligned copy
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(b2.BitAt(x, 4), bo.BitAt(x + 3, 4));
+}
+
+}  // namespace
