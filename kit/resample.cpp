@@ -75,7 +75,7 @@ bool MakeCaches(std::vector<RowCache<T>>& caches, int threads, int slots, size_t
 // floor((2x + 1) * src / (2 * dst)).
 std::vector<int32_t> NearestMap(int32_t src, int32_t dst)
 {
-    std::vector<int32_t> map(size_t(dst));
+    std::vector<int32_t> map(static_cast<size_t>(dst));
     for (int32_t x = 0; x < dst; ++x)
         map[size_t(x)] = int32_t(((2 * int64_t(x) + 1) * src) / (2 * int64_t(dst)));
     return map;
