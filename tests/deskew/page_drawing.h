@@ -171,41 +171,41 @@ inline Picture TiltGrey(const Picture& level, double angle, uint64_t seed)
 }
 
 // The tilt of the ink (pixels darker than 128), positive when lines descend to the right:
-// the angle a in -range..range (0.01 steps) that makes the projection y - x tan a sharpest.
-inline double MeasureSkew(const Picture& p, double range = 1.0)
+// the angle a that makes the projection y - x tan a sharpest (sum of squared row counts), found in
+// 0.1-degree steps over -range..range and then in 0.01-degree steps around the best.
+// Only the central part is looked at: inset is the share of width and height left out on each side.
+inline double MeasureSkew(const Picture& p, double range = 1.0, double inset = 0.15)
 {
     std::vector<int> xs, ys;
-    uint64_t k = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            bool ink;
-            if (p.IsBilevel())
-                ink = !p.BitAt(x, y);
-            else
-                ink = dorvane::GreyOfBgr(p.Row(y) + 3 * x) < 128;
-            if (ink && (k++ % 3 == 0)) {
+    const int x0 = int(p.width * inset), x1 = p.width - x0, y0 = int(p.height * inset), y1 = p.height - y0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const bool ink = p.IsBilevel() ? !p.BitAt(x, y) : dorvane::GreyOfBgr(p.Row(y) + 3 * x) < 128;
+            if (ink) {
                 xs.push_back(x);
                 ys.push_back(y);
             }
         }
-    double best = -1, bestA = 0;
-    const int span = int(std::lround(range * 100));
+    const size_t stride = std::max<size_t>(1, xs.size() / 200000);
     std::vector<int64_t> hist;
-    for (int i = -span; i <= span; ++i) {
-        const double a = i / 100.0, t = std::tan(a * std::numbers::pi / 180);
+    const auto score = [&](double a) {
+        const double t = std::tan(a * std::numbers::pi / 180);
         const int off = p.width + 2;
         hist.assign(size_t(p.height + 2 * off), 0);
-        for (size_t j = 0; j < xs.size(); ++j) {
+        for (size_t j = 0; j < xs.size(); j += stride) {
             const int b = int(std::lround(ys[j] - (xs[j] - p.width / 2) * t)) + off;
             if (b >= 0 && b < int(hist.size())) ++hist[size_t(b)];
         }
-        double score = 0;
-        for (int64_t v : hist) score += double(v) * double(v);
-        if (score > best) {
-            best = score;
-            bestA = a;
-        }
-    }
+        double sc = 0;
+        for (int64_t v : hist) sc += double(v) * double(v);
+        return sc;
+    };
+    double best = -1, bestA = 0;
+    for (int i = -int(std::lround(range * 10)); i <= int(std::lround(range * 10)); ++i)
+        if (const double sc = score(i / 10.0); sc > best) best = sc, bestA = i / 10.0;
+    const double centre = bestA;
+    for (int i = -15; i <= 15; ++i)
+        if (const double sc = score(centre + i / 100.0); sc > best) best = sc, bestA = centre + i / 100.0;
     return bestA;
 }
 
