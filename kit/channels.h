@@ -27,10 +27,11 @@ enum ColourSpace : int {
 //   Y = 0.299 R + 0.587 G + 0.114 B
 //   I = 0.595716 R - 0.274453 G - 0.321263 B      (|I| <= 0.595716 * 255)
 //   Q = 0.211456 R - 0.522591 G + 0.311135 B      (|Q| <= 0.522591 * 255)
-// bytes: Y' = Y, I' = I * 127.5 / (0.595716 * 255) + 127.5, Q' = Q * 127.5 / (0.522591 * 255) + 127.5,
-// each rounded to nearest (halves up). The inverse uses the exact inverse matrix of the one above
-// and rounds to nearest; the byte quantisation of I and Q costs at most 2 levels per channel on
-// a round trip (about 2 % of all colours; 79 % come back exactly or within 1).
+// bytes: Y' = Y, I' = I * 127 / (0.595716 * 255) + 128, Q' = Q * 127 / (0.522591 * 255) + 128
+// (1..255, greys at 128 like U and V), each rounded to nearest (halves up). The inverse uses the
+// exact inverse matrix of the one above and rounds to nearest; greys come back exactly, and the
+// byte quantisation of I and Q costs at most 2 levels per channel on a round trip (2.4 % of all
+// colours; the rest come back exactly or within 1).
 RgbQuad RgbToYiq(RgbQuad rgb);
 RgbQuad YiqToRgb(RgbQuad yiq);
 
@@ -40,7 +41,7 @@ RgbQuad YiqToRgb(RgbQuad yiq);
 //   Z = 0.0193 R + 0.1192 G + 0.9505 B
 // bytes: X' = X * 255 / 0.9505, Y' = Y * 255, Z' = Z * 255 / 1.089 (white = 255, 255, 255), rounded
 // to nearest. The inverse uses the exact inverse matrix and rounds to nearest; the byte
-// quantisation costs at most 3 levels on a round trip (86 % within 1).
+// quantisation costs at most 3 levels on a round trip (86 % of all colours within 1).
 RgbQuad RgbToXyz(RgbQuad rgb);
 RgbQuad XyzToRgb(RgbQuad xyz);
 
