@@ -1,0 +1,78 @@
+// main_frame.h: CMainFrame, Pictrel's MDI main window.
+//
+//   LoadFrame         creation in its fixed order: toolbar 128, status bar, toolbar 171,
+//                     docking, the hidden histogram bar, full screen off, the stored window
+//                     rectangle
+//   BuildMenus        the default menu (128) and the document menu (129) with their icons
+//   SetMenuStyle      the classic (0) or flat (1) menu look
+//   OnFullScreen      full-screen mode on and off
+//   OnClose           writes every profile setting, then the close that asks for modified
+//                     documents
+//   SetIndicatorText  the text of a status pane by indicator id
+//
+// Notes:
+//  1. Menu 129 takes its icons from toolbar 128 and then the icon strip 149; menu 128 only
+//     from toolbar 128, so Exit has an icon in the document menu only.
+//  2. Both toolbars carry the bar id 59392; "&Toolbar" (ID_VIEW_TOOLBAR) shows and hides
+//     toolbar 128 only.
+//  3. The stored rectangle (Screen: left, top, right, bottom) is applied only when all four
+//     are non-zero; negative values are applied as they are.
+//  4. At close: maximized = 1 when maximised (also in full-screen mode); the rectangle only
+//     when neither maximised nor minimised, left lowered to screen width - 100 and top to
+//     screen height - 100 when larger, right and bottom as they are.
+//  5. The Caps, Num and Scroll panes show "CAP", "NUM", "SCRL" while the lock is on where the
+//     window system tells the state (X11), and stay blank elsewhere.
+#pragma once
+
+#include "editor/framework/frames.h"
+
+#include <QDockWidget>
+#include <QRect>
+
+class CLogoClientWnd;
+class CToolBar;
+class QStyle;
+
+class CMainFrame : public CMDIFrameWnd {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    bool LoadFrame();
+    void BuildMenus();
+    void SetMenuStyle(int mode);
+    int MenuStyle() const { return m_nMenuStyle; }
+
+    void SetIndicatorText(CommandId indicator, const QString& text);
+    QString IndicatorText(CommandId indicator) const;
+
+    void OnFullScreen();
+    bool IsHistogramVisible() const;
+    void InvalidateHistogram();
+    // The rectangle that OnClose would write (note 4) for a frame rectangle and a screen.
+    static QRect ClampedPlacement(const QRect& frame, const QSize& screen);
+
+    bool m_bFullScreen = false;
+    CStatusBar* m_wndStatusBar = nullptr;
+    CToolBar* m_wndToolBar = nullptr;
+    CToolBar* m_wndImageToolBar = nullptr;
+    QDockWidget* m_wndHistogramBar = nullptr;
+    CLogoClientWnd* m_wndLogoClient = nullptr;
+    QObject* m_pFloodFillDlg = nullptr;   // created by the flood-fill tool
+
+protected:
+    bool OnClose() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* MakeToolbarAction(CommandId id, const QIcon& icon);
+    void UpdateLockPanes();
+
+    int m_nMenuStyle = 1;
+    QStyle* m_menuStyle = nullptr;
+    QList<QMenu*> m_menuDefault;
+    QList<QMenu*> m_menuDocument;
+    QRect m_pendingOuterRect;
+    QTimer m_lockTimer;
+};

@@ -1,0 +1,75 @@
+// pictrel_app.h: CPictrelApp, Pictrel's application object.
+//
+//   CPictrelApp      start-up in its fixed order (InitInstance), the profile settings, the
+//                    codec settings and text record that outlive documents, the untitled
+//                    counter of generated images, Open (OnFileOpen) and Close All
+//   theApp()         the one instance
+//   CommandLineName  the arguments after the program name joined with blanks, as one name
+//
+// Notes:
+//  1. Settings are read only at start (here, and the window rectangle by the main frame) and
+//     written only when the main frame closes, so a crash keeps the previous values.
+//  2. Values stored in single bytes keep only their low byte when read.
+//  3. m_fJpegQuality = JpegQualityI + JpegQualityF x 0.001, in single precision.
+//  4. The command line is taken as one file name; the document opening removes one pair of
+//     enclosing double quotes, so two names given at once fail to open as one.
+#pragma once
+
+#include "editor/framework/language.h"
+#include "editor/framework/win_app.h"
+#include "imageops/text_box_params.h"
+
+#include <QStringList>
+#include <QTranslator>
+
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+class CMultiDocTemplate;
+
+class CPictrelApp : public CWinApp {
+    Q_OBJECT
+public:
+    CPictrelApp(int& argc, char** argv);
+    ~CPictrelApp() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+    CMainFrame* MainFrame() const;
+    Language GetLanguage() const { return m_language; }
+    // Chooses the language and loads its translations (called by the constructor from the
+    // locale; tests call it again before InitInstance).
+    void SetLanguage(Language language);
+
+    // Profile I/O of the settings (notes 1 to 3).
+    void ReadSettings();
+    void WriteSettings();
+
+    void OnFileOpen();
+    void OnCloseAll();
+
+    // Note 4.
+    static QString CommandLineName(const QStringList& arguments);
+
+    int m_nImageCounter = 1;
+    CMultiDocTemplate* m_pDocTemplate = nullptr;
+    int m_nDocType = 0;
+    uint32_t m_cfRasterImage = 0;
+    QString m_strRasterImageMime;
+    float m_fJpegQuality = 90.0f;
+    uint32_t m_dwJpegOptions = 0;
+    uint32_t m_dwRawOptions = 0;
+    TextBoxParams m_textBoxParams{};
+    int m_nMenuStyle = 1;
+    bool m_bStartMaximized = false;
+    // The command line as the process got it (argv[1..]); tests may replace it.
+    QStringList m_commandLine;
+
+private:
+    Language m_language = Language::English;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+};
+
+CPictrelApp* theApp();

@@ -1,0 +1,127 @@
+// pictrel_doc.h: CPictrelDoc, one image per document.
+//
+//   CPictrelDoc         the image and what the views, tools, worker and undo ring keep per image
+//   ExtensionOf / StripExtension / FileTypeFromName   the path texts of open and save
+//   OnOpenDocument      open by extension through the kit ("Read all?", "Play animation?", EXIF)
+//   OnSaveDocument      save by extension (the true-colour GIF warning)
+//   DoSave              Save As with the default name, the dialog and the safe replace
+//   OperationTimer / ShowImageStatus   the stopwatch and the status panes
+//
+// Notes:
+//  1. The document is modified when a command changes its image (the commands call
+//     SetModifiedFlag) and clean when it is opened or saved; closing a modified document asks
+//     "Save changes to %1?". Save (Ctrl+S) stays disabled; Save As is enabled with an image
+//     while the document is not busy.
+//  2. A save writes a temporary file in the target's folder and renames it over the target
+//     only when the save succeeded; a failed save removes only the temporary file, so an
+//     existing file is never lost.
+//  3. m_hWorker is the busy marker: non-zero while a command's worker runs on the document.
+//     Commands that read or change the image are disabled while it is set.
+#pragma once
+
+#include "editor/framework/document.h"
+#include "kit/raster_image.h"
+#include "kit/raster_types.h"
+
+#include <QPoint>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#if __has_include("kit/codecs/raster_image_jpg.h")
+#include "kit/codecs/raster_image_jpg.h"
+#define PICTREL_HAVE_JPEG_EXIF 1
+#else
+class RasterImageJPG {
+public:
+    ExifInfo m_exifInfo{};
+    const ExifInfo& Exif() const { return m_exifInfo; }
+    void Clear() { m_exifInfo = ExifInfo{}; }
+};
+#endif
+
+class CPictrelView;
+
+enum ToolMode : int32_t {
+    TOOL_MOVE = 0,
+    TOOL_SELECT = 1,
+    TOOL_ZOOM = 2,
+    TOOL_TEXT = 3,
+    TOOL_TRACKER = 4,
+    TOOL_FLOOD_FILL = 5,
+};
+
+struct SelectionPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+QString ExtensionOf(const QString& path);
+QString StripExtension(const QString& path);
+uint32_t FileTypeFromName(const QString& extension);
+
+class CPictrelDoc : public CDocument {
+    Q_OBJECT
+public:
+    CPictrelDoc();
+    ~CPictrelDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path) override;
+    bool DoSave(const QString& path, bool replace = true) override;
+
+    bool IsBusy() const { return m_hWorker.load() != 0; }
+    CPictrelView* FirstPictrelView() const;
+
+    // Stopwatch: false starts it, true stops it and stores the seconds in m_fElapsed
+    // (-1 when the counter has no frequency).
+    void OperationTimer(bool stop);
+    // Panes 4, 3 and 2 for the current image; nothing without an image.
+    void ShowImageStatus();
+    // Hands the image over to the document (the old one is deleted).
+    void SetImage(std::unique_ptr<RasterImage> image);
+
+    // Update handlers of this document (also used by the commands of later topics).
+    void OnUpdateFileSave(CCmdUI* ui);
+    void OnUpdateFileSaveAs(CCmdUI* ui);
+
+    // ---- members ----------------------------------------------------------------------
+    RasterImage* m_pImage = nullptr;
+    std::atomic<intptr_t> m_hWorker{0};         // note 3
+    std::atomic<intptr_t> m_hProgressThread{0};
+    std::thread m_workerThread;                  // joined by the destructor
+    std::thread m_progressThread;                // joined by the destructor
+    int32_t m_nCommandId = 0;
+    std::array<SelectionPoint, 8000> m_selectionPoints{};
+    int32_t m_nSelectionPoints = 0;
+    ToolMode m_toolMode = TOOL_MOVE;
+    int32_t m_bPlaying = 0;
+    int32_t m_bRectSelection = 0;
+    int32_t m_histRed[256] = {};
+    int32_t m_histGreen[256] = {};
+    int32_t m_histBlue[256] = {};
+    int32_t m_histGray[256] = {};
+    int32_t m_nHistogramMax = 0;
+    RasterImageJPG m_jpegInfo;
+    int32_t m_bStretchMode = 0;
+    int32_t m_bSmooth = 0;
+    std::array<RasterImage*, 8> m_undoSlots{};
+    int32_t m_nUndoLevel = 0;
+    float m_fZoom = 1.0f;
+    int32_t m_bPickTransparency = 0;
+    int64_t m_qpcFrequency = 0;
+    int64_t m_qpcStart = 0;
+    int64_t m_qpcStop = 0;
+    float m_fElapsed = 0.0f;
+
+    // The stopwatch's counter frequency; tests set 0 to see the "-1.000" of a machine
+    // without a high-resolution counter.
+    static inline int64_t s_counterFrequencyOverride = -1;
+
+private:
+    void MapCommands();
+};

@@ -1,0 +1,83 @@
+// pictrel_view.h: CPictrelView, the view of one image document.
+//
+//   OnDraw        hatch background, the image at the zoom or stretched, the tracker; or,
+//                 on the printer, the image at its physical size from (100, 100)
+//   OnUpdate      hint HINT_IMAGE_CHANGED: scroll range, scroll position, refit of the
+//                 document window, codec settings pushed into the image, histograms;
+//                 other hints: the scroll range only
+//   PrintTargetRect  where the printed image lands for a printer resolution
+//   DisplayImage  the picture painted on the screen (rebuilt by every update)
+//
+// Notes:
+//  1. The hatch is a diagonal cross of 0xBFBFBF over white whose pattern is anchored at the
+//     logical origin, so it moves with the scrolled image.
+//  2. Zoom 1.0 draws the pixels as they are; other zooms draw into (width x zoom,
+//     height x zoom), each product cut to a whole number, smooth only when m_bSmooth is set;
+//     stretch mode fills the client area and has no scroll range.
+//  3. Refit: a document window that is neither minimised nor maximised gets the client size
+//     min(image size, room to the right/below) + 4, the room being the workspace size
+//     minus the window's offset minus 12; its frame borders are added.
+//  4. Printing: width = printer dpi x image width / image dpi (96 when 0), unsigned whole
+//     numbers; transparent parts (the transparent index or colour, the alpha plane) print
+//     white; the image's top-left corner lands on printer pixel (100, 100).
+//  5. While the document's worker runs, the view neither reads nor converts the image: it
+//     keeps painting the last picture.
+//  6. Transparent pixels (the transparent index or colour, alpha below 255) show the
+//     hatch through them on the screen.
+#pragma once
+
+#include "editor/framework/view.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTimer>
+
+class CPictrelDoc;
+class RasterImage;
+
+constexpr int TIMER_MARCHING_ANTS = 1;
+constexpr int TIMER_ANIMATION = 2;
+
+class CPictrelView : public CView {
+    Q_OBJECT
+public:
+    explicit CPictrelView(QWidget* parent = nullptr);
+    ~CPictrelView() override;
+
+    CPictrelDoc* GetDocument() const;
+
+    void OnDraw(QPainter* dc) override;
+    void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
+    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
+    // Note 4.
+    static QRect PrintTargetRect(int printerDpiX, int printerDpiY, const RasterImage& image);
+    // The copy of the image that prints: transparency flattened onto white.
+    static QImage PrintableImage(const RasterImage& image);
+    // The screen picture of an image (note 6).
+    static QImage DisplayImageOf(const RasterImage& image);
+    const QImage& DisplayImage() const { return m_display; }
+
+    // Timers of the view (marching ants 333 ms, animation): started and stopped by id.
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    bool IsTimerActive(int id) const;
+    virtual void OnTimer(int id);
+
+    // The rectangle tracker's rectangle (view client coordinates); drawn when positive.
+    QRect m_trackerRect;
+
+protected:
+    bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+
+private:
+    void RefreshDisplay();
+    void RefitFrame(QSize imageSize);
+    void DrawTracker(QPainter* dc) const;
+
+    QBrush m_brushHatch;
+    QImage m_display;
+    QTimer m_timerMarchingAnts;
+    QTimer m_timerAnimation;
+};
