@@ -1,0 +1,303 @@
+// codec_registry.cpp: the table of codecs and the RasterImage members that go through it.
+//
+//   RasterImage(path, formatId), LoadFromFile, SaveToFile, Decode, Encode, EncodeMultipage
+//   FindCodec, DetectCodec, CodecTable, FormatName, LoadFromResource
+//
+// Adding a codec (TGA, PCX, WBMP, JPEG-2000, PGX, PNM, RAS, MNG, RAW, PSD, WMF, SKA, ...):
+//  1. Write kit/codecs/codec_<name>.cpp shaped like the others (probe, header, rows per depth,
+//     write per depth), defining in namespace kitcodec the functions <Name>Probe, <Name>Decode
+//     and, when the format can be written, <Name>Encode and <Name>EncodeMultipage.
+//  2. Add one line KIT_CODEC_FUNCTIONS(<Name>) to the declarations below and one row to
+//     kCodecs: {format id, name, probe, decode, encode or nullptr, multi-image encode or nullptr}.
+//     A null encode makes SaveToFile/Encode fail with "<name> files cannot be written".
+//  3. Row order is the order in which format id 0 tries the probes: formats with a strong
+//     signature (several fixed bytes) first, weak signatures (TGA, WBMP, RAW, ...) last.
+// Nothing else changes: kit/CMakeLists.txt picks up every kit/codecs/*.cpp.
+#include "kit/codecs/codec_registry.h"
+
+#include "kit/codecs/codec_common.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace kitcodec {
+
+#define KIT_CODEC_FUNCTIONS(Name)                                                           \
+    bool Name##Probe(const uint8_t* head, size_t size);                                    \
+    bool Name##Decode(RasterImage& img, RasterStream& stream);                             \
+    bool Name##Encode(RasterImage& img, RasterStream& stream);                             \
+    bool Name##EncodeMultipage(RasterImage& host, RasterStream& stream,                    \
+                               RasterImage* const* images, int count);
+
+KIT_CODEC_FUNCTIONS(Png)
+KIT_CODEC_FUNCTIONS(Jpg)
+KIT_CODEC_FUNCTIONS(Gif)
+KIT_CODEC_FUNCTIONS(Bmp)
+KIT_CODEC_FUNCTIONS(Tif)
+KIT_CODEC_FUNCTIONS(Ico)
+
+#undef KIT_CODEC_FUNCTIONS
+
+namespace {
+
+const CodecEntry kCodecs[] = {
+    {kFormatPng, "PNG", PngProbe, PngDecode, PngEncode, nullptr},
+    {kFormatJpg, "JPEG", JpgProbe, JpgDecode, JpgEncode, nullptr},
+    {kFormatGif, "GIF", GifProbe, GifDecode, GifEncode, GifEncodeMultipage},
+    {kFormatBmp, "BMP", BmpProbe, BmpDecode, BmpEncode, nullptr},
+    {kFormatTif, "TIFF", TifProbe, TifDecode, TifEncode, TifEncodeMultipage},
+    {kFormatIco, "ICO", IcoProbe, IcoDecode, IcoEncode, IcoEncodeMultipage},
+};
+
+// Cap for multi-image encodes: the count is a signed int from the caller.
+constexpr int kMaxMultipageImages = 65535;
+
+}  // namespace
+
+}  // namespace kitcodec
+
+using namespace kitcodec;
+
+const CodecEntry* FindCodec(uint32_t formatId)
+{
+    for (const CodecEntry& codec : kCodecs)
+        if (codec.formatId == formatId) return &codec;
+    return nullptr;
+}
+
+const CodecEntry* DetectCodec(const uint8_t* head, size_t size)
+{
+    if (!head || size == 0) return nullptr;
+    for (const CodecEntry& codec : kCodecs)
+        if (codec.probe(head, size)) return &codec;
+    return nullptr;
+}
+
+const CodecEntry* CodecTable(size_t* count)
+{
+    if (count) *count = sizeof kCodecs / sizeof kCodecs[0];
+    return kCodecs;
+}
+
+const char* FormatName(uint32_t formatId)
+{
+    switch (formatId) {
+    case kFormatBmp: return "BMP";
+    case kFormatGif: return "GIF";
+    case kFormatJpg: return "JPEG";
+    case kFormatPng: return "PNG";
+    case kFormatIco: return "ICO";
+    case kFormatTif: return "TIFF";
+    case kFormatTga: return "TGA";
+    case kFormatPcx: return "PCX";
+    case kFormatWbmp: return "WBMP";
+    case kFormatWmf: return "WMF/EMF";
+    case kFormatJp2: return "JPEG-2000";
+    case kFormatJpc: return "JPEG-2000 code stream";
+    case kFormatPgx: return "PGX";
+    case kFormatPnm: return "PNM";
+    case kFormatRas: return "RAS";
+    case kFormatMng: return "MNG";
+    case kFormatSka: return "SKA";
+    case kFormatRaw: return "Camera RAW";
+    case kFormatPsd: return "PSD";
+    default: return "Unknown";
+    }
+}
+
+bool LoadFromResource(RasterImage& img, const RasterResource* resource, uint32_t formatId)
+{
+    if (!resource || !resource->data || resource->size == 0) {
+        img.Destroy();
+        return img.Fail("Resource not found");
+    }
+    return img.Decode(resource->data, resource->size, formatId);
+}
+
+// ---- RasterImage members ---------------------------------------------------------------
+
+RasterImage::RasterImage(const char* path, uint32_t formatId)
+{
+    m_info.formatId = formatId;
+    LoadFromFile(path, formatId);
+}
+
+bool RasterImage::LoadFromFile(const char* path, uint32_t formatId)
+{
+    if (!path || !*path) {
+        Destroy();
+        return Fail("No file name given");
+    }
+    struct stat st {};
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+        Destroy();
+        return CodecFail(*this, "Cannot open %s: it is a folder", path);
+    }
+    RasterFileStream file = RasterFileStream::Open(path, "rb");
+    if (!file.IsOpen()) {
+        const int error = errno;
+        Destroy();
+        return CodecFail(*this, "Cannot open %s: %s", path, std::strerror(error));
+    }
+    return Decode(file, formatId);
+}
+
+// Notes:
+//  1. Id 0 tries every probe in table order. A given id whose probe rejects the data (a PNG
+//     file named .jpg) is decoded by the codec whose probe accepts it, if any; otherwise the
+//     given codec runs and reports what is wrong.
+//  2. On failure the bitmap, planes and frames are dropped; the last error says why.
+bool RasterImage::Decode(RasterStream& stream, uint32_t formatId)
+{
+    PrepareDecode(*this);
+    int64_t start = stream.Tell();
+    if (start < 0) start = 0;
+    uint8_t head[kProbeBytes];
+    const size_t got = stream.Read(head, sizeof head);
+    if (!stream.Seek(start, SEEK_SET)) {
+        Destroy();
+        return Fail("Cannot read the data: the stream cannot seek");
+    }
+    if (got == 0) {
+        Destroy();
+        return Fail("The file is empty");
+    }
+    const CodecEntry* codec = nullptr;
+    if (formatId != kFormatUnknown) {
+        codec = FindCodec(formatId);
+        if (!codec) {
+            Destroy();
+            return CodecFail(*this, "%s files are not supported", FormatName(formatId));
+        }
+        if (!codec->probe(head, got)) {
+            if (const CodecEntry* actual = DetectCodec(head, got)) codec = actual;
+        }
+    } else {
+        codec = DetectCodec(head, got);
+        if (!codec) {
+            Destroy();
+            return Fail("Unknown file format: no codec recognises the data");
+        }
+    }
+    if (!codec->decode(*this, stream) || !HasImage()) {
+        Destroy();
+        if (LastErrorText()[0] == 0) CodecFail(*this, "%s: cannot decode the file", codec->name);
+        return false;
+    }
+    SetFormatId(codec->formatId);
+    if (FrameCount() < 1) SetFrameCount(1);
+    return true;
+}
+
+bool RasterImage::Decode(const uint8_t* data, size_t size, uint32_t formatId)
+{
+    if (!data || size == 0) {
+        PrepareDecode(*this);
+        Destroy();
+        return Fail("The file is empty");
+    }
+    RasterMemoryFile memory(data, size);
+    return Decode(memory, formatId);
+}
+
+namespace {
+
+// The checks made before anything is written: an image, a codec that can write.
+const CodecEntry* WritableCodec(RasterImage& img, uint32_t formatId)
+{
+    if (!img.HasImage()) {
+        img.Fail("No image to save");
+        return nullptr;
+    }
+    const CodecEntry* codec = FindCodec(formatId);
+    if (formatId == kFormatUnknown) {
+        img.Fail("Unknown file format: cannot save");
+        return nullptr;
+    }
+    if (!codec) {
+        CodecFail(img, "%s files are not supported", FormatName(formatId));
+        return nullptr;
+    }
+    if (!codec->encode) {
+        CodecFail(img, "%s files cannot be written", FormatName(formatId));
+        return nullptr;
+    }
+    return codec;
+}
+
+}  // namespace
+
+bool RasterImage::Encode(RasterStream& stream, uint32_t formatId)
+{
+    const CodecEntry* codec = WritableCodec(*this, formatId);
+    if (!codec) return false;
+    ClearLastError();
+    if (!codec->encode(*this, stream)) {
+        if (LastErrorText()[0] == 0) CodecFail(*this, "%s: cannot write the image", codec->name);
+        return false;
+    }
+    if (!stream.Flush() || stream.WriteFailed())
+        return CodecFail(*this, "%s: write error", codec->name);
+    return true;
+}
+
+bool RasterImage::Encode(std::vector<uint8_t>& out, uint32_t formatId)
+{
+    RasterMemoryFile memory;
+    memory.OpenEmpty();
+    const bool ok = Encode(memory, formatId);
+    out = memory.TakeBuffer();
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool RasterImage::SaveToFile(const char* path, uint32_t formatId, bool* createdFile)
+{
+    if (createdFile) *createdFile = false;
+    if (!path || !*path) return Fail("No file name given");
+    if (!WritableCodec(*this, formatId)) return false;
+    // Read and write: libtiff reads back what it wrote.
+    RasterFileStream file = RasterFileStream::Open(path, "w+b");
+    if (!file.IsOpen()) {
+        const int error = errno;
+        return CodecFail(*this, "Cannot create %s: %s", path, std::strerror(error));
+    }
+    if (createdFile) *createdFile = true;
+    const bool ok = Encode(file, formatId);
+    const bool closed = file.Close();
+    if (ok && !closed) return CodecFail(*this, "%s: write error", FormatName(formatId));
+    return ok;
+}
+
+bool RasterImage::EncodeMultipage(RasterStream& stream, RasterImage** images, int count,
+                                  uint32_t formatId)
+{
+    if (!images || count < 1) return Fail("No images to save");
+    if (count > kMaxMultipageImages) return Fail("Too many images for one file");
+    for (int i = 0; i < count; ++i)
+        if (!images[i] || !images[i]->HasImage())
+            return CodecFail(*this, "Image %d of %d has no pixels", i + 1, count);
+    const CodecEntry* codec = FindCodec(formatId);
+    if (!codec) {
+        if (formatId == kFormatUnknown) return Fail("Unknown file format: cannot save");
+        return CodecFail(*this, "%s files are not supported", FormatName(formatId));
+    }
+    if (!codec->encodeMultipage)
+        return CodecFail(*this, "%s files cannot hold several images", codec->name);
+    ClearLastError();
+    if (!codec->encodeMultipage(*this, stream, images, count)) {
+        if (LastErrorText()[0] == 0) CodecFail(*this, "%s: cannot write the images", codec->name);
+        return false;
+    }
+    if (!stream.Flush() || stream.WriteFailed())
+        return CodecFail(*this, "%s: write error", codec->name);
+    return true;
+}
+
+bool RasterImage::EncodeMultipage(FILE* file, RasterImage** images, int count, uint32_t formatId)
+{
+    if (!file) return Fail("No file to write to");
+    RasterFileStream stream(file, false);
+    return EncodeMultipage(stream, images, count, formatId);
+}

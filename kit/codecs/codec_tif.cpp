@@ -1,0 +1,564 @@
+// codec_tif.cpp: TIFF files over libtiff.
+//
+//   TifProbe             "II*\0" or "MM\0*" (and the BigTIFF forms)
+//   TifDecode            one page (the image's frame index) or every page (load-all flag):
+//                        grey and palette 1/2/4/8/16 bits, RGB 8 bits with or without alpha
+//                        read directly; everything else (tiles, YCbCr, CMYK, 16-bit colour,
+//                        other orientations, ...) through libtiff's RGBA reader
+//   TifEncode            one page
+//   TifEncodeMultipage   one page per image
+//
+// Notes:
+//  1. The TIFF option word of each image is the Compression tag value: 1 none, 2 CCITT RLE,
+//     3 CCITT G3, 4 CCITT G4, 5 LZW, 7 JPEG, 8 or 32946 Deflate, 32773 PackBits; 0 lets the
+//     encoder choose: G4 for 1-bit images, LZW otherwise. Other values, CCITT on anything but a
+//     1-bit image, and JPEG on anything but an 8-bit grey or 24-bit image without alpha fail
+//     with a text before anything is written.
+//  2. LZW and Deflate use the horizontal predictor 2 on 8-bit grey and 24-bit (and RGBA)
+//     pictures.
+//  3. Layouts written: 1-bit black/white palettes as min-is-black, white/black as min-is-white;
+//     grey ramps (entry i = i * 255 / (n - 1)) as min-is-black grey; other palettes as palette
+//     images (16-bit colour map, v * 257); 24 bits as RGB; an alpha plane (any depth) as RGBA
+//     with unassociated alpha. Resolution = the image's dpi, unit inch. Several pages carry
+//     SubfileType "page" and PageNumber.
+//  4. Read side: 2-bit data is stored as 4 bits; 16-bit grey is scaled to 8 bits (rounded);
+//     colour maps whose values all fit in 8 bits are taken as 8-bit maps (a common writer
+//     mistake), others are shifted right by 8; associated alpha is divided out.
+//  5. libtiff reports through per-handle error and warning handlers (no global state); the
+//     first error text becomes the kit's text. Single allocations of libtiff are capped at
+//     1 GiB, and pages of more than 2^28 pixels are refused.
+#include "kit/codecs/codec_common.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace kitcodec {
+
+namespace {
+
+struct TiffIo {
+    RasterStream* stream = nullptr;
+    int64_t base = 0;
+    char error[200] = {};
+};
+
+tmsize_t IoRead(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* io = static_cast<TiffIo*>(h);
+    if (size <= 0) return 0;
+    return tmsize_t(io->stream->Read(buf, size_t(size)));
+}
+
+tmsize_t IoWrite(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* io = static_cast<TiffIo*>(h);
+    if (size <= 0) return 0;
+    return tmsize_t(io->stream->Write(buf, size_t(size)));
+}
+
+toff_t IoSeek(thandle_t h, toff_t offset, int whence)
+{
+    auto* io = static_cast<TiffIo*>(h);
+    int64_t target = int64_t(offset);
+    if (whence == SEEK_SET) target += io->base;
+    else if (whence == SEEK_CUR) target += io->stream->Tell();
+    else if (whence == SEEK_END) target += io->stream->Size();
+    else return toff_t(-1);
+    if (target < io->base || !io->stream->Seek(target, SEEK_SET)) return toff_t(-1);
+    return toff_t(target - io->base);
+}
+
+int IoClose(thandle_t) { return 0; }
+
+toff_t IoSize(thandle_t h)
+{
+    auto* io = static_cast<TiffIo*>(h);
+    const int64_t size = io->stream->Size();
+    return size < io->base ? 0 : toff_t(size - io->base);
+}
+
+int IoMap(thandle_t, void**, toff_t*) { return 0; }
+void IoUnmap(thandle_t, void*, toff_t) {}
+
+int IoError(TIFF*, void* user, const char* module, const char* format, va_list args)
+{
+    auto* io = static_cast<TiffIo*>(user);
+    if (io && !io->error[0]) {
+        char text[160];
+        std::vsnprintf(text, sizeof text, format, args);
+        if (module && *module) std::snprintf(io->error, sizeof io->error, "%s: %s", module, text);
+        else std::snprintf(io->error, sizeof io->error, "%s", text);
+    }
+    return 1;
+}
+
+int IoWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffHandle {
+    TIFF* tif = nullptr;
+    ~TiffHandle()
+    {
+        if (tif) TIFFClose(tif);
+    }
+    bool Close()
+    {
+        TIFF* t = tif;
+        tif = nullptr;
+        if (t) TIFFClose(t);
+        return true;
+    }
+};
+
+struct OptionsHandle {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    ~OptionsHandle() { TIFFOpenOptionsFree(opts); }
+};
+
+TIFF* OpenTiff(TiffIo& io, const char* mode)
+{
+    OptionsHandle o;
+    if (!o.opts) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(o.opts, IoError, &io);
+    TIFFOpenOptionsSetWarningHandlerExtR(o.opts, IoWarning, &io);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o.opts, tmsize_t(1) << 30);
+    return TIFFClientOpenExt("stream", mode, &io, IoRead, IoWrite, IoSeek, IoClose, IoSize, IoMap,
+                             IoUnmap, o.opts);
+}
+
+bool TiffFail(RasterImage& img, const TiffIo& io, const char* what)
+{
+    if (io.error[0]) return CodecFail(img, "TIFF: %s", io.error);
+    return CodecFail(img, "TIFF: %s", what);
+}
+
+// ---- read -------------------------------------------------------------------------------
+
+struct PageInfo {
+    uint32_t width = 0, height = 0;
+    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+    uint16_t orientation = ORIENTATION_TOPLEFT, compression = COMPRESSION_NONE;
+    uint16_t extraCount = 0;
+    uint16_t extraType = EXTRASAMPLE_UNSPECIFIED;
+};
+
+bool ReadPageInfo(TIFF* tif, PageInfo& p)
+{
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height))
+        return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &p.bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &p.spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &p.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &p.orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &p.compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &p.photometric))
+        p.photometric = p.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    uint16_t* types = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &p.extraCount, &types) && p.extraCount && types)
+        p.extraType = types[0];
+    return true;
+}
+
+enum class Layout { Grey, Palette, Rgb, Rgba, General };
+
+Layout ClassifyPage(TIFF* tif, const PageInfo& p)
+{
+    if (TIFFIsTiled(tif) || p.orientation != ORIENTATION_TOPLEFT) return Layout::General;
+    if (p.spp == 1 && (p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE) &&
+        (p.bps == 1 || p.bps == 2 || p.bps == 4 || p.bps == 8 || p.bps == 16))
+        return Layout::Grey;
+    if (p.spp == 1 && p.photometric == PHOTOMETRIC_PALETTE &&
+        (p.bps == 1 || p.bps == 2 || p.bps == 4 || p.bps == 8))
+        return Layout::Palette;
+    if (p.bps == 8 && p.planar == PLANARCONFIG_CONTIG && p.compression != COMPRESSION_OJPEG) {
+        const bool rgb = p.photometric == PHOTOMETRIC_RGB ||
+                         (p.photometric == PHOTOMETRIC_YCBCR && p.compression == COMPRESSION_JPEG);
+        if (rgb && p.spp == 3) return Layout::Rgb;
+        if (rgb && p.spp == 4 && p.extraCount == 1 &&
+            (p.extraType == EXTRASAMPLE_ASSOCALPHA || p.extraType == EXTRASAMPLE_UNASSALPHA))
+            return Layout::Rgba;
+    }
+    return Layout::General;
+}
+
+void SetTiffResolution(RasterImage& img, TIFF* tif)
+{
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit != RESUNIT_INCH && unit != RESUNIT_CENTIMETER) return;
+    const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && x > 0 && x * factor < 1e6)
+        img.SetResolutionX(int32_t(std::lround(x * factor)));
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) && y > 0 && y * factor < 1e6)
+        img.SetResolutionY(int32_t(std::lround(y * factor)));
+}
+
+bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& io)
+{
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message)) return CodecFail(img, "TIFF: %s", message);
+    if (uint64_t(p.width) * p.height * 4 > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: image too large");
+    if (!img.Create(int32_t(p.width), int32_t(p.height), 24, kFormatTif)) return false;
+    if (SizeOnly(img)) return true;
+    std::vector<uint32_t> raster;
+    raster.resize(size_t(p.width) * p.height);
+    // Bottom-left orientation: raster row 0 is the bottom row, as in the bitmap.
+    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 0))
+        return TiffFail(img, io, "cannot read the image");
+    const bool alpha = p.extraCount > 0;
+    if (alpha && !img.AlphaAllocate()) return false;
+    for (uint32_t y = 0; y < p.height; ++y) {
+        uint8_t* dst = img.Row(int32_t(y));
+        const uint32_t* src = raster.data() + size_t(y) * p.width;
+        uint8_t* a = alpha ? img.AlphaPlane() + size_t(y) * p.width : nullptr;
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const uint32_t v = src[x];
+            dst[3 * x] = uint8_t(TIFFGetB(v));
+            dst[3 * x + 1] = uint8_t(TIFFGetG(v));
+            dst[3 * x + 2] = uint8_t(TIFFGetR(v));
+            if (a) a[x] = uint8_t(TIFFGetA(v));
+        }
+        if (!RowsDone(img, "TIFF", y + 1, p.height)) return false;
+    }
+    // libtiff premultiplies unassociated alpha in its RGBA output: divide it out (note 4).
+    if (alpha) {
+        for (uint32_t y = 0; y < p.height; ++y) {
+            uint8_t* dst = img.Row(int32_t(y));
+            const uint8_t* a = img.AlphaPlane() + size_t(y) * p.width;
+            for (uint32_t x = 0; x < p.width; ++x)
+                if (a[x] && a[x] != 255)
+                    for (int c = 0; c < 3; ++c)
+                        dst[3 * x + c] = uint8_t(std::min(255, (dst[3 * x + c] * 255 + a[x] / 2) / a[x]));
+        }
+    }
+    return true;
+}
+
+bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
+{
+    PageInfo p;
+    if (!ReadPageInfo(tif, p)) return TiffFail(img, io, "the page has no size");
+    if (!CheckDecodeSize(img, "TIFF", p.width, p.height)) return false;
+    Layout layout = ClassifyPage(tif, p);
+    if (layout == Layout::Rgb && p.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (layout != Layout::General && lineSize <= 0) layout = Layout::General;
+    if (layout == Layout::General) {
+        if (!ReadGeneral(img, tif, p, io)) return false;
+        SetTiffResolution(img, tif);
+        return true;
+    }
+    const int depth = layout == Layout::Rgb || layout == Layout::Rgba ? 24 : (p.bps == 2 ? 4 : std::min<int>(p.bps, 8));
+    if (!img.Create(int32_t(p.width), int32_t(p.height), depth, kFormatTif)) return false;
+    SetTiffResolution(img, tif);
+    if (layout == Layout::Grey) {
+        const uint32_t levels = p.bps >= 8 ? 256u : (1u << p.bps);
+        for (uint32_t i = 0; i < levels; ++i) {
+            uint8_t v = uint8_t(i * 255 / (levels - 1));
+            if (p.photometric == PHOTOMETRIC_MINISWHITE) v = uint8_t(255 - v);
+            img.SetPaletteEntry(i, v, v, v, 0);
+        }
+    } else if (layout == Layout::Palette) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+            return img.Fail("TIFF: the palette image has no colour map");
+        const uint32_t n = 1u << p.bps;
+        bool eightBit = true;
+        for (uint32_t i = 0; i < n; ++i)
+            if (r[i] > 255 || g[i] > 255 || b[i] > 255) eightBit = false;
+        const int shift = eightBit ? 0 : 8;
+        for (uint32_t i = 0; i < n; ++i)
+            img.SetPaletteEntry(i, uint8_t(r[i] >> shift), uint8_t(g[i] >> shift), uint8_t(b[i] >> shift), 0);
+    }
+    if (SizeOnly(img)) return true;
+    if (layout == Layout::Rgba && !img.AlphaAllocate()) return false;
+
+    std::vector<uint8_t> line(size_t(lineSize) + 16);
+    const int32_t w = int32_t(p.width), h = int32_t(p.height);
+    const size_t packedBytes = (size_t(w) * p.bps + 7) / 8;
+    const int usedBits = int((size_t(w) * p.bps) % 8);
+    const uint8_t lastMask = usedBits ? uint8_t(0xFF << (8 - usedBits)) : 0xFF;
+    for (int32_t row = 0; row < h; ++row) {
+        if (TIFFReadScanline(tif, line.data(), uint32_t(row), 0) < 0)
+            return TiffFail(img, io, "cannot read the image data");
+        const int32_t y = h - 1 - row;
+        uint8_t* dst = img.Row(y);
+        const uint8_t* src = line.data();
+        if (layout == Layout::Rgb || layout == Layout::Rgba) {
+            const int step = layout == Layout::Rgba ? 4 : 3;
+            uint8_t* a = layout == Layout::Rgba ? img.AlphaPlane() + size_t(y) * size_t(w) : nullptr;
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t* px = src + size_t(x) * step;
+                uint8_t rr = px[0], gg = px[1], bb = px[2];
+                if (a) {
+                    a[x] = px[3];
+                    if (p.extraType == EXTRASAMPLE_ASSOCALPHA && px[3] && px[3] != 255) {
+                        rr = uint8_t(std::min(255, (rr * 255 + px[3] / 2) / px[3]));
+                        gg = uint8_t(std::min(255, (gg * 255 + px[3] / 2) / px[3]));
+                        bb = uint8_t(std::min(255, (bb * 255 + px[3] / 2) / px[3]));
+                    }
+                }
+                dst[3 * x] = bb;
+                dst[3 * x + 1] = gg;
+                dst[3 * x + 2] = rr;
+            }
+        } else if (p.bps == 16) {
+            for (int32_t x = 0; x < w; ++x) {
+                uint16_t v;
+                std::memcpy(&v, src + 2 * size_t(x), 2);
+                dst[x] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+            }
+        } else if (p.bps == 2) {
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t v = uint8_t((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
+                uint8_t& o = dst[x >> 1];
+                o = (x & 1) ? uint8_t((o & 0xF0) | v) : uint8_t((o & 0x0F) | (v << 4));
+            }
+        } else {
+            std::memcpy(dst, src, packedBytes);
+            dst[packedBytes - 1] &= lastMask;
+        }
+        if (!RowsDone(img, "TIFF", row + 1, h)) return false;
+    }
+    return true;
+}
+
+// ---- write ------------------------------------------------------------------------------
+
+bool PaletteIs(const RasterImage& img, uint8_t first, uint8_t second)
+{
+    const RgbQuad* p = img.PaletteData();
+    return img.PaletteColorCount() == 2 && p[0].rgbRed == first && p[0].rgbGreen == first &&
+           p[0].rgbBlue == first && p[1].rgbRed == second && p[1].rgbGreen == second && p[1].rgbBlue == second;
+}
+
+// Note 1: the compression to write, or 0 with a text in host.
+uint16_t ChooseCompression(RasterImage& host, const RasterImage& img, bool greyRamp8)
+{
+    const uint32_t word = img.FormatOptions(kFormatTif);
+    const int bpp = img.BitsPerPixel();
+    uint16_t c = 0;
+    switch (word) {
+    case 0: c = bpp == 1 && !img.HasAlpha() ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW; break;
+    case 1: c = COMPRESSION_NONE; break;
+    case 2: c = COMPRESSION_CCITTRLE; break;
+    case 3: c = COMPRESSION_CCITTFAX3; break;
+    case 4: c = COMPRESSION_CCITTFAX4; break;
+    case 5: c = COMPRESSION_LZW; break;
+    case 7: c = COMPRESSION_JPEG; break;
+    case 8:
+    case 32946: c = COMPRESSION_ADOBE_DEFLATE; break;
+    case 32773: c = COMPRESSION_PACKBITS; break;
+    default:
+        CodecFail(host, "TIFF: compression %u cannot be written", word);
+        return 0;
+    }
+    if ((c == COMPRESSION_CCITTRLE || c == COMPRESSION_CCITTFAX3 || c == COMPRESSION_CCITTFAX4) &&
+        (bpp != 1 || img.HasAlpha())) {
+        host.Fail("TIFF: CCITT compression needs a 1-bit image");
+        return 0;
+    }
+    if (c == COMPRESSION_JPEG && (img.HasAlpha() || (bpp != 24 && !greyRamp8))) {
+        host.Fail("TIFF: JPEG compression needs an 8-bit grey or a 24-bit image without alpha");
+        return 0;
+    }
+    if (!TIFFIsCODECConfigured(c)) {
+        CodecFail(host, "TIFF: compression %u is not available in this build", unsigned(c));
+        return 0;
+    }
+    return c;
+}
+
+bool WritePage(RasterImage& host, TIFF* tif, RasterImage& img, int page, int pages, const TiffIo& io)
+{
+    const int32_t w = img.Width(), h = img.Height();
+    const int bpp = img.BitsPerPixel();
+    const uint32_t entries = img.PaletteColorCount();
+    const bool alpha = img.HasAlpha();
+    const bool greyRamp = bpp <= 8 && IsGreyRamp(img.PaletteData(), entries);
+    const uint16_t compression = ChooseCompression(host, img, greyRamp && bpp == 8);
+    if (!compression) return false;
+
+    uint16_t photometric, spp = 1, bps = uint16_t(bpp);
+    if (alpha) {
+        photometric = PHOTOMETRIC_RGB;
+        spp = 4;
+        bps = 8;
+    } else if (bpp == 24) {
+        photometric = compression == COMPRESSION_JPEG ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB;
+        spp = 3;
+        bps = 8;
+    } else if (bpp == 1 && PaletteIs(img, 0, 255)) {
+        photometric = PHOTOMETRIC_MINISBLACK;
+    } else if (bpp == 1 && PaletteIs(img, 255, 0)) {
+        photometric = PHOTOMETRIC_MINISWHITE;
+    } else if (greyRamp) {
+        photometric = PHOTOMETRIC_MINISBLACK;
+    } else {
+        photometric = PHOTOMETRIC_PALETTE;
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (alpha) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (compression == COMPRESSION_JPEG) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(int(std::lround(img.SaveQuality())), 1, 100));
+        if (photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    // Note 2.
+    if ((compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE) && bps == 8 &&
+        (spp >= 3 || photometric == PHOTOMETRIC_MINISBLACK))
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    std::vector<uint16_t> map;
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        const uint32_t n = 1u << bpp;
+        map.assign(size_t(n) * 3, 0);
+        const RgbQuad* pal = img.PaletteData();
+        for (uint32_t i = 0; i < entries && i < n; ++i) {
+            map[i] = uint16_t(pal[i].rgbRed * 257);
+            map[n + i] = uint16_t(pal[i].rgbGreen * 257);
+            map[2 * n + i] = uint16_t(pal[i].rgbBlue * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+    }
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(img.ResolutionX()));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(img.ResolutionY()));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (pages > 1) {
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pages));
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+
+    const size_t lineBytes = spp > 1 ? size_t(w) * spp : (size_t(w) * bpp + 7) / 8;
+    std::vector<uint8_t> line(lineBytes + 16);
+    for (int32_t row = 0; row < h; ++row) {
+        const int32_t y = h - 1 - row;
+        const uint8_t* src = img.Row(y);
+        if (alpha) {
+            const uint8_t* a = img.AlphaPlane() + size_t(y) * size_t(w);
+            for (int32_t x = 0; x < w; ++x) {
+                const RgbQuad c = img.PixelColorAtFast(x, y);
+                line[4 * size_t(x)] = c.rgbRed;
+                line[4 * size_t(x) + 1] = c.rgbGreen;
+                line[4 * size_t(x) + 2] = c.rgbBlue;
+                line[4 * size_t(x) + 3] = a[x];
+            }
+        } else if (bpp == 24) {
+            for (int32_t x = 0; x < w; ++x) {
+                line[3 * size_t(x)] = src[3 * x + 2];
+                line[3 * size_t(x) + 1] = src[3 * x + 1];
+                line[3 * size_t(x) + 2] = src[3 * x];
+            }
+        } else {
+            std::memcpy(line.data(), src, lineBytes);
+        }
+        if (TIFFWriteScanline(tif, line.data(), uint32_t(row), 0) < 0)
+            return TiffFail(host, io, "cannot write the image data");
+        if (!RowsDone(host, "TIFF", row + 1, h)) return false;
+    }
+    if (!TIFFWriteDirectory(tif)) return TiffFail(host, io, "cannot write the page");
+    return true;
+}
+
+bool WritePages(RasterImage& host, RasterStream& s, RasterImage* const* images, int count)
+{
+    TiffIo io;
+    io.stream = &s;
+    io.base = std::max<int64_t>(s.Tell(), 0);
+    // Every page's compression is checked before the file is touched.
+    for (int i = 0; i < count; ++i) {
+        const RasterImage& img = *images[i];
+        const bool greyRamp = img.BitsPerPixel() == 8 && IsGreyRamp(img.PaletteData(), img.PaletteColorCount());
+        if (!ChooseCompression(host, img, greyRamp)) return false;
+    }
+    TiffHandle t;
+    t.tif = OpenTiff(io, "w");
+    if (!t.tif) return TiffFail(host, io, "cannot start the encoder");
+    for (int i = 0; i < count; ++i)
+        if (!WritePage(host, t.tif, *images[i], i, count, io)) return false;
+    t.Close();
+    if (io.error[0]) return TiffFail(host, io, "write error");
+    if (s.WriteFailed()) return host.Fail("TIFF: write error");
+    return true;
+}
+
+}  // namespace
+
+bool TifProbe(const uint8_t* head, size_t size)
+{
+    if (size < 4) return false;
+    return (head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+           (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43));
+}
+
+bool TifDecode(RasterImage& img, RasterStream& s)
+{
+    TiffIo io;
+    io.stream = &s;
+    io.base = std::max<int64_t>(s.Tell(), 0);
+    TiffHandle t;
+    t.tif = OpenTiff(io, "rm");
+    if (!t.tif) return TiffFail(img, io, "not a TIFF file");
+    const tdir_t pages = TIFFNumberOfDirectories(t.tif);
+    if (pages < 1) return TiffFail(img, io, "the file has no pages");
+    const int32_t index = img.FrameIndex();
+    if (index < 0 || uint32_t(index) >= pages)
+        return CodecFail(img, "TIFF: page %d does not exist (the file has %u)", int(index) + 1, unsigned(pages));
+
+    if (!img.LoadAllFrames()) {
+        if (!TIFFSetDirectory(t.tif, tdir_t(index))) return TiffFail(img, io, "cannot read the page");
+        if (!ReadPage(img, t.tif, io)) return false;
+        img.SetFrameCount(int32_t(pages));
+        return true;
+    }
+    // Every page as a frame; the image itself is the page of its frame index.
+    std::vector<std::unique_ptr<RasterImage>> frames;
+    uint64_t kept = 0;
+    for (tdir_t i = 0; i < pages; ++i) {
+        auto frame = std::make_unique<RasterImage>();
+        frame->CopyInfoRecord(img);
+        frame->SetFrameIndex(int32_t(i));
+        if (!TIFFSetDirectory(t.tif, i)) return TiffFail(img, io, "cannot read the page");
+        if (!ReadPage(*frame, t.tif, io)) return img.Fail(frame->LastErrorText());
+        kept += frame->DibSize();
+        if (kept > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: too many pages to keep in memory");
+        frame->SetFrameCount(int32_t(pages));
+        frames.push_back(std::move(frame));
+    }
+    if (!img.CopyFrom(*frames[size_t(index)], true, false, true)) return false;
+    img.FramesCreate();
+    for (auto& frame : frames) img.FrameAdd(std::move(frame));
+    img.SetFrameCount(int32_t(pages));
+    img.SetFrameIndex(index);
+    return true;
+}
+
+bool TifEncode(RasterImage& img, RasterStream& s)
+{
+    RasterImage* one[] = {&img};
+    return WritePages(img, s, one, 1);
+}
+
+bool TifEncodeMultipage(RasterImage& host, RasterStream& s, RasterImage* const* images, int count)
+{
+    return WritePages(host, s, images, count);
+}
+
+}  // namespace kitcodec
