@@ -1,5 +1,6 @@
 // parallel.h: splitting a loop over rows among a few threads of the calling call.
 //
+//   MaxWorkThreads                          how many threads a loop may use
 //   ParallelRows(count, minPerThread, fn)   runs fn(begin, end) over disjoint ranges of 0..count
 //
 // Each range writes only its own rows, so the result is the same whatever the thread count.
@@ -9,15 +10,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
 
 namespace dorvane {
 
-// The most threads one loop uses.
+// The most threads one loop uses: the processor count, at most 8, or the value of the
+// environment variable DORVANE_THREADS (1 to 64) when it is set. Hosts that run many pages in
+// parallel processes set it to 1.
 inline int MaxWorkThreads()
 {
+    if (const char* env = std::getenv("DORVANE_THREADS")) {
+        const int v = std::atoi(env);
+        if (v >= 1 && v <= 64) return v;
+    }
     const unsigned hw = std::thread::hardware_concurrency();
     return int(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
 }
