@@ -154,7 +154,7 @@ TEST(EdgeMap, MatchesThePlainTranscription)
         SCOPED_TRACE(c.what);
         const GreyRaster g = RandomBlocks(c.w, c.h, seed++);
         const Picture e = dorvane::ShenCastanEdgesGrey(g);
-        EXPECT_GT(BlackCount(e), 0);
+        if (c.w > 1) EXPECT_GT(BlackCount(e), 0);  // one column is all column 0: white
         EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
     }
 }
