@@ -15,11 +15,14 @@
 //     (1, 4 or 8 bits by its size); from the first block with another table on, they are
 //     24-bit images.
 //  3. Transparency. Screen pixels no block has drawn are transparent when the first block has
-//     a transparent index (they take that index, or in 24-bit frames its colour), else they
-//     take the background colour. A transparent pixel of a block leaves the screen as it was;
-//     a never-drawn pixel takes the colour of that block's transparent entry. 24-bit frames:
-//     when all transparent pixels have one colour that no opaque pixel has, that colour is
-//     the image's transparent colour (index 0, colour keying), else they go to an alpha plane.
+//     a transparent index, else they have the background colour. A transparent pixel of a
+//     block leaves the screen as it was. Palette frames: the transparent pixels take the
+//     frame's last transparent index when no opaque pixel uses it, else the first unused
+//     index (the image's transparent index); when every index is in use the frame becomes a
+//     24-bit image. 24-bit frames: a never-drawn pixel takes the colour of the transparent
+//     entry of the block that left it; when all transparent pixels have one colour that no
+//     opaque pixel has, that colour is the image's transparent colour (index 0, colour
+//     keying), else the transparent pixels go to an alpha plane.
 //  4. Disposal 2 restores the block's area to transparent (when the block has a transparent
 //     index) or to the background colour; 3 restores what was there before the block.
 //  5. A file that ends early, or whose data breaks after the first block, gives the frames
@@ -110,19 +113,24 @@ inline uint32_t Pack(RgbQuad c, uint8_t a)
     return uint32_t(c.rgbBlue) | (uint32_t(c.rgbGreen) << 8) | (uint32_t(c.rgbRed) << 16) | (uint32_t(a) << 24);
 }
 
-// The logical screen and everything the compositing of note 1-4 needs.
+// The logical screen and everything the compositing of notes 1-4 needs. In palette mode each
+// pixel has an index and a "clear" flag (transparent: never drawn, or restored); in colour
+// mode a BGRA word whose alpha byte 0 means clear.
 class Screen {
 public:
     Screen(int width, int height) : m_w(width), m_h(height) {}
 
-    bool Start(RasterImage& img, const ColorTable& table, int transparent, int background)
+    bool Start(RasterImage& img, const ColorTable& table, const ColorTable& global, bool hasGlobal,
+               int transparent, int background)
     {
         m_table = table;
-        m_hasTransparency = transparent >= 0 && transparent < table.count;
-        m_fill = m_hasTransparency ? transparent : (background < table.count ? background : 0);
-        m_background = background < table.count ? table.colors[background] : RgbQuad{};
+        const bool clear = transparent >= 0;
+        const ColorTable& bgTable = hasGlobal ? global : table;
+        m_backgroundIndex = background >= 0 && background < table.count ? background : 0;
+        m_background = background >= 0 && background < bgTable.count ? bgTable.colors[background] : RgbQuad{};
         try {
-            m_index.assign(size_t(m_w) * size_t(m_h), uint8_t(m_fill));
+            m_index.assign(size_t(m_w) * size_t(m_h), uint8_t(m_backgroundIndex));
+            m_clear.assign(m_index.size(), clear ? 1 : 0);
         } catch (const std::bad_alloc&) {
             return img.Fail("GIF: not enough memory for the picture");
         }
@@ -138,13 +146,11 @@ public:
         } catch (const std::bad_alloc&) {
             return img.Fail("GIF: not enough memory for the picture");
         }
-        for (size_t i = 0; i < m_index.size(); ++i) {
-            const uint8_t v = m_index[i];
-            const bool clear = m_hasTransparency && v == m_fill;
-            m_rgb[i] = Pack(v < m_table.count ? m_table.colors[v] : RgbQuad{}, clear ? 0 : 255);
-        }
+        for (size_t i = 0; i < m_index.size(); ++i) m_rgb[i] = IndexToRgb(m_index[i], m_clear[i]);
         m_index.clear();
         m_index.shrink_to_fit();
+        m_clear.clear();
+        m_clear.shrink_to_fit();
         return true;
     }
 
@@ -163,6 +169,7 @@ public:
                 if (v == transparent) continue;
                 if (v >= table.count) v = 0;
                 m_index[base + size_t(x)] = uint8_t(v);
+                m_clear[base + size_t(x)] = 0;
             }
             return;
         }
@@ -184,13 +191,15 @@ public:
     {
         const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
         const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
+        const bool clear = transparent >= 0;
         for (int y = y0; y < y1; ++y) {
             const size_t base = size_t(y) * size_t(m_w);
             for (int x = x0; x < x1; ++x) {
                 if (!IsRgb()) {
-                    m_index[base + size_t(x)] = uint8_t(transparent >= 0 && transparent < m_table.count ? transparent : m_fill);
-                } else if (transparent >= 0 && transparent < table.count) {
-                    m_rgb[base + size_t(x)] = Pack(table.colors[transparent], 0);
+                    m_index[base + size_t(x)] = uint8_t(m_backgroundIndex);
+                    m_clear[base + size_t(x)] = clear ? 1 : 0;
+                } else if (clear) {
+                    m_rgb[base + size_t(x)] = transparent < table.count ? Pack(table.colors[transparent], 0) : 0;
                 } else {
                     m_rgb[base + size_t(x)] = Pack(m_background, 255);
                 }
@@ -207,7 +216,7 @@ public:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const size_t i = size_t(y) * size_t(m_w) + size_t(x);
-                saved.push_back(IsRgb() ? m_rgb[i] : m_index[i]);
+                saved.push_back(IsRgb() ? m_rgb[i] : uint32_t(m_index[i]) | (uint32_t(m_clear[i]) << 8));
             }
     }
     void Load(const Rect& r, const std::vector<uint32_t>& saved, bool savedRgb)
@@ -220,44 +229,75 @@ public:
                 const size_t i = size_t(y) * size_t(m_w) + size_t(x);
                 if (!IsRgb()) {
                     m_index[i] = uint8_t(saved[k]);
+                    m_clear[i] = uint8_t(saved[k] >> 8);
                 } else if (savedRgb) {
                     m_rgb[i] = saved[k];
                 } else {  // saved before the switch to colours
-                    const uint8_t v = uint8_t(saved[k]);
-                    const bool clear = m_hasTransparency && v == m_fill;
-                    m_rgb[i] = Pack(v < m_table.count ? m_table.colors[v] : RgbQuad{}, clear ? 0 : 255);
+                    m_rgb[i] = IndexToRgb(uint8_t(saved[k]), uint8_t(saved[k] >> 8));
                 }
             }
     }
 
-    // Note 2 and 3: the picture of the screen as an image.
-    bool MakeFrame(RasterImage& frame) const
+    // Notes 2 and 3: the picture of the screen as an image. preferred: the transparent index
+    // of the frame's last block, used for the clear pixels when no opaque pixel has it.
+    bool MakeFrame(RasterImage& frame, int preferred) const
     {
         if (!IsRgb()) {
-            const int bpp = m_table.count <= 2 ? 1 : m_table.count <= 16 ? 4 : 8;
-            if (!frame.Create(m_w, m_h, bpp, kFormatGif)) return false;
-            for (int i = 0; i < m_table.count && uint32_t(i) < frame.PaletteColorCount(); ++i)
-                frame.SetPaletteEntryQuad(uint32_t(i), m_table.colors[i]);
-            for (int y = 0; y < m_h; ++y) {
-                const uint8_t* src = m_index.data() + size_t(y) * size_t(m_w);
-                const int32_t row = m_h - 1 - y;
-                if (bpp == 8) {
-                    std::memcpy(frame.Row(row), src, size_t(m_w));
-                } else {
-                    for (int x = 0; x < m_w; ++x) frame.SetPixelIndexFast(x, row, src[x]);
-                }
+            bool used[256] = {};
+            bool anyClear = false;
+            for (size_t i = 0; i < m_index.size(); ++i) {
+                if (m_clear[i]) anyClear = true;
+                else used[m_index[i]] = true;
             }
-            frame.SetTransparentIndex(m_hasTransparency ? m_fill : -1);
-            return true;
+            const int bpp = m_table.count <= 2 ? 1 : m_table.count <= 16 ? 4 : 8;
+            const int slots = 1 << bpp;
+            int key = -1;
+            if (anyClear) {
+                if (preferred >= 0 && preferred < slots && !used[preferred]) key = preferred;
+                for (int i = 0; i < slots && key < 0; ++i)
+                    if (!used[i]) key = i;
+            }
+            if (!anyClear || key >= 0) return MakePaletteFrame(frame, bpp, key);
+            // Every index is taken by an opaque pixel: the frame needs colours.
         }
+        return MakeColourFrame(frame);
+    }
+
+private:
+    uint32_t IndexToRgb(uint8_t v, uint8_t clear) const
+    {
+        return Pack(v < m_table.count ? m_table.colors[v] : RgbQuad{}, clear ? 0 : 255);
+    }
+
+    bool MakePaletteFrame(RasterImage& frame, int bpp, int key) const
+    {
+        if (!frame.Create(m_w, m_h, bpp, kFormatGif)) return false;
+        for (int i = 0; i < m_table.count && uint32_t(i) < frame.PaletteColorCount(); ++i)
+            frame.SetPaletteEntryQuad(uint32_t(i), m_table.colors[i]);
+        for (int y = 0; y < m_h; ++y) {
+            const size_t base = size_t(y) * size_t(m_w);
+            const int32_t row = m_h - 1 - y;
+            uint8_t* dst = frame.Row(row);
+            for (int x = 0; x < m_w; ++x) {
+                const uint8_t v = key >= 0 && m_clear[base + size_t(x)] ? uint8_t(key) : m_index[base + size_t(x)];
+                if (bpp == 8) dst[x] = v;
+                else frame.SetPixelIndexFast(x, row, v);
+            }
+        }
+        frame.SetTransparentIndex(key);
+        return true;
+    }
+
+    bool MakeColourFrame(RasterImage& frame) const
+    {
         if (!frame.Create(m_w, m_h, 24, kFormatGif)) return false;
+        auto at = [&](size_t i) { return IsRgb() ? m_rgb[i] : IndexToRgb(m_index[i], m_clear[i]); };
         bool anyClear = false, oneColour = true;
         uint32_t clearColour = 0;
         for (int y = 0; y < m_h; ++y) {
-            const uint32_t* src = m_rgb.data() + size_t(y) * size_t(m_w);
             uint8_t* dst = frame.Row(m_h - 1 - y);
             for (int x = 0; x < m_w; ++x) {
-                const uint32_t v = src[x];
+                const uint32_t v = at(size_t(y) * size_t(m_w) + size_t(x));
                 dst[3 * x] = uint8_t(v);
                 dst[3 * x + 1] = uint8_t(v >> 8);
                 dst[3 * x + 2] = uint8_t(v >> 16);
@@ -269,10 +309,13 @@ public:
             }
         }
         if (!anyClear) return true;
+        const size_t n = size_t(m_w) * size_t(m_h);
         if (oneColour) {
             bool keyUsed = false;
-            for (size_t i = 0; i < m_rgb.size() && !keyUsed; ++i)
-                keyUsed = (m_rgb[i] >> 24) != 0 && (m_rgb[i] & 0xFFFFFF) == clearColour;
+            for (size_t i = 0; i < n && !keyUsed; ++i) {
+                const uint32_t v = at(i);
+                keyUsed = (v >> 24) != 0 && (v & 0xFFFFFF) == clearColour;
+            }
             if (!keyUsed) {
                 frame.SetTransparentColor(MakeRgbQuad(uint8_t(clearColour >> 16), uint8_t(clearColour >> 8),
                                                       uint8_t(clearColour)));
@@ -283,19 +326,17 @@ public:
         if (!frame.AlphaAllocate()) return false;
         for (int y = 0; y < m_h; ++y) {
             uint8_t* a = frame.AlphaPlane() + size_t(m_h - 1 - y) * size_t(m_w);
-            const uint32_t* src = m_rgb.data() + size_t(y) * size_t(m_w);
-            for (int x = 0; x < m_w; ++x) a[x] = uint8_t(src[x] >> 24);
+            for (int x = 0; x < m_w; ++x) a[x] = uint8_t(at(size_t(y) * size_t(m_w) + size_t(x)) >> 24);
         }
         return true;
     }
 
-private:
     int m_w, m_h;
     ColorTable m_table;
-    bool m_hasTransparency = false;
-    int m_fill = 0;
+    int m_backgroundIndex = 0;
     RgbQuad m_background{};
     std::vector<uint8_t> m_index;
+    std::vector<uint8_t> m_clear;
     std::vector<uint32_t> m_rgb;
 };
 
@@ -412,7 +453,7 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
         if (screen && needPixels(frameCount)) {
             auto frame = std::make_unique<RasterImage>();
             frame->CopyInfoRecord(img);
-            if (!screen->MakeFrame(*frame)) return img.Fail(frame->LastErrorText());
+            if (!screen->MakeFrame(*frame, lastGce.transparent)) return img.Fail(frame->LastErrorText());
             frame->SetFrameIndex(frameCount);
             frame->SetFrameDuration(lastGce.delay);
             frame->SetGifDisposal(uint8_t(lastGce.disposal));
@@ -519,7 +560,7 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
         }
         if (!screen) {
             screen = std::make_unique<Screen>(screenW, screenH);
-            if (!screen->Start(img, table, gce.transparent, gif->SBackGroundColor)) return false;
+            if (!screen->Start(img, table, globalTable, hasGlobal, gce.transparent, gif->SBackGroundColor)) return false;
         }
         if (!screen->UseTable(img, table)) return false;
         if (gce.disposal == 3) {
