@@ -121,7 +121,7 @@ bool SplitInto(RasterImage& src, const char* name, RasterImage* const* dest, int
         for (int i = 0; i < count; ++i)
             if (tmp[i]) rows[i] = tmp[i]->Row(y);
         const uint8_t* p = src.Row(y);
-        uint8_t o[4];
+        uint8_t o[4] = {};
         for (int32_t x = 0; x < w; ++x) {
             const RgbQuad c = direct ? RgbQuad{p[3 * x], p[3 * x + 1], p[3 * x + 2], 0} : src.PixelColorAtFast(x, y);
             conv(c, o);

@@ -132,29 +132,30 @@ void ConvolveBorderPixel(const ConvolveCtx& c, int32_t x, int32_t y, uint8_t* ou
 }
 
 // Interior span [x0, x1) of row y: every tap inside, so W == T. The sums go through a plain
-// loop the compiler vectorises, then through the table.
-template <int N, int C>
-void ConvolveInteriorSpan(const ConvolveCtx& c, int32_t y, int32_t x0, int32_t x1, int64_t* sums)
+// loop the compiler vectorises (in the narrowest integer type that cannot overflow), then
+// through the table.
+template <int N, int C, class Acc>
+void ConvolveInteriorSpan(const ConvolveCtx& c, int32_t y, int32_t x0, int32_t x1, Acc* __restrict sums)
 {
     constexpr int H = N / 2;
     const uint8_t* rows[N];
-    for (int i = 0; i < N; ++i) rows[i] = c.src->Row(y + i - H);
-    int32_t kk[N * N];
-    for (int i = 0; i < N * N; ++i) kk[i] = c.k[size_t(i)];
+    for (int i = 0; i < N; ++i) rows[i] = c.src->Row(y + i - H) - H * C;
+    Acc kk[N * N];
+    for (int i = 0; i < N * N; ++i) kk[i] = Acc(c.k[size_t(i)]);
     const size_t b0 = size_t(x0) * C, b1 = size_t(x1) * C;
-    for (size_t b = b0; b < b1; ++b) {
-        int64_t s = 0;
-        for (int i = 0; i < N; ++i) {
-            const uint8_t* r = rows[i] + b - size_t(H * C);
-            for (int j = 0; j < N; ++j) s += int64_t(kk[i * N + j]) * r[size_t(j) * C];
-        }
-        sums[b - b0] = s;
+    const size_t len = b1 - b0;
+    const uint8_t* __restrict r[N];
+    for (int i = 0; i < N; ++i) r[i] = rows[i] + b0;
+    for (size_t b = 0; b < len; ++b) {
+        Acc s = 0;
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) s = Acc(s + kk[i * N + j] * Acc(r[i][b + size_t(j * C)]));
+        sums[b] = s;
     }
 }
 
-template <int N, int C>
-void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_t y,
-                 std::vector<int64_t>& sums)
+template <int N, int C, class Acc>
+void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_t y, Acc* sums)
 {
     uint8_t* out = img.Row(y);
     const bool sel = img.HasSelection();
@@ -164,19 +165,47 @@ void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_
     for (int32_t x = r.left; x < ix0; ++x)
         if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, x, y, out + size_t(x) * C);
     if (ix0 < ix1) {
-        sums.resize(size_t(ix1 - ix0) * C);
-        ConvolveInteriorSpan<N, C>(c, y, ix0, ix1, sums.data());
-        const bool useLut = !c.lut.empty();
-        for (int32_t x = ix0; x < ix1; ++x) {
-            if (sel && !img.SelectionContainsFast(x, y)) continue;
-            for (int ch = 0; ch < C; ++ch) {
-                int64_t s = sums[size_t(x - ix0) * C + ch];
-                out[size_t(x) * C + ch] = useLut ? c.lut[size_t(s - c.sMin)] : ConvolveResult(c, s, c.total);
+        ConvolveInteriorSpan<N, C, Acc>(c, y, ix0, ix1, sums);
+        const size_t len = size_t(ix1 - ix0) * C;
+        uint8_t* o = out + size_t(ix0) * C;
+        if (!c.lut.empty()) {
+            const uint8_t* lut = c.lut.data();
+            const int32_t off = int32_t(-c.sMin);
+            if (!sel) {
+                for (size_t b = 0; b < len; ++b) o[b] = lut[int32_t(sums[b]) + off];
+            } else {
+                for (int32_t x = ix0; x < ix1; ++x)
+                    if (img.SelectionContainsFast(x, y))
+                        for (int ch = 0; ch < C; ++ch)
+                            o[size_t(x - ix0) * C + ch] = lut[int32_t(sums[size_t(x - ix0) * C + ch]) + off];
+            }
+        } else {
+            for (int32_t x = ix0; x < ix1; ++x) {
+                if (sel && !img.SelectionContainsFast(x, y)) continue;
+                for (int ch = 0; ch < C; ++ch)
+                    o[size_t(x - ix0) * C + ch] = ConvolveResult(c, int64_t(sums[size_t(x - ix0) * C + ch]), c.total);
             }
         }
     }
     for (int32_t x = std::max(ix1, r.left); x < r.right; ++x)
         if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, x, y, out + size_t(x) * C);
+}
+
+template <class Acc>
+bool ConvolveRows(RasterImage& img, const ConvolveCtx& c, const Region& r, int C)
+{
+    const size_t len = size_t(c.w) * size_t(C);
+    auto body = [&](int32_t y) {
+        thread_local std::vector<Acc> buffer;
+        if (buffer.size() < len) buffer.resize(len);
+        Acc* sums = buffer.data();
+        if (c.n == 3) {
+            if (C == 1) ConvolveRow<3, 1, Acc>(img, c, r, y, sums); else ConvolveRow<3, 3, Acc>(img, c, r, y, sums);
+        } else {
+            if (C == 1) ConvolveRow<5, 1, Acc>(img, c, r, y, sums); else ConvolveRow<5, 3, Acc>(img, c, r, y, sums);
+        }
+    };
+    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * c.n * 2, body);
 }
 
 bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t divisor, int32_t offset)
@@ -210,15 +239,12 @@ bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t d
     Snapshot snap;
     if (!TakeSnapshot(img, r.bottom - c.half, r.top + c.half, snap, "Convolve")) return false;
     c.src = &snap;
-    auto body = [&](int32_t y) {
-        thread_local std::vector<int64_t> sums;
-        if (n == 3) {
-            if (C == 1) ConvolveRow<3, 1>(img, c, r, y, sums); else ConvolveRow<3, 3>(img, c, r, y, sums);
-        } else {
-            if (C == 1) ConvolveRow<5, 1>(img, c, r, y, sums); else ConvolveRow<5, 3>(img, c, r, y, sums);
-        }
-    };
-    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * n * 2, body);
+    // Interior sums lie in [255 * neg, 255 * pos]: 16 bits hold them for small kernels (the
+    // presets), 32 bits for most others.
+    const int64_t widest = 255 * std::max(pos, -neg) * 2;
+    if (widest < (int64_t(1) << 15)) return ConvolveRows<int16_t>(img, c, r, C);
+    if (widest < (int64_t(1) << 31)) return ConvolveRows<int32_t>(img, c, r, C);
+    return ConvolveRows<int64_t>(img, c, r, C);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,15 +291,53 @@ bool WindowMinMaxOn(RasterImage& img, int C, int k, WindowOp op, const char* nam
     return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * k, body);
 }
 
-inline void Sort2(uint8_t& a, uint8_t& b)
-{
-    uint8_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
-}
 inline uint8_t Med3(uint8_t a, uint8_t b, uint8_t c)
 {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// The 3 x 3 median of the interior span [fx0, fx1) of row y. Each column of three is sorted
+// once; the median of the window is then med3(max of the lows, med3 of the middles, min of the
+// highs). Straight min / max loops over bytes, which the compiler vectorises.
+template <int C>
+void Median3Span(RasterImage& img, const Snapshot& snap, int32_t y, int32_t fx0, int32_t fx1,
+                 uint8_t* __restrict lo, uint8_t* __restrict mid, uint8_t* __restrict hi)
+{
+    const size_t b0 = size_t(fx0 - 1) * C, nb = size_t(fx1 - fx0 + 2) * C;
+    const uint8_t* __restrict ra = snap.Row(y - 1) + b0;
+    const uint8_t* __restrict rb = snap.Row(y) + b0;
+    const uint8_t* __restrict rc = snap.Row(y + 1) + b0;
+    for (size_t j = 0; j < nb; ++j) {
+        const uint8_t a = ra[j], b = rb[j], c = rc[j];
+        const uint8_t mn = std::min(a, b), mx = std::max(a, b);
+        lo[j] = std::min(mn, c);
+        hi[j] = std::max(mx, c);
+        mid[j] = std::max(mn, std::min(mx, c));
+    }
+    const size_t span = size_t(fx1 - fx0) * C;
+    uint8_t* __restrict o = img.Row(y) + size_t(fx0) * C;
+    const uint8_t* __restrict l = lo;
+    const uint8_t* __restrict m = mid;
+    const uint8_t* __restrict u = hi;
+    if (!img.HasSelection()) {
+        for (size_t j = 0; j < span; ++j) {
+            const uint8_t a = std::max(std::max(l[j], l[j + C]), l[j + 2 * C]);
+            const uint8_t b = Med3(m[j], m[j + C], m[j + 2 * C]);
+            const uint8_t c = std::min(std::min(u[j], u[j + C]), u[j + 2 * C]);
+            o[j] = Med3(a, b, c);
+        }
+        return;
+    }
+    for (int32_t x = fx0; x < fx1; ++x) {
+        if (!img.SelectionContainsFast(x, y)) continue;
+        for (int ch = 0; ch < C; ++ch) {
+            const size_t j = size_t(x - fx0) * C + size_t(ch);
+            const uint8_t a = std::max(std::max(l[j], l[j + C]), l[j + 2 * C]);
+            const uint8_t b = Med3(m[j], m[j + C], m[j + 2 * C]);
+            const uint8_t c = std::min(std::min(u[j], u[j + C]), u[j + 2 * C]);
+            o[j] = Med3(a, b, c);
+        }
+    }
 }
 
 bool MedianOn(RasterImage& img, int C, int k)
@@ -302,7 +366,7 @@ bool MedianOn(RasterImage& img, int C, int k)
     };
 
     auto body = [&](int32_t y) {
-        thread_local std::vector<uint8_t> vals, cl, cm, ch3;
+        thread_local std::vector<uint8_t> vals, columns;
         uint8_t* out = img.Row(y);
         int32_t fx0 = r.left, fx1 = r.left;  // span done by the 3 x 3 fast path
         if (k == 3 && y >= 1 && y + 1 < h) {
@@ -310,47 +374,11 @@ bool MedianOn(RasterImage& img, int C, int k)
             fx1 = std::max(fx0, std::min(r.right, w - 1));
         }
         if (fx0 < fx1) {
-            // Sort each column of three once; the median of the 3 x 3 window is then
-            // med3(max of the lows, med3 of the middles, min of the highs).
-            const size_t b0 = size_t(fx0 - 1) * C, b1 = size_t(fx1 + 1) * C;
-            const size_t nb = b1 - b0;
-            cl.resize(nb);
-            cm.resize(nb);
-            ch3.resize(nb);
-            const uint8_t* ra = snap.Row(y - 1) + b0;
-            const uint8_t* rb = snap.Row(y) + b0;
-            const uint8_t* rc = snap.Row(y + 1) + b0;
-            for (size_t j = 0; j < nb; ++j) {
-                uint8_t a = ra[j], b = rb[j], c = rc[j];
-                Sort2(a, b);
-                Sort2(b, c);
-                Sort2(a, b);
-                cl[j] = a;
-                cm[j] = b;
-                ch3[j] = c;
-            }
-            const size_t span = size_t(fx1 - fx0) * C;
-            uint8_t* o = out + size_t(fx0) * C;
-            const uint8_t *l = cl.data() + C, *m = cm.data() + C, *u = ch3.data() + C;
-            if (!sel) {
-                for (size_t j = 0; j < span; ++j) {
-                    uint8_t a = std::max(std::max(l[j - C], l[j]), l[j + C]);
-                    uint8_t b = Med3(m[j - C], m[j], m[j + C]);
-                    uint8_t c = std::min(std::min(u[j - C], u[j]), u[j + C]);
-                    o[j] = Med3(a, b, c);
-                }
-            } else {
-                for (int32_t x = fx0; x < fx1; ++x) {
-                    if (!img.SelectionContainsFast(x, y)) continue;
-                    for (int c2 = 0; c2 < C; ++c2) {
-                        size_t j = size_t(x - fx0) * C + c2;
-                        uint8_t a = std::max(std::max(l[j - C], l[j]), l[j + C]);
-                        uint8_t b = Med3(m[j - C], m[j], m[j + C]);
-                        uint8_t c = std::min(std::min(u[j - C], u[j]), u[j + C]);
-                        o[j] = Med3(a, b, c);
-                    }
-                }
-            }
+            const size_t nb = size_t(fx1 - fx0 + 2) * size_t(C);
+            if (columns.size() < 3 * nb) columns.resize(3 * nb);
+            uint8_t* base = columns.data();
+            if (C == 1) Median3Span<1>(img, snap, y, fx0, fx1, base, base + nb, base + 2 * nb);
+            else Median3Span<3>(img, snap, y, fx0, fx1, base, base + nb, base + 2 * nb);
         }
         for (int32_t x = r.left; x < r.right; ++x) {
             if (x >= fx0 && x < fx1) continue;
