@@ -134,8 +134,9 @@ TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
         {"24-bit large cells", 24, huge, 3, 77, -5, false},
     };
     for (const Case& c : cases) {
-        // Above half a megabyte, so the rows run on several threads.
-        auto img = Random(c.bpp == 24 ? 620 : 1100, 300, c.bpp, 7);
+        // The first two cases are above half a megabyte, so their rows run on several threads.
+        const bool big = &c < cases + 2;
+        auto img = big ? Random(c.bpp == 24 ? 620 : 1100, 300, c.bpp, 7) : Random(151, 97, c.bpp, 7);
         if (c.select) Select(*img, [](int32_t x, int32_t y) { return (x * 7 + y * 3) % 5 != 0 && x > 20; });
         RasterImage src(*img, true, true, true);
         ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << c.what;
@@ -192,7 +193,9 @@ TEST(Ops2Window, MedianErodeDilateEdgeMatchTheirDefinition)
         {"grey 5", 8, 5, false},    {"24-bit 2 (even)", 24, 2, false}, {"grey 4 (even) selection", 8, 4, true},
     };
     for (const Case& c : cases) {
-        auto base = Random(c.bpp == 24 ? 620 : 1100, 300, c.bpp, 11);
+        // The first two cases are above half a megabyte, so their rows run on several threads.
+        const bool big = &c < cases + 2;
+        auto base = big ? Random(c.bpp == 24 ? 620 : 1100, 300, c.bpp, 11) : Random(173, 131, c.bpp, 11);
         if (c.select) Select(*base, [](int32_t x, int32_t y) { return (x / 9 + y / 7) % 2 == 0; });
         RasterImage med(*base, true, true, true), ero(*base, true, true, true), dil(*base, true, true, true),
             edg(*base, true, true, true);

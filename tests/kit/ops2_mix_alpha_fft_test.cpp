@@ -262,3 +262,22 @@ TEST(Ops2Fft, OutputScaling)
     EXPECT_EQ(At(di, 0, 0), 128);
     EXPECT_EQ(At(*m, 0, 0), 200);  // with destinations the sources stay
 }
+
+TEST(Ops2Planes, MemberPrimitivesTheOperationsRelyOn)
+{
+    // Grey level of a colour: (R*306 + G*601 + B*117) >> 10.
+    auto img = Rgb(3, 1, {255, 0, 0, 254, 254, 254, 255, 255, 255});
+    EXPECT_EQ(img->PixelGrayAt(0, 0), 76);
+    EXPECT_EQ(img->PixelGrayAt(1, 0), 254);
+    EXPECT_EQ(img->PixelGrayAt(2, 0), 255);
+    // Matching-colour selection creates the plane; SelectionReset(0) empties it and its box.
+    ASSERT_TRUE(SelectionFillMatchingColor(*img, MakeRgbQuad(255, 255, 255, 77), 255));
+    EXPECT_EQ(img->SelectionBounds(), (SelectionBox{2, 1, 3, 0}));
+    ASSERT_TRUE(img->SelectionReset(0));
+    EXPECT_TRUE(img->HasSelection());
+    EXPECT_FALSE(img->SelectionContainsFast(2, 0));
+    img->SelectionDiscard();
+    EXPECT_FALSE(img->HasSelection());
+    img->FillPixels(0);
+    EXPECT_EQ(img->PixelGrayAt(2, 0), 0);
+}
