@@ -1,0 +1,133 @@
+// plenwick_dlg.h: CPlenwickDlg, Plenwick's one window, and its about box.
+//
+//   CImageListCtrl   the picture list 1000: a two-column report list that reports clicks,
+//                    double clicks and right clicks the way the dialog's handlers expect them
+//   CAboutDlg        the about box (dialog 100)
+//   CPlenwickDlg     the main dialog (102): set-up and the commands that do not edit the list
+//                    (plenwick_dlg.cpp), the list commands (plenwick_list.cpp), the preview
+//                    (plenwick_preview.cpp) and the PDF creation (plenwick_create_pdf.cpp)
+//
+// The list control is the only store of the pictures: row i holds its 1-based number in
+// column 0 and the picture's full path in column 1. m_nSelected is the row the commands act
+// on (-1: none); it is set by clicks and commands, not by keyboard moves in the list, and is
+// not adjusted when sorting inserts rows in front of it.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QTableWidget>
+
+class CPreviewStatic;
+class QLineEdit;
+class QRadioButton;
+
+class CImageListCtrl : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit CImageListCtrl(QWidget* parent = nullptr);
+
+signals:
+    void Clicked();                          // after a left click has changed the selection
+    void DoubleClicked();
+    void RightClicked(const QPoint& globalPos);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool m_releaseEndsDoubleClick = false;
+};
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+class CPlenwickDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CPlenwickDlg(QWidget* parent = nullptr);
+    ~CPlenwickDlg() override;
+
+    // Runs the dialog modally after OnInitDialog; the program ends when it returns.
+    int DoModal();
+    // Fonts, colours and columns of the list, icon, data to the controls. Once.
+    bool OnInitDialog();
+    // true: controls -> members; false: members -> controls.
+    void UpdateData(bool saveAndValidate);
+
+    // ---- commands of the dialog (plenwick_dlg.cpp) -----------------------------------
+    void OnViewImage();
+    void OnMenuAbout();
+    void OnMenuExit();
+    void OnRclickImageList(const QPoint& globalPos);
+    void OnBrowseSavePath();
+    void OnImageType200W();
+    void OnImageType300W();
+    void OnImageType500W();
+    void OnImageType800W();
+    void OnImageType1000W();
+
+    // ---- the ordered list (plenwick_list.cpp) ----------------------------------------
+    void OnAddImage();
+    void OnDeleteImage();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnMoveTop();
+    void OnMoveBottom();
+    void OnClearList();
+    void OnReorder();
+    void OnClickImageList();
+    void OnDblclkImageList();
+    void RenumberRows();
+    void SortRowIntoPlace(int k);
+    // <0, 0, >0 by the file titles (no folder, no extension), byte by byte of the
+    // file-system names as unsigned values.
+    static int CompareFileTitles(const QString& a, const QString& b);
+
+    // ---- preview and PDF ---------------------------------------------------------------
+    void ShowPreview(QString path);
+    void OnCreatePdf();
+
+    // ---- state, for tests ------------------------------------------------------------------
+    int Selected() const { return m_nSelected; }
+    const QString& SavePath() const { return m_strSavePath; }
+    int ImageType() const { return m_nImageType; }
+    CImageListCtrl* ListCtrl() const { return m_listImages; }
+    CPreviewStatic* Preview() const { return m_preview; }
+    // The texts of a row (empty outside the list) and the number of rows.
+    QString ItemText(int row, int column) const;
+    int RowCount() const;
+    // The first selected row of the list control, -1 when none.
+    int FirstSelectedRow() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void Message(const QString& text);
+    // Row operations with the list control's rules: out-of-range rows are ignored.
+    void InsertRow(int at, const QString& number, const QString& path);
+    bool DeleteRow(int row);
+    void SelectRow(int row);  // selected and focused
+    void MoveRow(int from, int to);
+    void ShellOpenRow(int row);
+
+    int m_nSelected = -1;
+    CImageListCtrl* m_listImages = nullptr;
+    QString m_strSavePath;
+    int m_nImageType = 1;
+    QIcon m_hAppIcon;
+    QFont m_listFont;
+
+    CPreviewStatic* m_preview = nullptr;
+    QLineEdit* m_savePathEdit = nullptr;
+    QRadioButton* m_typeRadios[5] = {};
+    bool m_initialized = false;
+};

@@ -1,0 +1,221 @@
+// plenwick_list.cpp: the ordered picture list of CPlenwickDlg: adding with sorting by file
+// title, moving, deleting, clearing, renumbering, and the clicks on the list.
+//
+// Notes:
+//  1. SortRowIntoPlace moves a row up while its title does not sort after the title above
+//     it, so an equal title moves above: pressing Reorder again reverses rows of equal titles.
+//  2. The move commands do not refresh the preview: it still shows the moved picture, which
+//     is still the selected one.
+//  3. Sorting never adjusts m_nSelected: after adding files that sort in front of the
+//     selected row, m_nSelected names the same index, which now holds another file.
+#include "pdfbuilder/plenwick_dlg.h"
+
+#include "pdfbuilder/plenwick_preview.h"
+#include "pdfbuilder/plenwick_ui.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace {
+
+// The file title: the last path element without its extension (from its last period).
+QString FileTitle(const QString& path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+}  // namespace
+
+void CPlenwickDlg::RenumberRows()
+{
+    for (int i = 1; i <= RowCount(); ++i) m_listImages->item(i - 1, 0)->setText(QString::number(i));
+}
+
+int CPlenwickDlg::CompareFileTitles(const QString& a, const QString& b)
+{
+    // The names as the file system keeps them, compared as unsigned bytes.
+    const QByteArray ta = QFile::encodeName(FileTitle(a));
+    const QByteArray tb = QFile::encodeName(FileTitle(b));
+    return ta.compare(tb);
+}
+
+void CPlenwickDlg::SortRowIntoPlace(int k)
+{
+    // Note 1.
+    while (k > 0) {
+        if (CompareFileTitles(ItemText(k, 1), ItemText(k - 1, 1)) > 0) break;
+        MoveRow(k, k - 1);
+        RenumberRows();
+        --k;
+    }
+}
+
+void CPlenwickDlg::OnReorder()
+{
+    for (int i = 1; i < RowCount(); ++i) SortRowIntoPlace(i);
+}
+
+void CPlenwickDlg::OnAddImage()
+{
+    QFileDialog dlg(nullptr, tr("选择一个或者多个JPG文件"));
+    dlg.setObjectName(QStringLiteral("AddImageDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    // The one filter entry shows its description only; its pattern lists both spellings.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setNameFilter(QStringLiteral("JPG,TIF文件(*.jpg;*.tif) (*.jpg *.JPG *.tif *.TIF)"));
+    dlg.setDefaultSuffix(QStringLiteral("jpg"));
+    // Any number of files, any path length: no fixed table of names.
+    const QStringList chosen = PlenwickUi::Current().RunOpenDialog(dlg);
+    for (const QString& path : chosen) {
+        InsertRow(RowCount(), QString::number(RowCount() + 1), path);
+        SortRowIntoPlace(RowCount() - 1);
+    }
+
+    QString path;
+    if (FirstSelectedRow() < 0) {
+        m_nSelected = 0;
+        SelectRow(0);
+        path = ItemText(0, 1);
+    } else {
+        path = ItemText(m_nSelected, 1);  // note 3
+    }
+    ShowPreview(path);
+}
+
+void CPlenwickDlg::OnDeleteImage()
+{
+    if (FirstSelectedRow() < 0) {
+        Message(tr("请先选择一张再操作!", "delete image"));
+        return;
+    }
+    DeleteRow(m_nSelected);
+    RenumberRows();
+    if (RowCount() > 0) {
+        if (m_nSelected == RowCount()) --m_nSelected;
+        SelectRow(m_nSelected);
+        ShowPreview(ItemText(m_nSelected, 1));
+    } else {
+        m_preview->Clear();
+        m_nSelected = -1;
+    }
+}
+
+void CPlenwickDlg::OnMoveUp()
+{
+    m_listImages->setFocus();
+    if (RowCount() == 0) {
+        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
+        return;
+    }
+    if (m_nSelected == -1) {
+        Message(tr("请先选择一张再操作!", "move image up"));
+        return;
+    }
+    if (m_nSelected == 0) {
+        Message(tr("已经位于第一行!"));
+        return;
+    }
+    const int s = m_nSelected;
+    MoveRow(s, s - 1);
+    m_nSelected = s - 1;
+    SelectRow(m_nSelected);
+    RenumberRows();
+}
+
+void CPlenwickDlg::OnMoveDown()
+{
+    m_listImages->setFocus();
+    if (RowCount() == 0) {
+        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
+        return;
+    }
+    if (m_nSelected == -1) {
+        Message(tr("请先选择一张再操作!", "move image down"));
+        return;
+    }
+    if (m_nSelected == RowCount() - 1) {
+        Message(tr("已经位于最末行!"));
+        return;
+    }
+    const int s = m_nSelected;
+    MoveRow(s, s + 1);
+    m_nSelected = s + 1;
+    SelectRow(m_nSelected);
+    RenumberRows();
+}
+
+void CPlenwickDlg::OnMoveTop()
+{
+    m_listImages->setFocus();
+    if (RowCount() == 0) {
+        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
+        return;
+    }
+    if (m_nSelected == -1) {
+        Message(tr("请先选择一张再操作!", "move image up"));
+        return;
+    }
+    if (m_nSelected == 0) {
+        Message(tr("已经位于第一行!"));
+        return;
+    }
+    MoveRow(m_nSelected, 0);
+    m_nSelected = 0;
+    SelectRow(m_nSelected);
+    RenumberRows();
+}
+
+void CPlenwickDlg::OnMoveBottom()
+{
+    m_listImages->setFocus();
+    if (RowCount() == 0) {
+        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
+        return;
+    }
+    if (m_nSelected == -1) {
+        Message(tr("请先选择一张再操作!", "move image down"));
+        return;
+    }
+    if (m_nSelected == RowCount() - 1) {
+        Message(tr("已经位于最末行!"));
+        return;
+    }
+    // After the row is taken out, the end of the list is the new row count.
+    MoveRow(m_nSelected, RowCount() - 1);
+    m_nSelected = RowCount() - 1;
+    SelectRow(m_nSelected);
+    RenumberRows();
+}
+
+void CPlenwickDlg::OnClearList()
+{
+    m_listImages->setRowCount(0);
+    m_nSelected = -1;
+    m_preview->Clear();
+}
+
+void CPlenwickDlg::OnClickImageList()
+{
+    const int row = FirstSelectedRow();
+    if (row < 0) {
+        // A click on empty space: the selection does not get lost.
+        SelectRow(m_nSelected);
+        return;
+    }
+    m_nSelected = row;
+    ShowPreview(ItemText(row, 1));
+}
+
+void CPlenwickDlg::OnDblclkImageList()
+{
+    const int row = FirstSelectedRow();
+    if (row < 0) {
+        SelectRow(m_nSelected);
+        return;
+    }
+    m_nSelected = row;
+    ShellOpenRow(row);
+}

@@ -1,0 +1,24 @@
+// plenwick_texts.h: Plenwick's two text sets and the choice between them.
+//
+//   PlenwickTextSet           Default (English dialog texts, Simplified-Chinese messages) or
+//                             TraditionalChinese
+//   TextSetFromLocaleName     zh_TW and zh_HK (and zh_Hant) take Traditional Chinese, anything
+//                             else the default
+//   TextSetFromEnvironment    the first of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES, LANG
+//                             that is set and not empty (the suite's language rule, framework)
+//   InstallPlenwickTranslator loads the translation of a text set into the application
+//
+// The default texts are the source texts of the program; Traditional Chinese comes from
+// resources/plenwick/plenwick_zh_TW.ts, compiled into the program.
+#pragma once
+
+#include <QString>
+
+class QCoreApplication;
+
+enum class PlenwickTextSet { Default, TraditionalChinese };
+
+PlenwickTextSet TextSetFromLocaleName(const QString& name);
+PlenwickTextSet TextSetFromEnvironment();
+// True when the texts are in place (always for the default set). The translator belongs to app.
+bool InstallPlenwickTranslator(QCoreApplication& app, PlenwickTextSet set);
