@@ -39,8 +39,18 @@ void OperationStopwatch::OperationTimer(bool stop)
 
 // ---- threads -----------------------------------------------------------------------------
 
+CommandWorkerThreads::CommandWorkerThreads(WorkerClient& client, WorkerHandles handles)
+    : m_client(client),
+      m_h(handles),
+      m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+{
+}
+
 CommandWorkerThreads::CommandWorkerThreads(WorkerClient& client)
-    : m_client(client), m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+    : m_client(client),
+      m_own(std::make_unique<OwnHandles>()),
+      m_h{m_own->hWorker, m_own->hProgressThread, m_own->worker, m_own->poller},
+      m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
 {
 }
 
@@ -49,42 +59,80 @@ CommandWorkerThreads::~CommandWorkerThreads()
     Shutdown(nullptr);
 }
 
-void CommandWorkerThreads::JoinFinished()
+void CommandWorkerThreads::JoinAll()
 {
-    // Only called while idle: both threads have ended their work or are about to return.
-    if (m_worker.joinable()) m_worker.join();
-    if (m_poller.joinable()) m_poller.join();
+    if (m_h.poller.joinable()) m_h.poller.join();
+    if (m_h.worker.joinable()) m_h.worker.join();
+}
+
+std::thread CommandWorkerThreads::MakeThread(int which, void (CommandWorkerThreads::*body)())
+{
+    if (m_failStart == which) {
+        m_failStart = -1;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(body, this);
 }
 
 bool CommandWorkerThreads::Start(WorkerCommandId id, std::string* error)
 {
-    if (IsBusy() || IsEnding()) {
+    if (IsWorkerRunning()) {
         if (error) *error = "The document is busy.";
         return false;
     }
-    JoinFinished();
+    JoinAll();  // note 8
     m_nCommandId.store(id);
-    m_hWorker.store(true, std::memory_order_release);
+    m_pollerMissing = false;
+    m_nothingRan = false;
+    m_aborted = false;
+    m_started = false;
+    // Without an image the worker's first step would end the run at once, and its poller
+    // would have nothing to report: start neither.
+    RasterImage* img = m_client.WorkerImage();
+    if (!img) return true;
+    img->SetProgressPercent(0);
+    img->SetAbortFlag(0);
+    m_h.hWorker.store(1, std::memory_order_release);
+    m_h.hProgressThread.store(1, std::memory_order_release);
+    // The poller first: the worker must know, before it ends, whether there is one.
     try {
-        m_worker = std::thread(&CommandWorkerThreads::CommandWorker, this);
+        m_h.poller = MakeThread(1, &CommandWorkerThreads::ProgressPoller);
     } catch (const std::system_error&) {
-        m_hWorker.store(false, std::memory_order_release);
+        m_pollerMissing = true;
+        m_h.hProgressThread.store(0, std::memory_order_release);
+    }
+    try {
+        m_h.worker = MakeThread(0, &CommandWorkerThreads::CommandWorker);
+    } catch (const std::system_error&) {
+        {
+            std::lock_guard<std::mutex> lock(m_markerLock);
+            m_nothingRan = true;
+            m_h.hWorker.store(0, std::memory_order_release);
+        }
+        ReleasePoller();
+        if (m_h.poller.joinable()) m_h.poller.join();
         if (error) *error = "Cannot start a thread for the command.";
         return false;
     }
+    ReleasePoller();
     return true;
+}
+
+void CommandWorkerThreads::ReleasePoller()
+{
+    m_started.store(true);
+    m_started.notify_all();
 }
 
 void CommandWorkerThreads::CommandWorker()
 {
     RasterImage* img = m_client.WorkerImage();
     if (!img) {
-        m_hWorker.store(false, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(m_markerLock);
+        m_nothingRan = true;
+        m_h.hWorker.store(0, std::memory_order_release);
         return;
     }
-    img->SetProgressPercent(0);
-    img->Info().escape.store(0, std::memory_order_seq_cst);
-    if (m_ending.load(std::memory_order_seq_cst)) img->Info().escape.store(1, std::memory_order_seq_cst);
 
     bool ok = false;
     std::string failure;
@@ -92,15 +140,6 @@ void CommandWorkerThreads::CommandWorker()
         ok = m_client.PushUndoSnapshot(&failure);
     } catch (const std::bad_alloc&) {
         failure = "Not enough memory for the undo step";
-    }
-
-    bool pollerStarted = true;
-    m_hProgressThread.store(true, std::memory_order_release);
-    try {
-        m_poller = std::thread(&CommandWorkerThreads::ProgressPoller, this);
-    } catch (const std::system_error&) {
-        pollerStarted = false;
-        m_hProgressThread.store(false, std::memory_order_release);
     }
 
     m_client.OperationTimer(false);
@@ -119,45 +158,58 @@ void CommandWorkerThreads::CommandWorker()
     m_client.OperationTimer(true);
     img->SetProgressPercent(100);
 
-    const bool ending = m_ending.load();
+    // The destructor of the document sets the abort flag before it waits for this thread.
+    const bool ending = img->AbortFlag() != 0;
+    if (ending) m_aborted = true;
     if (!ok && !ending) m_client.PostOperationFailed(failure.empty() ? img->LastErrorText() : failure);
-    if (!pollerStarted) {
-        m_hWorker.store(false, std::memory_order_release);
-        if (!ending) {
-            m_client.PostOperationProgress(100);
-            m_client.PostOperationDone();
-        }
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_markerLock);
+        m_h.hWorker.store(0, std::memory_order_release);
     }
-    m_hWorker.store(false, std::memory_order_release);
+    if (m_pollerMissing && !ending) {
+        m_client.PostOperationProgress(100);
+        m_client.PostOperationDone();
+    }
 }
 
 void CommandWorkerThreads::ProgressPoller()
 {
-    // The worker set the marker before starting this thread, so the first round always
-    // runs: a command shorter than one poll still reports its final 100 from the image,
-    // however late this thread got going.
+    // Not before Start knows whether the worker is there.
+    m_started.wait(false);
+    bool workerRunning = true;
     do {
         m_sleep(kPollMs);
-        RasterImage* img = m_client.WorkerImage();
-        if (!img || img->AbortFlag() != 0) break;
-        m_client.PostOperationProgress(img->ProgressPercent());
-    } while (m_hWorker.load(std::memory_order_acquire));
-    if (!m_ending.load()) {
+        int percent = 100;  // the worker's final value once it has finished
+        {
+            std::lock_guard<std::mutex> lock(m_markerLock);
+            if (m_nothingRan) {
+                m_h.hProgressThread.store(0, std::memory_order_release);
+                return;
+            }
+            workerRunning = m_h.hWorker.load(std::memory_order_acquire) != 0;
+            if (workerRunning) {
+                RasterImage* img = m_client.WorkerImage();
+                if (!img || img->AbortFlag() != 0) {
+                    if (img) m_aborted = true;
+                    break;
+                }
+                percent = img->ProgressPercent();
+            }
+        }
+        if (m_aborted) break;
+        m_client.PostOperationProgress(percent);
+    } while (workerRunning);
+    // A run stopped by the document's destruction has nobody left to tell.
+    if (!m_aborted) {
         m_client.PostOperationProgress(100);
         m_sleep(kDoneDelayMs);
-        // The last post; a done message for a run that ended with the document is useless.
-        if (!m_ending.load()) m_client.PostOperationDone();
+        m_client.PostOperationDone();
     }
-    m_hProgressThread.store(false, std::memory_order_release);
+    m_h.hProgressThread.store(0, std::memory_order_release);
 }
 
 void CommandWorkerThreads::Shutdown(RasterImage* img)
 {
-    m_ending.store(true, std::memory_order_seq_cst);
-    if (img) img->Info().escape.store(1, std::memory_order_seq_cst);
-    // The worker first: it is the one that starts the poller, so only after it has ended
-    // is the poller's thread object settled.
-    if (m_worker.joinable()) m_worker.join();
-    if (m_poller.joinable()) m_poller.join();
+    if (img) img->SetAbortFlag(1);
+    JoinAll();
 }

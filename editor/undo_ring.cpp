@@ -1,6 +1,7 @@
 // undo_ring.cpp: the undo history's pushes and swaps.
 #include "editor/undo_ring.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -18,14 +19,18 @@ void HandOverFrames(RasterImage& from, RasterImage& to)
 
 bool UndoRing::Push(const RasterImage* current, std::string* error)
 {
-    int level = m_nUndoLevel.load();
+    int32_t level = Level();
     if (level >= kLevels) {
-        for (int i = 0; i + 1 < kLevels; ++i) m_undoSlots[size_t(i)] = std::move(m_undoSlots[size_t(i) + 1]);
-        m_undoSlots[kLevels - 1].reset();
+        delete m_slots[0];
+        for (int i = 0; i + 1 < kLevels; ++i) m_slots[size_t(i)] = m_slots[size_t(i) + 1];
+        m_slots[kLevels - 1] = nullptr;
         level = kLevels - 1;
-        m_nUndoLevel.store(level);
+        SetLevel(level);
     }
-    for (int i = level; i < kLevels; ++i) m_undoSlots[size_t(i)].reset();
+    for (int i = level; i < kLevels; ++i) {
+        delete m_slots[size_t(i)];
+        m_slots[size_t(i)] = nullptr;
+    }
     if (!current || !current->HasImage()) return true;
 
     auto snapshot = std::make_unique<RasterImage>();
@@ -33,35 +38,38 @@ bool UndoRing::Push(const RasterImage* current, std::string* error)
         if (error) *error = snapshot->LastErrorText();
         return false;
     }
-    m_undoSlots[size_t(level)] = std::move(snapshot);
-    m_nUndoLevel.store(level + 1);
+    m_slots[size_t(level)] = snapshot.release();
+    SetLevel(level + 1);
     return true;
 }
 
-bool UndoRing::Undo(std::unique_ptr<RasterImage>& current)
+bool UndoRing::Undo(RasterImage*& current)
 {
-    const int level = Level();
-    if (level <= 0 || !m_undoSlots[size_t(level) - 1]) return false;
-    std::unique_ptr<RasterImage>& slot = m_undoSlots[size_t(level) - 1];
+    const int32_t level = Level();
+    if (level <= 0 || level > kLevels || !m_slots[size_t(level) - 1]) return false;
+    RasterImage*& slot = m_slots[size_t(level) - 1];
     if (current) HandOverFrames(*current, *slot);
     std::swap(current, slot);
-    m_nUndoLevel.store(level - 1);
+    SetLevel(level - 1);
     return true;
 }
 
-bool UndoRing::Redo(std::unique_ptr<RasterImage>& current)
+bool UndoRing::Redo(RasterImage*& current)
 {
     if (!CanRedo()) return false;
-    const int level = Level();
-    std::unique_ptr<RasterImage>& slot = m_undoSlots[size_t(level)];
+    const int32_t level = Level();
+    RasterImage*& slot = m_slots[size_t(level)];
     if (current) HandOverFrames(*current, *slot);
     std::swap(current, slot);
-    m_nUndoLevel.store(level + 1);
+    SetLevel(level + 1);
     return true;
 }
 
 void UndoRing::Clear()
 {
-    for (auto& slot : m_undoSlots) slot.reset();
-    m_nUndoLevel.store(0);
+    for (RasterImage*& slot : m_slots) {
+        delete slot;
+        slot = nullptr;
+    }
+    SetLevel(0);
 }

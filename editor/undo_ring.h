@@ -1,8 +1,9 @@
 // undo_ring.h: the eight-step undo history of a document.
 //
-//   UndoRing   eight owned image copies and the undo level: Push (the body of
-//              PushUndoSnapshot), Undo and Redo by swapping whole images, and the tests
-//              the Edit menu's update handlers make
+//   UndoSlots  the document's eight owned image copies (m_undoSlots)
+//   UndoRing   a view of a document's slots and undo level (m_nUndoLevel): Push (the body of
+//              PushUndoSnapshot), Undo and Redo by swapping whole images, Clear, and the
+//              tests the Edit menu's update handlers make
 //
 // The ring:
 //  1. Slots below m_nUndoLevel hold earlier states, the newest at m_nUndoLevel - 1; slots
@@ -16,45 +17,50 @@
 //     the incoming one instead of copying it eight times.
 //  4. Push runs on the worker thread for worker commands and on the user-interface thread
 //     for direct edits; Undo and Redo run on the user-interface thread while no worker
-//     runs. The level is atomic because the Undo item's text shows it even while busy.
+//     runs. The level is read and written atomically (std::atomic_ref), because the Undo
+//     item's text shows it even while a worker pushes.
 #pragma once
 
 #include "kit/raster_image.h"
 
 #include <array>
 #include <atomic>
-#include <memory>
+#include <cstdint>
 #include <string>
+
+using UndoSlots = std::array<RasterImage*, 8>;
 
 class UndoRing {
 public:
     static constexpr int kLevels = 8;
 
-    UndoRing() = default;
-    UndoRing(const UndoRing&) = delete;
-    UndoRing& operator=(const UndoRing&) = delete;
+    UndoRing(UndoSlots& slots, int32_t& level) : m_slots(slots), m_level(level) {}
 
     // Note 2. Returns false only when the copy could not be made (out of memory); then
     // no step is added, the redo states are already gone and error holds the kit's text.
     bool Push(const RasterImage* current, std::string* error = nullptr);
 
-    int Level() const { return m_nUndoLevel.load(); }
+    int32_t Level() const { return std::atomic_ref<int32_t>(m_level).load(); }
     bool CanUndo() const { return Level() > 0; }
     // A redo state sits in slot m_nUndoLevel.
     bool CanRedo() const
     {
-        const int level = Level();
-        return level < kLevels && m_undoSlots[size_t(level)] != nullptr;
+        const int32_t level = Level();
+        return level >= 0 && level < kLevels && m_slots[size_t(level)] != nullptr;
     }
 
     // Swaps current with the newest earlier state; current becomes the redo state.
     // False (nothing changes) when there is no step.
-    bool Undo(std::unique_ptr<RasterImage>& current);
+    bool Undo(RasterImage*& current);
     // Swaps current with the redo state in slot m_nUndoLevel. False when there is none.
-    bool Redo(std::unique_ptr<RasterImage>& current);
+    bool Redo(RasterImage*& current);
 
+    // Deletes every slot and sets the level to 0.
     void Clear();
 
-    std::array<std::unique_ptr<RasterImage>, kLevels> m_undoSlots;
-    std::atomic<int32_t> m_nUndoLevel{0};
+private:
+    void SetLevel(int32_t level) { std::atomic_ref<int32_t>(m_level).store(level); }
+
+    UndoSlots& m_slots;
+    int32_t& m_level;
 };

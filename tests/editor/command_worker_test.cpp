@@ -89,9 +89,14 @@ void ScriptWaits(CommandWorkerThreads& threads, RecordingClient& client, int imm
     });
 }
 
+bool Busy(const CommandWorkerThreads& threads)
+{
+    return threads.IsWorkerRunning() || threads.IsPollerRunning();
+}
+
 void WaitIdle(const CommandWorkerThreads& threads)
 {
-    while (threads.IsBusy()) std::this_thread::yield();
+    while (Busy(threads)) std::this_thread::yield();
 }
 
 TEST(CommandWorker, ShortCommandPostsProgressTwiceThenDoneAfterTheShortWait)
@@ -102,7 +107,7 @@ TEST(CommandWorker, ShortCommandPostsProgressTwiceThenDoneAfterTheShortWait)
     CommandWorkerThreads threads(client);
     ScriptWaits(threads, client);
     ASSERT_TRUE(threads.Start(32777));
-    EXPECT_TRUE(threads.IsBusy());
+    EXPECT_TRUE(Busy(threads));
     client.WaitFor("done");
     WaitIdle(threads);
     const Events expected = {"snapshot", "run 32777", "wait 333", "progress 100",
@@ -119,7 +124,7 @@ TEST(CommandWorker, ShortCommandPostsProgressTwiceThenDoneAfterTheShortWait)
     };
     EXPECT_EQ(withoutFirstWait(got), withoutFirstWait(expected));
     EXPECT_EQ(img.ProgressPercent(), 100);
-    EXPECT_FALSE(threads.IsBusy());
+    EXPECT_FALSE(Busy(threads));
 }
 
 TEST(CommandWorker, PollerReportsTheProgressTheOperationWrites)
@@ -215,10 +220,10 @@ TEST(CommandWorker, MissingImageEndsAtOnceAndIdle)
 {
     RecordingClient client;
     CommandWorkerThreads threads(client);
-    ScriptWaits(threads, client);
+    threads.SetSleeper([](int) {});
     ASSERT_TRUE(threads.Start(5));
     WaitIdle(threads);
-    threads.Shutdown(nullptr);
+    // No undo step, no operation, and no progress or done message: nothing ran.
     EXPECT_TRUE(client.Snapshot().empty());
 }
 
@@ -268,13 +273,12 @@ TEST(CommandWorker, ShutdownDuringALongOperationStopsItSilently)
     ASSERT_TRUE(threads.Start(32794));
     while (!started) std::this_thread::yield();
     threads.Shutdown(&img);
-    EXPECT_FALSE(threads.IsBusy());
+    EXPECT_FALSE(Busy(threads));
     const Events got = client.Snapshot();
     for (const auto& e : got) {
         EXPECT_NE(e.rfind("failed", 0), 0u) << e;
         EXPECT_NE(e, "done");
     }
-    EXPECT_FALSE(threads.Start(1));  // an ending document starts nothing
 }
 
 TEST(CommandWorker, ShutdownRightAfterStartNeverLeavesTheOperationRunning)
@@ -291,8 +295,41 @@ TEST(CommandWorker, ShutdownRightAfterStartNeverLeavesTheOperationRunning)
         threads.SetSleeper([](int) {});
         ASSERT_TRUE(threads.Start(1));
         threads.Shutdown(&img);
-        EXPECT_FALSE(threads.IsBusy());
+        EXPECT_FALSE(Busy(threads));
     }
+}
+
+TEST(CommandWorker, WorkerThatCannotStartLeavesTheDocumentIdleAndSilent)
+{
+    RasterImage img(4, 4, 24);
+    RecordingClient client;
+    client.m_image = &img;
+    CommandWorkerThreads threads(client);
+    threads.SetSleeper([](int) {});
+    threads.FailNextThreadStart(0);
+    std::string error;
+    EXPECT_FALSE(threads.Start(7, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Busy(threads));
+    EXPECT_TRUE(client.Snapshot().empty());
+    // The next command runs normally.
+    ScriptWaits(threads, client);
+    ASSERT_TRUE(threads.Start(8));
+    client.WaitFor("done");
+    WaitIdle(threads);
+}
+
+TEST(CommandWorker, WithoutPollerTheWorkerReportsTheEndItself)
+{
+    RasterImage img(4, 4, 24);
+    RecordingClient client;
+    client.m_image = &img;
+    CommandWorkerThreads threads(client);
+    threads.FailNextThreadStart(1);
+    ASSERT_TRUE(threads.Start(9));
+    client.WaitFor("done");
+    WaitIdle(threads);
+    EXPECT_EQ(client.Snapshot(), (Events{"snapshot", "run 9", "progress 100", "done"}));
 }
 
 struct StopwatchRow {

@@ -4,28 +4,45 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
+// The two document members the ring works on, with their owner's clean-up.
+struct Storage {
+    UndoSlots slots{};
+    int32_t level = 0;
+    UndoRing ring{slots, level};
+    RasterImage* current = nullptr;
+    ~Storage()
+    {
+        ring.Clear();
+        delete current;
+    }
+};
+
 // A 2 x 2 24-bit image whose bytes all hold v: its "state".
-std::unique_ptr<RasterImage> State(uint8_t v)
+RasterImage* State(uint8_t v)
 {
-    auto img = std::make_unique<RasterImage>(2, 2, 24);
+    auto* img = new RasterImage(2, 2, 24);
     img->FillPixels(v);
     return img;
 }
 uint8_t Value(const RasterImage& img) { return img.Bits()[0]; }
 
 // Runs a "command" on current: an undo step, then the change to v.
-void Command(UndoRing& ring, std::unique_ptr<RasterImage>& current, uint8_t v)
+void Command(UndoRing& ring, RasterImage* current, uint8_t v)
 {
-    ASSERT_TRUE(ring.Push(current.get()));
+    ASSERT_TRUE(ring.Push(current));
     current->FillPixels(v);
 }
 
 TEST(UndoRing, ThreeCommandsGiveThreeStepsAndUndoGivesARedo)
 {
-    UndoRing ring;
-    auto current = State(0);
+    Storage s;
+    UndoRing& ring = s.ring;
+    RasterImage*& current = s.current;
+    current = State(0);
     for (uint8_t v = 1; v <= 3; ++v) Command(ring, current, v);
     EXPECT_EQ(ring.Level(), 3);
     EXPECT_FALSE(ring.CanRedo());
@@ -41,8 +58,10 @@ TEST(UndoRing, ThreeCommandsGiveThreeStepsAndUndoGivesARedo)
 
 TEST(UndoRing, NineCommandsKeepOnlyTheLastEightStates)
 {
-    UndoRing ring;
-    auto current = State(0);
+    Storage s;
+    UndoRing& ring = s.ring;
+    RasterImage*& current = s.current;
+    current = State(0);
     for (uint8_t v = 1; v <= 9; ++v) Command(ring, current, v);
     EXPECT_EQ(ring.Level(), 8);
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(ring.Undo(current));
@@ -60,8 +79,10 @@ TEST(UndoRing, NineCommandsKeepOnlyTheLastEightStates)
 
 TEST(UndoRing, ANewCommandAfterUndoDiscardsTheRedoStates)
 {
-    UndoRing ring;
-    auto current = State(0);
+    Storage s;
+    UndoRing& ring = s.ring;
+    RasterImage*& current = s.current;
+    current = State(0);
     for (uint8_t v = 1; v <= 4; ++v) Command(ring, current, v);
     ASSERT_TRUE(ring.Undo(current));
     ASSERT_TRUE(ring.Undo(current));
@@ -69,14 +90,15 @@ TEST(UndoRing, ANewCommandAfterUndoDiscardsTheRedoStates)
     EXPECT_EQ(ring.Level(), 3);
     EXPECT_FALSE(ring.CanRedo());
     for (int level = 3; level < UndoRing::kLevels; ++level)
-        EXPECT_EQ(ring.m_undoSlots[size_t(level)], nullptr);
+        EXPECT_EQ(s.slots[size_t(level)], nullptr);
     ASSERT_TRUE(ring.Undo(current));
     EXPECT_EQ(Value(*current), 2);
 }
 
 TEST(UndoRing, AnImageWithoutPixelsAddsNoStep)
 {
-    UndoRing ring;
+    Storage s;
+    UndoRing& ring = s.ring;
     RasterImage empty;
     EXPECT_TRUE(ring.Push(&empty));
     EXPECT_TRUE(ring.Push(nullptr));
@@ -85,14 +107,16 @@ TEST(UndoRing, AnImageWithoutPixelsAddsNoStep)
 
 TEST(UndoRing, SnapshotsKeepPlanesRecordAndPalette)
 {
-    UndoRing ring;
-    auto current = std::make_unique<RasterImage>(3, 2, 8);
+    Storage s;
+    UndoRing& ring = s.ring;
+    RasterImage*& current = s.current;
+    current = new RasterImage(3, 2, 8);
     current->SetPaletteEntry(5, 1, 2, 3);
     current->SetTransparentIndex(5);
     ASSERT_TRUE(current->AlphaAllocate());
     current->SetAlphaAt(1, 1, 7);
     ASSERT_TRUE(current->SelectionFillRect(0, 1, 0, 0, 255));
-    ASSERT_TRUE(ring.Push(current.get()));
+    ASSERT_TRUE(ring.Push(current));
     current->RemoveAlpha();
     current->SelectionDiscard();
     current->SetTransparentIndex(-1);
@@ -107,11 +131,13 @@ TEST(UndoRing, SnapshotsKeepPlanesRecordAndPalette)
 
 TEST(UndoRing, FramesStayWithTheCurrentImage)
 {
-    UndoRing ring;
-    auto current = State(0);
+    Storage s;
+    UndoRing& ring = s.ring;
+    RasterImage*& current = s.current;
+    current = State(0);
     current->FramesCreate();
-    current->FrameAdd(State(100));
-    current->FrameAdd(State(101));
+    current->FrameAdd(std::unique_ptr<RasterImage>(State(100)));
+    current->FrameAdd(std::unique_ptr<RasterImage>(State(101)));
     Command(ring, current, 1);
     ASSERT_TRUE(ring.Undo(current));
     ASSERT_EQ(current->FrameArraySize(), 2u);
@@ -119,7 +145,7 @@ TEST(UndoRing, FramesStayWithTheCurrentImage)
     ASSERT_TRUE(ring.Redo(current));
     EXPECT_EQ(Value(*current), 1);
     ASSERT_EQ(current->FrameArraySize(), 2u);
-    EXPECT_EQ(current->FrameAt(0)->Parent(), current.get());
+    EXPECT_EQ(current->FrameAt(0)->Parent(), current);
 }
 
 }  // namespace
