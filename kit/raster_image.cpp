@@ -183,7 +183,7 @@ bool RasterImage::AllocateBlock(int32_t width, int32_t height, int bpp)
     ReleaseBlock();
     m_dib = block;
     m_dibSize = size_t(total);
-    m_palette = reinterpret_cast<RgbQuad*>(m_dib + 40);
+    m_palette = entries ? reinterpret_cast<RgbQuad*>(m_dib + 40) : nullptr;  // none at 24 bits
     m_bits = m_dib + 40 + entries * 4;
     m_stride = uint32_t(stride);
     m_head = BitmapInfoHeader{};

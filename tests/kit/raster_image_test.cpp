@@ -321,6 +321,23 @@ TEST(RasterImageOps, MirrorFlipAndCropCarryThePlanesAsAsked)
     EXPECT_FALSE(img.Crop(1, 1, 1, 2));
 }
 
+TEST(RasterImageOps, NegativeInvertsTrueColourPixelsOrThePalette)
+{
+    RasterImage rgb(2, 1, 24);
+    EXPECT_EQ(rgb.PaletteData(), nullptr);
+    rgb.SetPixelColorAt(0, 0, MakeRgbQuad(200, 100, 50));
+    ASSERT_TRUE(rgb.Negative());
+    EXPECT_EQ(rgb.PixelColorAt(0, 0), MakeRgbQuad(55, 155, 205));
+    EXPECT_EQ(rgb.PixelColorAt(1, 0), MakeRgbQuad(255, 255, 255));
+
+    RasterImage grey(2, 1, 8);
+    grey.SetGrayscalePalette();
+    grey.SetPixelIndexAt(1, 0, 40);
+    ASSERT_TRUE(grey.Negative());
+    ASSERT_TRUE(grey.GrayScale());
+    EXPECT_EQ(grey.PixelIndexAt(1, 0), 215);  // 255 minus the index
+}
+
 TEST(RasterImageColour, ConversionsGiveTheDocumentedNumbers)
 {
     const RgbQuad grey = RasterImage::RgbToHsl(MakeRgbQuad(90, 90, 90));
