@@ -6,6 +6,7 @@
 #include "deskew/quantise.h"
 #include "kit/raster_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,6 +58,29 @@ Picture PictureFromRaster(const RasterImage& img)
     if (paletteGrey)
         for (uint32_t i = 0; i < img.PaletteColorCount(); ++i)
             if (pal[i].rgbRed != pal[i].rgbGreen || pal[i].rgbGreen != pal[i].rgbBlue) paletteGrey = false;
+    // The common cases row by row: 24 bits without alpha, 8 bits through the palette.
+    if (!alpha && bpp == 24) {
+        for (int32_t y = 0; y < H; ++y) std::memcpy(pic.Row(y), img.Row(H - 1 - y), size_t(W) * 3);
+        CopyResolution(img, pic);
+        pic.wasGrey = IsGreyPicture(pic);  // rule 2
+        return pic;
+    }
+    if (!alpha && bpp == 8 && pal) {
+        uint8_t lut[256][3] = {};
+        for (uint32_t i = 0; i < std::min<uint32_t>(256, img.PaletteColorCount()); ++i) {
+            lut[i][0] = pal[i].rgbBlue;
+            lut[i][1] = pal[i].rgbGreen;
+            lut[i][2] = pal[i].rgbRed;
+        }
+        for (int32_t y = 0; y < H; ++y) {
+            const uint8_t* s = img.Row(H - 1 - y);
+            uint8_t* d = pic.Row(y);
+            for (int32_t x = 0; x < W; ++x, d += 3) std::memcpy(d, lut[s[x]], 3);
+        }
+        CopyResolution(img, pic);
+        pic.wasGrey = paletteGrey;
+        return pic;
+    }
     for (int32_t y = 0; y < H; ++y) {
         const int32_t ky = H - 1 - y;
         const uint8_t* s = img.Row(ky);

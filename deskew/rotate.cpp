@@ -14,6 +14,12 @@
 //     below the margin used) lies in [H - 1, H + 2), which confines m to a few values per i when
 //     C is not tiny. Those candidates are checked with the exact expressions, in the same order as
 //     the double loop, so the first match is the same; near 90 degrees the double loop runs.
+//  5. The rotations walk each target row in 32.32 fixed point from a start computed in double for
+//     that row; the error over a row of 100 000 pixels stays below 10^-4 pixel.
+//  6. Antialiased: bilinear with 8-bit weights (the top 8 bits of the fraction); a source pixel
+//     outside the page counts as the background, so the page edge blends into it.
+//  7. RotateAndCrop renders only the window the crop keeps (same pixels as turning the whole
+//     canvas and cutting it), unless the crop would widen the canvas.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
@@ -104,99 +110,150 @@ CanvasSize RotatedCanvasSize(int32_t width, int32_t height, double angleDegrees)
     return cs;
 }
 
-void RotatePlain(Picture& pic, double angleDegrees)
+namespace {
+
+// Note 5: source positions in 32.32 fixed point, stepped along a row from a start computed in
+// double for that row alone, so every row comes out the same whichever thread renders it.
+struct RowWalk {
+    int64_t sx, sy, stepX, stepY;
+};
+
+constexpr double kFixedOne = 4294967296.0;  // 2^32
+
+RowWalk StartRow(const Mapping& mp, int32_t canvasX, int32_t canvasY)
 {
-    if (angleDegrees == 0.0 || pic.Empty()) return;
-    const CanvasSize cs = RotatedCanvasSize(pic.width, pic.height, angleDegrees);
-    Picture out = MakePicture(pic.format, cs.width, cs.height);
+    const double dy = double(canvasY) - mp.cyd, dx = double(canvasX) - mp.cxd;
+    RowWalk w;
+    w.sx = std::llround((mp.cxs + dx * mp.ca - dy * mp.sa) * kFixedOne);
+    w.sy = std::llround((mp.cys + dx * mp.sa + dy * mp.ca) * kFixedOne);
+    w.stepX = std::llround(mp.ca * kFixedOne);
+    w.stepY = std::llround(mp.sa * kFixedOne);
+    return w;
+}
+
+// Renders the window (x0, y0, w, h) of the turned canvas into a new picture.
+Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w, int32_t h)
+{
+    Picture out = MakePicture(pic.format, w, h);
     out.CopyAttributes(pic);
     const Mapping mp = MakeMapping(pic, cs, angleDegrees);
-    const int32_t W = pic.width, H = pic.height;
+    const uint64_t W = uint64_t(pic.width), H = uint64_t(pic.height);
     const bool bilevel = pic.IsBilevel();
-    ParallelRows(cs.height, 16, [&](int64_t r0, int64_t r1) {
+    constexpr int64_t kHalf = int64_t(1) << 31;
+    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
         for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
-            const double dy = double(Y) - mp.cyd;
-            const double bx = mp.cxs - dy * mp.sa, by = mp.cys + dy * mp.ca;
+            RowWalk rw = StartRow(mp, x0, y0 + Y);
             uint8_t* d = out.Row(Y);
-            for (int32_t X = 0; X < cs.width; ++X) {
-                const double dx = double(X) - mp.cxd;
-                const double sx = std::floor(bx + dx * mp.ca + 0.5);  // note 3
-                const double sy = std::floor(by + dx * mp.sa + 0.5);
-                const bool inside = sx >= 0.0 && sy >= 0.0 && sx < double(W) && sy < double(H);
-                if (bilevel) {
-                    // Fill is black: the zeroed row already holds it.
-                    if (inside && pic.BitAt(int32_t(sx), int32_t(sy))) d[X >> 3] |= uint8_t(0x80u >> (X & 7));
-                } else {
-                    uint8_t* q = d + size_t(X) * 3;
-                    if (inside) {
-                        const uint8_t* p = pic.Row(int32_t(sy)) + size_t(sx) * 3;
-                        q[0] = p[0];
-                        q[1] = p[1];
-                        q[2] = p[2];
+            if (bilevel) {
+                // Fill is black: only white source pixels set bits.
+                uint32_t acc = 0;
+                for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+                    const uint64_t ix = uint64_t((rw.sx + kHalf) >> 32), iy = uint64_t((rw.sy + kHalf) >> 32);  // note 3
+                    acc <<= 1;
+                    if (ix < W && iy < H) acc |= (pic.Row(int32_t(iy))[ix >> 3] >> (7 - (ix & 7))) & 1u;
+                    if ((X & 7) == 7) d[X >> 3] = uint8_t(acc), acc = 0;
+                }
+                if (w & 7) d[w >> 3] = uint8_t(acc << (8 - (w & 7)));
+            } else {
+                for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY, d += 3) {
+                    const uint64_t ix = uint64_t((rw.sx + kHalf) >> 32), iy = uint64_t((rw.sy + kHalf) >> 32);
+                    if (ix < W && iy < H) {
+                        const uint8_t* q = pic.Row(int32_t(iy)) + ix * 3;
+                        d[0] = q[0];
+                        d[1] = q[1];
+                        d[2] = q[2];
                     } else {
-                        q[0] = q[1] = q[2] = kBackgroundGrey;
+                        d[0] = d[1] = d[2] = kBackgroundGrey;
                     }
                 }
             }
         }
     });
-    pic = std::move(out);
+    return out;
+}
+
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32_t fy)
+{
+    const uint32_t top = a * (256 - fx) + b * fx;
+    const uint32_t bottom = c * (256 - fx) + d * fx;
+    return (top * (256 - fy) + bottom * fy + 32768) >> 16;
+}
+
+Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w,
+                          int32_t h)
+{
+    Picture out = MakePicture(pic.format, w, h);
+    out.CopyAttributes(pic);
+    const Mapping mp = MakeMapping(pic, cs, angleDegrees);
+    const int64_t W = pic.width, H = pic.height;
+    const bool bilevel = pic.IsBilevel();
+    const auto bit = [&](int64_t x, int64_t y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
+        return ((pic.Row(int32_t(y))[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u;
+    };
+    const auto channel = [&](int64_t x, int64_t y, int ch) -> uint32_t {
+        if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
+        return pic.Row(int32_t(y))[x * 3 + ch];
+    };
+    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+        for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
+            RowWalk rw = StartRow(mp, x0, y0 + Y);
+            uint8_t* d = out.Row(Y);
+            uint32_t acc = 0;
+            for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+                const int64_t ix = rw.sx >> 32, iy = rw.sy >> 32;       // floor
+                const uint32_t fx = uint32_t(rw.sx >> 24) & 0xFF;       // note 6: 8-bit weights
+                const uint32_t fy = uint32_t(rw.sy >> 24) & 0xFF;
+                const bool inside = uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1);
+                if (bilevel) {
+                    uint32_t v;
+                    if (inside) {
+                        const uint8_t* r0p = pic.Row(int32_t(iy));
+                        const uint8_t* r1p = r0p + pic.stride;
+                        const auto b = [&](const uint8_t* row, int64_t x) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u; };
+                        v = Lerp2(b(r0p, ix), b(r0p, ix + 1), b(r1p, ix), b(r1p, ix + 1), fx, fy);
+                    } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
+                        v = kBackgroundGrey;
+                    } else {
+                        v = Lerp2(bit(ix, iy), bit(ix + 1, iy), bit(ix, iy + 1), bit(ix + 1, iy + 1), fx, fy);
+                    }
+                    acc = (acc << 1) | (v >= 128 ? 1u : 0u);
+                    if ((X & 7) == 7) d[X >> 3] = uint8_t(acc), acc = 0;
+                } else {
+                    uint8_t* q = d + size_t(X) * 3;
+                    if (inside) {
+                        const uint8_t* p0 = pic.Row(int32_t(iy)) + ix * 3;
+                        const uint8_t* p1 = p0 + pic.stride;
+                        for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(Lerp2(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3], fx, fy));
+                    } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
+                        q[0] = q[1] = q[2] = kBackgroundGrey;
+                    } else {
+                        for (int ch = 0; ch < 3; ++ch)
+                            q[ch] = uint8_t(Lerp2(channel(ix, iy, ch), channel(ix + 1, iy, ch), channel(ix, iy + 1, ch),
+                                                  channel(ix + 1, iy + 1, ch), fx, fy));
+                    }
+                }
+            }
+            if (bilevel && (w & 7)) d[w >> 3] = uint8_t(acc << (8 - (w & 7)));
+        }
+    });
+    return out;
+}
+
+}  // namespace
+
+void RotatePlain(Picture& pic, double angleDegrees)
+{
+    if (angleDegrees == 0.0 || pic.Empty()) return;
+    const CanvasSize cs = RotatedCanvasSize(pic.width, pic.height, angleDegrees);
+    pic = RenderPlain(pic, cs, angleDegrees, 0, 0, cs.width, cs.height);
 }
 
 void RotateAntialiased(Picture& pic, double angleDegrees)
 {
     if (angleDegrees == 0.0 || pic.Empty()) return;
     const CanvasSize cs = RotatedCanvasSize(pic.width, pic.height, angleDegrees);
-    Picture out = MakePicture(pic.format, cs.width, cs.height);
-    out.CopyAttributes(pic);
-    const Mapping mp = MakeMapping(pic, cs, angleDegrees);
-    const int32_t W = pic.width, H = pic.height;
-    const bool bilevel = pic.IsBilevel();
-    const int channels = bilevel ? 1 : 3;
-    ParallelRows(cs.height, 16, [&](int64_t r0, int64_t r1) {
-        for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
-            const double dy = double(Y) - mp.cyd;
-            const double bx = mp.cxs - dy * mp.sa, by = mp.cys + dy * mp.ca;
-            uint8_t* d = out.Row(Y);
-            for (int32_t X = 0; X < cs.width; ++X) {
-                const double dx = double(X) - mp.cxd;
-                const double sx = bx + dx * mp.ca, sy = by + dx * mp.sa;
-                const double fx0 = std::floor(sx), fy0 = std::floor(sy);
-                uint32_t v[3];
-                if (fx0 < -1.0 || fy0 < -1.0 || fx0 >= double(W) || fy0 >= double(H)) {
-                    v[0] = v[1] = v[2] = kBackgroundGrey;
-                } else {
-                    const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0);
-                    const uint32_t wx = std::min<uint32_t>(256, uint32_t(std::lround((sx - fx0) * 256.0)));
-                    const uint32_t wy = std::min<uint32_t>(256, uint32_t(std::lround((sy - fy0) * 256.0)));
-                    for (int ch = 0; ch < channels; ++ch) {
-                        uint32_t s4[4];
-                        for (int k = 0; k < 4; ++k) {
-                            const int32_t xx = x0 + (k & 1), yy = y0 + (k >> 1);
-                            if (xx < 0 || yy < 0 || xx >= W || yy >= H)
-                                s4[k] = kBackgroundGrey;
-                            else if (bilevel)
-                                s4[k] = pic.BitAt(xx, yy) ? 255u : 0u;
-                            else
-                                s4[k] = pic.Row(yy)[size_t(xx) * 3 + size_t(ch)];
-                        }
-                        const uint32_t top = s4[0] * (256 - wx) + s4[1] * wx;
-                        const uint32_t bottom = s4[2] * (256 - wx) + s4[3] * wx;
-                        v[ch] = (top * (256 - wy) + bottom * wy + 32768) >> 16;
-                    }
-                }
-                if (bilevel) {
-                    if (v[0] >= 128) d[X >> 3] |= uint8_t(0x80u >> (X & 7));
-                } else {
-                    uint8_t* q = d + size_t(X) * 3;
-                    q[0] = uint8_t(v[0]);
-                    q[1] = uint8_t(v[1]);
-                    q[2] = uint8_t(v[2]);
-                }
-            }
-        }
-    });
-    pic = std::move(out);
+    pic = RenderAntialiased(pic, cs, angleDegrees, 0, 0, cs.width, cs.height);
 }
 
 CanvasSize FindCropSizeBruteForce(int32_t width, int32_t height, double angleDegrees)
@@ -255,8 +312,17 @@ void RotateAndCrop(Picture& pic, double angleDegrees)
 {
     if (pic.Empty()) return;
     const int32_t W = pic.width, H = pic.height;
-    RotateAntialiased(pic, angleDegrees);
     const CanvasSize crop = FindCropSize(W, H, angleDegrees);
+    if (angleDegrees != 0.0) {
+        const CanvasSize cs = RotatedCanvasSize(W, H, angleDegrees);
+        if (crop.width > 0 && crop.height > 0 && crop.width <= cs.width && crop.height <= cs.height) {
+            // Note 7: only the kept window of the turned canvas is rendered.
+            pic = RenderAntialiased(pic, cs, angleDegrees, (cs.width - crop.width) / 2, (cs.height - crop.height) / 2,
+                                    crop.width, crop.height);
+            return;
+        }
+        pic = RenderAntialiased(pic, cs, angleDegrees, 0, 0, cs.width, cs.height);
+    }
     ImageResizeCentred(pic, crop.width, crop.height);
 }
 

@@ -128,8 +128,8 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
             const int32_t xEnd = std::min(bmp.width, (i + 1) * 8);
             for (int32_t x = i * 8; x < xEnd; ++x)
                 if (!((v >> (7 - (x & 7))) & 1)) {
-                    px.push_back(x - cx);
-                    py.push_back(y - cy);
+                    px.push_back(x);
+                    py.push_back(y);
                 }
         }
     }
@@ -140,11 +140,16 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     const size_t count = px.size();
     const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / std::max<size_t>(count, 1)));
     ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
+        // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
+        // table reads and an addition.
+        std::vector<int32_t> rowTerm(size_t(H) + 1), colTerm(size_t(W) + 1);
         for (int64_t i = i0; i < i1; ++i) {
             const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
+            for (int64_t y = 0; y < H; ++y) rowTerm[size_t(y)] = int32_t(RoundShift17(sl * (y - cy)) + f);
+            for (int64_t x = 0; x < W; ++x) colTerm[size_t(x)] = int32_t(RoundShift17(cl * (x - cx)));
             uint32_t* row = &acc[size_t(i) * size_t(cols)];
             for (size_t p = 0; p < count; ++p) {
-                const int64_t k = RoundShift17(sl * py[p]) + f + RoundShift17(cl * px[p]);
+                const int64_t k = int64_t(rowTerm[size_t(py[p])]) + colTerm[size_t(px[p])];
                 if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
             }
         }
