@@ -34,7 +34,7 @@ class UndoRing {
 public:
     static constexpr int kLevels = 8;
 
-    UndoRing(UndoSlots& slots, int32_t& level) : m_slots(slots), m_level(level) {}
+    UndoRing(UndoSlots& undoSlots, int32_t& level) : m_slots(undoSlots), m_level(level) {}
 
     // Note 2. Returns false only when the copy could not be made (out of memory); then
     // no step is added, the redo states are already gone and error holds the kit's text.

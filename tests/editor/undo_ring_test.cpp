@@ -10,9 +10,9 @@ namespace {
 
 // The two document members the ring works on, with their owner's clean-up.
 struct Storage {
-    UndoSlots slots{};
+    UndoSlots undoSlots{};
     int32_t level = 0;
-    UndoRing ring{slots, level};
+    UndoRing ring{undoSlots, level};
     RasterImage* current = nullptr;
     ~Storage()
     {
@@ -90,7 +90,7 @@ TEST(UndoRing, ANewCommandAfterUndoDiscardsTheRedoStates)
     EXPECT_EQ(ring.Level(), 3);
     EXPECT_FALSE(ring.CanRedo());
     for (int level = 3; level < UndoRing::kLevels; ++level)
-        EXPECT_EQ(s.slots[size_t(level)], nullptr);
+        EXPECT_EQ(s.undoSlots[size_t(level)], nullptr);
     ASSERT_TRUE(ring.Undo(current));
     EXPECT_EQ(Value(*current), 2);
 }
