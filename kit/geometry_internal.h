@@ -6,7 +6,7 @@
 //   Background       the background colour rule and its forms per sample layout
 //   MapCoord         a coordinate outside the picture under an overflow rule
 //   KernelRadius, KernelWeight, PhaseTable   the interpolation kernels
-//   PointSampler     one interpolated sample at a real position (rotation, skew, crops)
+//   WithSampler      interpolated samples at real positions (rotation, skew, crops)
 //   NewLike, Commit  the result image and how it replaces the source or fills dest
 #pragma once
 
@@ -18,7 +18,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kitgeo {
 
@@ -141,50 +146,273 @@ double KernelWeight(int method, double d);
 constexpr int kPhases = 256;
 
 // Weights of the 2R taps x0 - R + 1 .. x0 + R for each phase p (fraction p / 256 beyond x0),
-// normalised to sum 1; row p starts at p * 2R. Built once per method.
-const float* PhaseTable(int method);
+// in units of 1/16384 summing to exactly 16384 (the rounding remainder goes to the largest
+// weight, so a flat area stays exactly flat); row p starts at p * 2R. Built once per method.
+constexpr int kTableBits = 14;
+const int16_t* PhaseTable(int method);
+// The same weights arranged for 16-bit multiply-add over pairs of 4-channel pixels: per phase,
+// for each pair of taps (2q, 2q + 1), eight values w2q, w2q+1 repeated four times.
+const int16_t* PhasePairTable(int method);
 
 // ---- point sampling --------------------------------------------------------------------
 
-// One sample at a real position of a Channels picture, under the overflow rule, with the
-// background sample `bg`. Nearest: the pixel floor(x + 0.5). Bilinear: integer weights of
-// 1/256 and a rounded result. Other kernels: float weights from PhaseTable, summed row by row,
-// rounded and clamped.
-class PointSampler {
-public:
-    PointSampler(const Channels& src, int method, int overflow, const uint8_t bg[4]);
-    // out receives src.ch bytes. Returns true when any tap with a non-zero weight lay inside
-    // the picture (false: the sample is pure background under overflow 2 or 3).
-    bool Sample(double x, double y, uint8_t* out) const;
+// floor() for |v| < 2^62 without a library call (baseline x86-64 has no rounding instruction).
+inline int64_t FloorToInt(double v)
+{
+    const int64_t t = int64_t(v);  // toward zero
+    return t - (double(t) > v ? 1 : 0);
+}
+inline int32_t FloorToInt(float v)
+{
+    const int32_t t = int32_t(v);
+    return t - (float(t) > v ? 1 : 0);
+}
 
-private:
-    template <int CH> bool SampleCh(double x, double y, uint8_t* out) const;
-    const uint8_t* Tap(int64_t x, int64_t y) const
-    {
-        const int32_t mx = MapCoord(x, m_src.w, m_overflow);
-        const int32_t my = MapCoord(y, m_src.h, m_overflow);
-        if (mx < 0 || my < 0) return m_bg;
-        return m_src.Row(my) + size_t(mx) * size_t(m_src.ch);
-    }
-
-    const Channels& m_src;
-    int m_method;
-    int m_overflow;
-    int m_radius;
-    const float* m_table;
-    uint8_t m_bg[4];
-};
-
-// Splits a position into its integer part and a phase 0..255 (rounded to 1/256; a phase that
-// rounds up to 256 moves to the next pixel).
+// Splits a position into its integer part and a phase 0..255: n = floor(v * 256 + 0.5),
+// i = n >> 8 (toward minus infinity), phase = n & 255; positions are rounded to 1/256 pixel.
+// Every sampler splits the absolute position with this formula, so the same position always
+// gives the same taps and weights.
 inline void SplitPosition(double v, int64_t& i, int& phase)
 {
-    const double f = std::floor(v);
-    i = int64_t(f);
-    phase = int(std::floor((v - f) * kPhases + 0.5));
-    if (phase >= kPhases) {
-        phase -= kPhases;
-        ++i;
+    const int64_t n = FloorToInt(v * kPhases + 0.5);
+    i = n >> 8;
+    phase = int(n & (kPhases - 1));
+}
+
+// The pixel under a position for the nearest-pixel rule: floor(v + 0.5).
+inline int64_t NearestIndex(double v)
+{
+    return FloorToInt(v + 0.5);
+}
+
+// One sample of a Channels picture at a real position (clamped by ClampPosition first), under
+// the overflow rule, with the background sample bg. Each returns true when a tap with a
+// non-zero weight lay inside the picture (false: pure background under overflow 2 or 3).
+//  1. Nearest: the pixel floor(v + 0.5) on each axis (a point on a boundary between two
+//     pixels takes the right or upper one).
+//  2. Bilinear: phases px, py of 1/256; value = ((a(256-px) + b px)(256-py) + (c(256-px) +
+//     d px) py + 32768) >> 16, a..d the taps (x0,y0), (x0+1,y0), (x0,y0+1), (x0+1,y0+1).
+//  3. Other kernels: 2R taps per axis from PhaseTable. Per tap row j the exact integer sum
+//     r_j = sum of wx_i x sample; then, in single precision and in the order j = 0, 1, ...,
+//     acc = acc + float(wy_j) x float(r_j) from acc = 0; the value is acc x 2^-28 + 0.5,
+//     clamped to 0..255 and truncated. The SSE2 path for 4 channels does exactly these
+//     operations lane by lane, so both paths give the same bytes.
+struct SampleSource {
+    const uint8_t* data;
+    size_t stride;
+    int32_t w, h;
+    int ch;
+    int overflow;
+    bool bgRule;   // overflow 2, 3 or unknown: outside is the background
+    const uint8_t* bg;
+    int64_t ox = 0, oy = 0;  // picture coordinates of src's pixel (0, 0) (a patch of a picture)
+
+    SampleSource(const Channels& c, int ovf, const uint8_t* background)
+        : data(c.data), stride(c.stride), w(c.w), h(c.h), ch(c.ch), overflow(ovf),
+          bgRule(ovf != kOverflowWrap && ovf != kOverflowRepeat && ovf != kOverflowMirror),
+          bg(background)
+    {
+    }
+    const uint8_t* Row(int32_t y) const { return data + size_t(y) * stride; }
+    const uint8_t* Tap(int64_t x, int64_t y) const
+    {
+        const int32_t mx = MapCoord(x, w, overflow);
+        const int32_t my = MapCoord(y, h, overflow);
+        if (mx < 0 || my < 0) return bg;
+        return Row(my) + size_t(mx) * size_t(ch);
+    }
+};
+
+template <int CH>
+inline bool SampleNearest(const SampleSource& s, double x, double y, uint8_t* out)
+{
+    x = ClampPosition(x);
+    y = ClampPosition(y);
+    const uint8_t* p = s.Tap(NearestIndex(x) - s.ox, NearestIndex(y) - s.oy);
+    std::memcpy(out, p, CH);
+    return !(s.bgRule && p == s.bg);
+}
+
+template <int CH>
+inline bool SampleBilinear(const SampleSource& s, double x, double y, uint8_t* out)
+{
+    int64_t x0, y0;
+    int px, py;
+    SplitPosition(ClampPosition(x), x0, px);
+    SplitPosition(ClampPosition(y), y0, py);
+    x0 -= s.ox;
+    y0 -= s.oy;
+    const uint8_t *a, *b, *c, *d;
+    bool inside;
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < s.w && y0 + 1 < s.h) {
+        a = s.Row(int32_t(y0)) + size_t(x0) * CH;
+        b = a + CH;
+        c = a + s.stride;
+        d = c + CH;
+        inside = true;
+    } else {
+        a = s.Tap(x0, y0);
+        b = s.Tap(x0 + 1, y0);
+        c = s.Tap(x0, y0 + 1);
+        d = s.Tap(x0 + 1, y0 + 1);
+        // A tap counts when its weight is not zero; a's weight never is.
+        inside = !s.bgRule || a != s.bg || (px && b != s.bg) || (py && c != s.bg) ||
+                 (px && py && d != s.bg);
+    }
+    const uint32_t qx = uint32_t(kPhases - px), qy = uint32_t(kPhases - py);
+    const uint32_t ux = uint32_t(px), uy = uint32_t(py);
+    for (int k = 0; k < CH; ++k) {
+        const uint32_t lo = a[k] * qx + b[k] * ux;
+        const uint32_t hi = c[k] * qx + d[k] * ux;
+        out[k] = uint8_t((lo * qy + hi * uy + 32768u) >> 16);
+    }
+    return inside;
+}
+
+template <int CH>
+inline void StoreKernelResult(const float* acc, uint8_t* out)
+{
+    constexpr float kScale = 1.0f / float(int64_t(1) << (2 * kTableBits));
+    for (int k = 0; k < CH; ++k) {
+        float v = acc[k] * kScale + 0.5f;
+        v = v > 0.0f ? v : 0.0f;      // as maxps
+        v = v < 255.0f ? v : 255.0f;  // as minps
+        out[k] = uint8_t(int32_t(v));
+    }
+}
+
+template <int CH, int TAPS>
+inline bool SampleKernel(const SampleSource& s, const int16_t* table, const int16_t* pairs,
+                         double x, double y, uint8_t* out)
+{
+    constexpr int R = TAPS / 2;
+    int64_t x0, y0;
+    int px, py;
+    SplitPosition(ClampPosition(x), x0, px);
+    SplitPosition(ClampPosition(y), y0, py);
+    x0 -= s.ox;
+    y0 -= s.oy;
+    const int16_t* wx = table + size_t(px) * TAPS;
+    const int16_t* wy = table + size_t(py) * TAPS;
+    const int64_t xs = x0 - R + 1;
+    const int64_t ys = y0 - R + 1;
+    if (xs >= 0 && ys >= 0 && xs + TAPS <= s.w && ys + TAPS <= s.h) {
+        const uint8_t* row = s.Row(int32_t(ys)) + size_t(xs) * CH;
+#if defined(__SSE2__)
+        if constexpr (CH == 4) {
+            const int16_t* wp = pairs + size_t(px) * (TAPS / 2) * 8;
+            const __m128i zero = _mm_setzero_si128();
+            __m128 acc = _mm_setzero_ps();
+            for (int j = 0; j < TAPS; ++j, row += s.stride) {
+                __m128i rs = _mm_setzero_si128();
+                for (int q = 0; q < TAPS / 2; ++q) {
+                    // Two pixels b0 g0 r0 a0 b1 g1 r1 a1 -> 16-bit b0 b1 g0 g1 r0 r1 a0 a1.
+                    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 8 * q));
+                    const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_epi64(two, 32));
+                    const __m128i words = _mm_unpacklo_epi8(mixed, zero);
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp + 8 * q));
+                    rs = _mm_add_epi32(rs, _mm_madd_epi16(words, w));
+                }
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(float(wy[j])), _mm_cvtepi32_ps(rs)));
+            }
+            constexpr float kScale = 1.0f / float(int64_t(1) << (2 * kTableBits));
+            __m128 v = _mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(kScale)), _mm_set1_ps(0.5f));
+            v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+            const __m128i i32 = _mm_cvttps_epi32(v);
+            const __m128i i8 = _mm_packus_epi16(_mm_packs_epi32(i32, zero), zero);
+            const int32_t packed = _mm_cvtsi128_si32(i8);
+            std::memcpy(out, &packed, 4);
+            return true;
+        }
+#endif
+        (void)pairs;
+        float acc[CH] = {};
+        for (int j = 0; j < TAPS; ++j, row += s.stride) {
+            int32_t rs[CH] = {};
+            for (int i = 0; i < TAPS; ++i)
+                for (int k = 0; k < CH; ++k) rs[k] += int32_t(wx[i]) * row[i * CH + k];
+            for (int k = 0; k < CH; ++k) acc[k] = acc[k] + float(wy[j]) * float(rs[k]);
+        }
+        StoreKernelResult<CH>(acc, out);
+        return true;
+    }
+    bool inside = !s.bgRule;
+    float acc[CH] = {};
+    for (int j = 0; j < TAPS; ++j) {
+        int32_t rs[CH] = {};
+        for (int i = 0; i < TAPS; ++i) {
+            const uint8_t* p = s.Tap(xs + i, ys + j);
+            if (p != s.bg && wx[i] != 0 && wy[j] != 0) inside = true;
+            for (int k = 0; k < CH; ++k) rs[k] += int32_t(wx[i]) * p[k];
+        }
+        for (int k = 0; k < CH; ++k) acc[k] = acc[k] + float(wy[j]) * float(rs[k]);
+    }
+    StoreKernelResult<CH>(acc, out);
+    return inside;
+}
+
+// Bilinear sample for any channel count (one switch per call; fine outside the hottest loops).
+inline bool SampleBilinearAny(const SampleSource& s, double x, double y, uint8_t* out)
+{
+    switch (s.ch) {
+    case 1: return SampleBilinear<1>(s, x, y, out);
+    case 2: return SampleBilinear<2>(s, x, y, out);
+    case 3: return SampleBilinear<3>(s, x, y, out);
+    default: return SampleBilinear<4>(s, x, y, out);
+    }
+}
+
+// A straight line of sample positions: pixel X of the line samples
+// (ax + (X - x0) * bx, ay + (X - x0) * by), each coordinate computed in that order.
+struct Line {
+    double ax, ay, x0, bx, by;
+};
+
+// Calls fn(sample, sampleLine) with two function objects specialised for the method and the
+// channel count: sample(x, y, out) -> bool for one position, and sampleLine(line, n, out) that
+// fills n pixels of out (ch bytes each) along a Line. The line loop works on a private copy of
+// the source description, so writing the output does not make the compiler reload it.
+template <typename Fn>
+inline void WithSampler(const SampleSource& source, int method, Fn&& fn)
+{
+    const int16_t* table = PhaseTable(method);
+    const int16_t* pairs = PhasePairTable(method);
+    auto byCh = [&](auto chTag) {
+        constexpr int CH = decltype(chTag)::value;
+        auto run = [&](auto one) {
+            auto line = [&](const Line& l, int32_t n, uint8_t* out) {
+                const SampleSource s = source;
+                const Line k = l;
+                for (int32_t X = 0; X < n; ++X, out += CH) {
+                    const double t = double(X) - k.x0;
+                    one(s, k.ax + t * k.bx, k.ay + t * k.by, out);
+                }
+            };
+            fn([&](double x, double y, uint8_t* o) { return one(source, x, y, o); }, line);
+        };
+        switch (method) {
+        case kInterpNearest:
+            run([](const SampleSource& s, double x, double y, uint8_t* o) { return SampleNearest<CH>(s, x, y, o); });
+            break;
+        case kInterpBilinear:
+            run([](const SampleSource& s, double x, double y, uint8_t* o) { return SampleBilinear<CH>(s, x, y, o); });
+            break;
+        case kInterpHermite:
+            run([table, pairs](const SampleSource& s, double x, double y, uint8_t* o) { return SampleKernel<CH, 2>(s, table, pairs, x, y, o); });
+            break;
+        case kInterpLanczos:
+            run([table, pairs](const SampleSource& s, double x, double y, uint8_t* o) { return SampleKernel<CH, 6>(s, table, pairs, x, y, o); });
+            break;
+        default:
+            run([table, pairs](const SampleSource& s, double x, double y, uint8_t* o) { return SampleKernel<CH, 4>(s, table, pairs, x, y, o); });
+            break;
+        }
+    };
+    switch (source.ch) {
+    case 1: byCh(std::integral_constant<int, 1>{}); break;
+    case 2: byCh(std::integral_constant<int, 2>{}); break;
+    case 3: byCh(std::integral_constant<int, 3>{}); break;
+    default: byCh(std::integral_constant<int, 4>{}); break;
     }
 }
 

@@ -4,7 +4,6 @@
 //   Channels, LoadChannels, StoreChannels, LayoutFor
 //   BackgroundFor, BackgroundSample
 //   KernelRadius, KernelWeight, PhaseTable
-//   PointSampler
 //   NewLike, Commit, ResultSelection
 #include "kit/geometry_internal.h"
 
@@ -141,7 +140,8 @@ bool LoadChannels(const RasterImage& img, Layout layout, bool withAlpha, Channel
     if (!out.Allocate(w, h, ch)) return false;
     const uint8_t* alpha = img.AlphaPlane();
     const RgbQuad* pal = img.PaletteData();
-    for (int32_t y = 0; y < h; ++y) {
+    RasterImage quiet;
+    ForRows(quiet, h, ThreadsFor(h, int64_t(w) * ch), 0, 0, [&](int32_t y, int) {
         const uint8_t* src = img.Row(y);
         uint8_t* dst = out.Row(y);
         const uint8_t* arow = alpha ? alpha + size_t(y) * size_t(w) : nullptr;
@@ -166,7 +166,7 @@ bool LoadChannels(const RasterImage& img, Layout layout, bool withAlpha, Channel
             }
             if (withAlpha) dst[ch - 1] = arow ? arow[x] : 255;
         }
-    }
+    });
     return true;
 }
 
@@ -346,16 +346,17 @@ double KernelWeight(int method, double d)
     }
 }
 
-const float* PhaseTable(int method)
+const int16_t* PhaseTable(int method)
 {
     // One table per method number 0..8, built on first use.
-    static std::array<std::vector<float>, 9> tables;
+    static std::array<std::vector<int16_t>, 9> tables;
     static std::array<std::once_flag, 9> once;
     if (method < 0 || method > 8 || !KnownMethod(method) || method == kInterpNearest) return nullptr;
     std::call_once(once[size_t(method)], [method]() {
         const int r = KernelRadius(method);
         const int taps = 2 * r;
-        std::vector<float>& t = tables[size_t(method)];
+        const int32_t one = int32_t(1) << kTableBits;
+        std::vector<int16_t>& t = tables[size_t(method)];
         t.resize(size_t(kPhases) * size_t(taps));
         for (int p = 0; p < kPhases; ++p) {
             const double frac = double(p) / kPhases;
@@ -365,127 +366,42 @@ const float* PhaseTable(int method)
                 w[k] = KernelWeight(method, double(k - (r - 1)) - frac);
                 sum += w[k];
             }
-            for (int k = 0; k < taps; ++k) t[size_t(p) * taps + size_t(k)] = float(w[k] / sum);
+            int16_t* row = &t[size_t(p) * size_t(taps)];
+            int32_t total = 0;
+            int biggest = 0;
+            for (int k = 0; k < taps; ++k) {
+                row[k] = int16_t(std::lround(w[k] / sum * one));
+                total += row[k];
+                if (std::abs(row[k]) > std::abs(row[biggest])) biggest = k;
+            }
+            row[biggest] = int16_t(row[biggest] + (one - total));
         }
     });
     return tables[size_t(method)].data();
 }
 
-// ---- point sampling --------------------------------------------------------------------
-
-PointSampler::PointSampler(const Channels& src, int method, int overflow, const uint8_t bg[4])
-    : m_src(src), m_method(method), m_overflow(overflow), m_radius(KernelRadius(method)),
-      m_table(PhaseTable(method))
+const int16_t* PhasePairTable(int method)
 {
-    std::memcpy(m_bg, bg, 4);
+    static std::array<std::vector<int16_t>, 9> tables;
+    static std::array<std::once_flag, 9> once;
+    const int16_t* base = PhaseTable(method);
+    if (!base) return nullptr;
+    std::call_once(once[size_t(method)], [method, base]() {
+        const int taps = 2 * KernelRadius(method);
+        std::vector<int16_t>& t = tables[size_t(method)];
+        t.resize(size_t(kPhases) * size_t(taps / 2) * 8);
+        for (int p = 0; p < kPhases; ++p) {
+            const int16_t* w = base + size_t(p) * size_t(taps);
+            int16_t* out = &t[size_t(p) * size_t(taps / 2) * 8];
+            for (int q = 0; q < taps / 2; ++q)
+                for (int k = 0; k < 4; ++k) {
+                    out[8 * q + 2 * k] = w[2 * q];
+                    out[8 * q + 2 * k + 1] = w[2 * q + 1];
+                }
+        }
+    });
+    return tables[size_t(method)].data();
 }
-
-bool PointSampler::Sample(double x, double y, uint8_t* out) const
-{
-    switch (m_src.ch) {
-    case 1: return SampleCh<1>(x, y, out);
-    case 2: return SampleCh<2>(x, y, out);
-    case 3: return SampleCh<3>(x, y, out);
-    default: return SampleCh<4>(x, y, out);
-    }
-}
-
-// Notes:
-//  1. Nearest: the pixel floor(v + 0.5) on each axis, so a point on a boundary between two
-//     pixels takes the right (upper) one.
-//  2. Bilinear: phases px, py of 1/256; value = ((a(256-px) + b px)(256-py) + (c(256-px) +
-//     d px) py + 32768) >> 16, a..d the taps (x0,y0), (x0+1,y0), (x0,y0+1), (x0+1,y0+1).
-//  3. Other kernels: per tap row the float sum of weight x sample, then the float sum of row
-//     weight x row sum; + 0.5, floor, clamp to 0..255.
-template <int CH>
-bool PointSampler::SampleCh(double x, double y, uint8_t* out) const
-{
-    x = ClampPosition(x);
-    y = ClampPosition(y);
-    const int32_t w = m_src.w;
-    const int32_t h = m_src.h;
-    const bool bgRule = m_overflow != kOverflowWrap && m_overflow != kOverflowRepeat &&
-                        m_overflow != kOverflowMirror;
-
-    if (m_method == kInterpNearest) {
-        const int64_t ix = int64_t(std::floor(x + 0.5));
-        const int64_t iy = int64_t(std::floor(y + 0.5));
-        const uint8_t* p = Tap(ix, iy);
-        std::memcpy(out, p, CH);
-        return !(bgRule && p == m_bg);
-    }
-
-    int64_t x0, y0;
-    int px, py;
-    SplitPosition(x, x0, px);
-    SplitPosition(y, y0, py);
-
-    if (m_method == kInterpBilinear) {
-        const uint8_t *a, *b, *c, *d;
-        bool inside;
-        if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
-            a = m_src.Row(int32_t(y0)) + size_t(x0) * CH;
-            b = a + CH;
-            c = a + m_src.stride;
-            d = c + CH;
-            inside = true;
-        } else {
-            a = Tap(x0, y0);
-            b = Tap(x0 + 1, y0);
-            c = Tap(x0, y0 + 1);
-            d = Tap(x0 + 1, y0 + 1);
-            // A tap counts when its weight is not zero.
-            inside = !bgRule || (a != m_bg) || (px && b != m_bg) || (py && c != m_bg) ||
-                     (px && py && d != m_bg);
-        }
-        const uint32_t qx = uint32_t(kPhases - px), qy = uint32_t(kPhases - py);
-        for (int k = 0; k < CH; ++k) {
-            const uint32_t lo = a[k] * qx + b[k] * uint32_t(px);
-            const uint32_t hi = c[k] * qx + d[k] * uint32_t(px);
-            out[k] = uint8_t((lo * qy + hi * uint32_t(py) + 32768u) >> 16);
-        }
-        return inside;
-    }
-
-    const int r = m_radius;
-    const int taps = 2 * r;
-    const float* wx = m_table + size_t(px) * taps;
-    const float* wy = m_table + size_t(py) * taps;
-    const int64_t xs = x0 - r + 1;
-    const int64_t ys = y0 - r + 1;
-    float acc[CH] = {};
-    bool inside = !bgRule;
-    if (xs >= 0 && ys >= 0 && xs + taps <= w && ys + taps <= h) {
-        inside = true;
-        for (int j = 0; j < taps; ++j) {
-            const uint8_t* row = m_src.Row(int32_t(ys + j)) + size_t(xs) * CH;
-            float rs[CH] = {};
-            for (int i = 0; i < taps; ++i)
-                for (int k = 0; k < CH; ++k) rs[k] += wx[i] * float(row[i * CH + k]);
-            for (int k = 0; k < CH; ++k) acc[k] += wy[j] * rs[k];
-        }
-    } else {
-        for (int j = 0; j < taps; ++j) {
-            float rs[CH] = {};
-            for (int i = 0; i < taps; ++i) {
-                const uint8_t* p = Tap(xs + i, ys + j);
-                if (p != m_bg && wx[i] != 0 && wy[j] != 0) inside = true;
-                for (int k = 0; k < CH; ++k) rs[k] += wx[i] * float(p[k]);
-            }
-            for (int k = 0; k < CH; ++k) acc[k] += wy[j] * rs[k];
-        }
-    }
-    for (int k = 0; k < CH; ++k) {
-        const float v = std::floor(acc[k] + 0.5f);
-        out[k] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
-    return inside;
-}
-
-template bool PointSampler::SampleCh<1>(double, double, uint8_t*) const;
-template bool PointSampler::SampleCh<2>(double, double, uint8_t*) const;
-template bool PointSampler::SampleCh<3>(double, double, uint8_t*) const;
-template bool PointSampler::SampleCh<4>(double, double, uint8_t*) const;
 
 // ---- result images ---------------------------------------------------------------------
 

@@ -10,7 +10,7 @@ using namespace kitgeo;
 
 // Notes:
 //  1. The taps around the point are gathered into a small patch (B, G, R, alpha), each tap
-//     through the overflow rule, and the patch is sampled by the same PointSampler that the
+//     through the overflow rule, and the patch is sampled by the same samplers that the
 //     rotations use: a rotation's pixel and InterpolatedColorAt at the same source position
 //     give the same colour.
 //  2. Alpha of a pixel inside the picture: its alpha-plane byte, or 255 without a plane.
@@ -29,13 +29,13 @@ RgbQuad InterpolatedColorAt(const RasterImage& img, double x, double y, int meth
     int64_t x0, y0, xs, ys;
     int taps;
     if (method == kInterpNearest) {
-        xs = int64_t(std::floor(x + 0.5));
-        ys = int64_t(std::floor(y + 0.5));
+        xs = NearestIndex(ClampPosition(x));
+        ys = NearestIndex(ClampPosition(y));
         taps = 1;
     } else {
         int px, py;
-        SplitPosition(x, x0, px);
-        SplitPosition(y, y0, py);
+        SplitPosition(ClampPosition(x), x0, px);
+        SplitPosition(ClampPosition(y), y0, py);
         xs = x0 - r + 1;
         ys = y0 - r + 1;
         taps = 2 * r;
@@ -65,9 +65,13 @@ RgbQuad InterpolatedColorAt(const RasterImage& img, double x, double y, int meth
         }
     }
     // Every tap is in the patch now; the patch's own edge rule never comes into play.
-    const PointSampler sampler(patch, method, kOverflowRepeat, bgSample);
+    // The patch stands for the picture from (xs, ys) on; the position itself is split as the
+    // rotations split it, then moved onto the patch in whole pixels.
+    SampleSource source(patch, kOverflowRepeat, bgSample);
+    source.ox = xs;
+    source.oy = ys;
     uint8_t out[4];
-    sampler.Sample(x - double(xs), y - double(ys), out);
+    WithSampler(source, method, [&](auto sample, auto) { sample(x, y, out); });
     RgbQuad q{out[0], out[1], out[2], 0};
     if (alphaPlane || overflow == kOverflowTransparent) q.rgbReserved = out[3];
     return q;

@@ -19,6 +19,7 @@ enum class Turn { Right, Left, Half };
 //  Right (clockwise):  (w - 1 - Y, X)     Left: (Y, h - 1 - X)     Half: (w - 1 - X, h - 1 - Y)
 inline void TurnSource(Turn t, int32_t w, int32_t h, int32_t X, int32_t Y, int32_t& x, int32_t& y)
 {
+    x = y = 0;
     switch (t) {
     case Turn::Right: x = w - 1 - Y; y = X; break;
     case Turn::Left: x = Y; y = h - 1 - X; break;
@@ -137,7 +138,7 @@ bool RotateLeft(RasterImage& img, RasterImage* dest)
 //  1. The angle is reduced modulo 360 in double precision. With the shortcut, 90 is
 //     RotateRight, 180 the half turn, 270 RotateLeft and 0 no change (dest: a copy).
 //  2. Destination pixel (X, Y) samples the source at
-//        sx = cx + (X - dcx) cos a - (Y - dcy) sin a,   sy = cy + (X - dcx) sin a + (Y - dcy) cos a
+//        sx = (cx - (Y - dcy) sin a) + (X - dcx) cos a,   sy = (cy + (Y - dcy) cos a) + (X - dcx) sin a
 //     with a the angle in radians, (cx, cy) = ((w - 1) / 2, (h - 1) / 2) the source centre and
 //     (dcx, dcy) the destination's: the kit's y runs upward, so this turns clockwise on screen,
 //     and 90 degrees lands on the pixels of RotateRight (to rounding).
@@ -183,9 +184,12 @@ bool RotateByAngle(RasterImage& img, float angleDegrees, RasterImage* dest, int 
 
     const Layout layout = LayoutFor(img, interpolation);
     const bool withAlpha = img.HasAlpha() || overflow == kOverflowTransparent;
-    const int ch = ChannelCount(layout, withAlpha);
+    // The wide kernels run four channels at a time, so colours get a fourth channel even
+    // without alpha (it is simply not stored then).
+    const bool wide = interpolation != kInterpNearest && interpolation != kInterpBilinear;
+    const int ch = ChannelCount(layout, withAlpha || (wide && layout == Layout::Colour));
     Channels src;
-    if (!LoadChannels(img, layout, withAlpha, src)) return img.Fail("Not enough memory to rotate");
+    if (!LoadChannels(img, layout, ch == 2 || ch == 4, src)) return img.Fail("Not enough memory to rotate");
     const Background bg = BackgroundFor(img, background, overflow);
     uint8_t bgSample[4];
     BackgroundSample(bg, layout, ch, bgSample);
@@ -199,26 +203,22 @@ bool RotateByAngle(RasterImage& img, float angleDegrees, RasterImage* dest, int 
 
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
     const double dcx = (double(dw) - 1) / 2.0, dcy = (double(dh) - 1) / 2.0;
-    const PointSampler sampler(src, interpolation, overflow, bgSample);
+    const SampleSource source(src, overflow, bgSample);
     img.SetProgressPercent(0);
-    const bool ok = ForRows(img, int32_t(dh), ThreadsFor(dh, dw * ch * (interpolation == kInterpNearest ? 1 : 8)),
-                            0, 100, [&](int32_t Y, int) {
-        uint8_t* row = dst.Row(Y);
-        const double ty = Y - dcy;
-        const double rowX = cx - ty * s;
-        const double rowY = cy + ty * c;
-        for (int32_t X = 0; X < dw; ++X) {
-            const double tx = X - dcx;
-            sampler.Sample(rowX + tx * c, rowY + tx * s, row + size_t(X) * ch);
-        }
+    bool ok = false;
+    WithSampler(source, interpolation, [&](auto, auto sampleLine) {
+        ok = ForRows(img, int32_t(dh), ThreadsFor(dh, dw * ch * (interpolation == kInterpNearest ? 1 : 8)), 0, 100,
+                     [&](int32_t Y, int) {
+            const double ty = Y - dcy;
+            sampleLine(Line{cx - ty * s, cy + ty * c, dcx, c, s}, int32_t(dw), dst.Row(Y));
+        });
     });
     if (!ok) return false;
 
     if (!ResultSelection(img, out, [&](int32_t X, int32_t Y, int32_t& sx, int32_t& sy) {
             const double tx = X - dcx, ty = Y - dcy;
-            const double fx = ClampPosition((cx - ty * s) + tx * c);
-            const double fy = ClampPosition((cy + ty * c) + tx * s);
-            const double rx = std::floor(fx + 0.5), ry = std::floor(fy + 0.5);
+            const int64_t rx = NearestIndex(ClampPosition((cx - ty * s) + tx * c));
+            const int64_t ry = NearestIndex(ClampPosition((cy + ty * c) + tx * s));
             if (rx < 0 || ry < 0 || rx >= w || ry >= h) return false;
             sx = int32_t(rx);
             sy = int32_t(ry);

@@ -39,7 +39,7 @@ bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t 
     Channels res;
     if (!res.Allocate(r.Width(), r.Height(), ch)) return img.Fail("Not enough memory to skew");
 
-    const PointSampler sampler(src, kInterpBilinear, kOverflowBackground, bgSample);
+    const SampleSource source(src, kOverflowBackground, bgSample);
     const double sxSlope = slopeX, sySlope = slopeY;
     const int32_t w = img.Width(), h = img.Height();
     img.SetProgressPercent(0);
@@ -52,7 +52,7 @@ bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t 
             const double fx = ClampPosition(x + sxSlope * (double(y) - pivotY));
             const double fy = ClampPosition(y + sySlope * (double(x) - pivotX));
             if (interpolate) {
-                sampler.Sample(fx, fy, out);
+                SampleBilinearAny(source, fx, fy, out);
             } else {
                 const int64_t ix = int64_t(fx), iy = int64_t(fy);  // toward zero
                 const uint8_t* p = (ix >= 0 && iy >= 0 && ix < w && iy < h)
@@ -215,21 +215,21 @@ bool CropRotated(RasterImage& img, int32_t x, int32_t y, int32_t width, int32_t 
     if (img.BitsPerPixel() == 24 && ch == 3) dst.Borrow(out);
     else if (!dst.Allocate(width, height, ch)) return img.Fail("Not enough memory to crop");
 
-    const PointSampler sampler(src, kInterpBilinear, kOverflowRepeat, bgSample);
+    const SampleSource source(src, kOverflowRepeat, bgSample);
     img.SetProgressPercent(0);
     const bool ok = ForRows(img, height, ThreadsFor(height, int64_t(width) * ch * 4), 0, 100, [&](int32_t row, int) {
         const double v = double(height - 1 - row);
         uint8_t* o = dst.Row(row);
         for (int32_t u = 0; u < width; ++u, o += ch)
-            sampler.Sample(screenX(u, v), double(H - 1) - screenY(u, v), o);
+            SampleBilinearAny(source, screenX(u, v), double(H - 1) - screenY(u, v), o);
     });
     if (!ok) return false;
     if (!ResultSelection(img, out, [&](int32_t u, int32_t row, int32_t& sx, int32_t& sy) {
             const double v = double(height - 1 - row);
-            const double fx = std::floor(screenX(u, v) + 0.5);
-            const double fy = std::floor(double(H - 1) - screenY(u, v) + 0.5);
-            sx = int32_t(std::clamp(fx, 0.0, double(W - 1)));
-            sy = int32_t(std::clamp(fy, 0.0, double(H - 1)));
+            const int64_t fx = NearestIndex(screenX(u, v));
+            const int64_t fy = NearestIndex(double(H - 1) - screenY(u, v));
+            sx = int32_t(std::clamp<int64_t>(fx, 0, W - 1));
+            sy = int32_t(std::clamp<int64_t>(fy, 0, H - 1));
             return true;
         }))
         return img.Fail(out.LastErrorText());

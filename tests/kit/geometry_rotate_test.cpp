@@ -256,6 +256,27 @@ TEST(RotateByAngle, EveryPixelIsTheInterpolatedColourAtItsSourcePoint)
     }
 }
 
+TEST(RotateByAngle, GreyImageMatchesTheSameGreyInColour)
+{
+    // The grey image is sampled one channel at a time, the colour image four at a time (the
+    // vector path for the wide kernels); both must give the same levels.
+    auto level = [](int32_t x, int32_t y) { return uint8_t((x * 37 + y * 11 + (x * y) % 7) & 0xFF); };
+    const RasterImage grey = MakeGrey8(23, 17, level);
+    const RasterImage colour = Make24(23, 17, [&](int32_t x, int32_t y) {
+        const uint8_t v = level(x, y);
+        return MakeRgbQuad(v, v, v);
+    });
+    for (int interp : {2, 3, 4, 5, 6, 8}) {
+        RasterImage g(grey), c(colour);
+        ASSERT_TRUE(RotateByAngle(g, 33.3f, nullptr, interp, kOverflowMirror, nullptr, true, false));
+        ASSERT_TRUE(RotateByAngle(c, 33.3f, nullptr, interp, kOverflowMirror, nullptr, true, false));
+        ASSERT_EQ(g.BitsPerPixel(), 8);
+        for (int32_t y = 0; y < g.Height(); ++y)
+            for (int32_t x = 0; x < g.Width(); ++x)
+                ASSERT_EQ(g.PixelIndexAtFast(x, y), c.PixelColorAtFast(x, y).rgbRed) << "interp " << interp << " at " << x << "," << y;
+    }
+}
+
 TEST(RotateByAngle, ThreadCountDoesNotChangeTheResult)
 {
     const RasterImage src = Make24(700, 500, [](int32_t x, int32_t y) {
