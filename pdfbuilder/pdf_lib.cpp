@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 #include <new>
 #include <vector>
 
@@ -79,13 +80,14 @@ std::string FormatPdfNumber(double value, int decimals)
 {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string s(buf, res.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+    const char* end = res.ptr;
+    if (std::memchr(buf, '.', size_t(end - buf))) {
+        while (end > buf && end[-1] == '0') --end;
+        if (end > buf && end[-1] == '.') --end;
     }
-    if (s == "-0" || s.empty()) s = "0";
-    return s;
+    const std::string_view text(buf, size_t(end - buf));
+    if (text.empty() || text == "-0") return std::string("0");
+    return std::string(text);
 }
 
 struct PdfLib::Impl {

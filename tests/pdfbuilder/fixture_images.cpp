@@ -234,7 +234,7 @@ void WriteTiffWithCutStrip(const std::string& path, uint32_t width, uint32_t hei
     const uint16_t entries = 9;
     const uint32_t arrays = 8 + 2 + entries * 12 + 4;
     const uint32_t data = arrays + 16;
-    b.insert(b.end(), {'I', 'I', 42, 0});
+    for (uint8_t c : {uint8_t('I'), uint8_t('I'), uint8_t(42), uint8_t(0)}) b.push_back(c);
     u32(8);
     u16(entries);
     const auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
