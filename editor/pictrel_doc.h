@@ -19,6 +19,7 @@
 //     Commands that read or change the image are disabled while it is set.
 #pragma once
 
+#include "editor/command_worker.h"
 #include "editor/framework/document.h"
 #include "kit/raster_image.h"
 #include "kit/raster_types.h"
@@ -121,6 +122,58 @@ public:
     // The stopwatch's counter frequency; tests set 0 to see the "-1.000" of a machine
     // without a high-resolution counter.
     static inline int64_t s_counterFrequencyOverride = -1;
+
+    // ---- commands on the worker, undo ring, Copy and Duplicate, view state -------------
+    // (worker_commands.cpp, doc_edit_commands.cpp, view_state_commands.cpp)
+    // Stores the id in m_nCommandId and runs the command on the worker (a handler with a
+    // dialog calls it after the dialog); says so when no thread can be started.
+    void StartCommand(CommandId id);
+    // The image before a change becomes an undo step (worker and direct edits alike).
+    bool PushUndoSnapshot(std::string* error = nullptr);
+    // The user-interface side of WM_OPERATION_PROGRESS, WM_OPERATION_DONE and a failure.
+    void OnOperationProgress(int percent);
+    void OnOperationDone();
+    void OnOperationFailed(const QString& text);
+    // The update handlers of the image commands: they only ever disable.
+    void OnUpdateImageIdle(CCmdUI* ui);
+    void OnUpdateSelectionIdle(CCmdUI* ui);
+    void OnUpdateAlphaIdle(CCmdUI* ui);
+    void OnUpdateAlphaPaletteIdle(CCmdUI* ui);
+    void OnUpdateAnyAlphaIdle(CCmdUI* ui);
+    void OnUpdateTransparentIndexIdle(CCmdUI* ui);
+    void OnUpdateTransparencyIdle(CCmdUI* ui);
+    void OnUpdateFramesIdle(CCmdUI* ui);
+    void OnUpdateHasImage(CCmdUI* ui);
+    void OnUpdateBusy(CCmdUI* ui);
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnUpdateEditRedo(CCmdUI* ui);
+    void OnEditCopy();
+    void OnDuplicate();
+    void OnStretchMode();
+    void OnUpdateStretchMode(CCmdUI* ui);
+    void OnSmooth();
+    void OnUpdateSmooth(CCmdUI* ui);
+    void OnZoomIn();
+    void OnUpdateZoomIn(CCmdUI* ui);
+    void OnZoomOut();
+    void OnUpdateZoomOut(CCmdUI* ui);
+    void OnZoomNormal();
+    void OnUpdateZoomNormal(CCmdUI* ui);
+    void OnPreviousFrame();
+    void OnNextFrame();
+    void OnPlayAnimation();
+    void OnUpdatePlayAnimation(CCmdUI* ui);
+    // One tick of the view's TIMER_ANIMATION.
+    void AdvanceAnimationFrame();
+    CommandWorkerThreads& WorkerThreads() { return *m_pWorkerThreads; }
+
+private:
+    void MapWorkerCommands();
+    void StepFrame(bool forward);
+    std::unique_ptr<WorkerClient> m_pWorkerClient;           // before the threads that use it
+    std::unique_ptr<CommandWorkerThreads> m_pWorkerThreads;
 
 private:
     void MapCommands();

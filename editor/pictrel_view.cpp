@@ -187,6 +187,12 @@ void CPictrelView::RefitFrame(QSize imageSize)
     // Note 3.
     CMDIChildWnd* frame = GetParentFrame();
     if (!frame || frame->isMinimized() || frame->isMaximized()) return;
+    if (!frame->isVisible()) {
+        // The frame's borders are known once it is laid out: refit when it first shows.
+        m_pendingRefit = imageSize;
+        return;
+    }
+    m_pendingRefit = QSize();
     QMdiArea* area = frame->mdiArea();
     if (!area) return;
     const QSize workspace = area->viewport()->size();
@@ -196,6 +202,12 @@ void CPictrelView::RefitFrame(QSize imageSize)
     const QSize client(std::min(imageSize.width(), roomRight) + 4, std::min(imageSize.height(), roomBelow) + 4);
     const QSize borders = frame->size() - size();
     frame->resize(client + borders);
+}
+
+void CPictrelView::showEvent(QShowEvent* event)
+{
+    CView::showEvent(event);
+    if (m_pendingRefit.isValid()) RefitFrame(m_pendingRefit);
 }
 
 void CPictrelView::OnActivateView(bool activate, CView* activated, CView* deactivated)

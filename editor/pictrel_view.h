@@ -70,6 +70,7 @@ public:
 protected:
     bool OnPreparePrinting(CPrintInfo* info) override;
     void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void RefreshDisplay();
@@ -77,6 +78,7 @@ private:
     void DrawTracker(QPainter* dc) const;
 
     QBrush m_brushHatch;
+    QSize m_pendingRefit;   // a refit asked for before the window was first shown
     QImage m_display;
     QTimer m_timerMarchingAnts;
     QTimer m_timerAnimation;

@@ -1,0 +1,925 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>CDocument</name>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CLogoClientWnd</name>
+    <message>
+        <source>Talvery Co. </source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Pictrel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CPictrelApp</name>
+    <message>
+        <source>pictrel</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CPictrelDoc</name>
+    <message>
+        <source>File with %1 images. Read all?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Play animation?</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The image will be saved as a true color GIF!
+This is ok for Pictrel, but not for many other programs.
+For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cannot create a file in %1.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>DataExchange</name>
+    <message>
+        <source>Please enter an integer.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Please enter a positive integer.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Please enter an integer between 0 and 255.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Please enter a number.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Please enter an integer between %1 and %2.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Please enter a number between %1 and %2.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Please enter no more than %1 characters.</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>DocumentTypes</name>
+    <message>
+        <source>Supported files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>BMP files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>GIF files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>JPG files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PNG files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>MNG files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>ICO CUR files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>TIF files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>TGA files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PCX files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>WBMP files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>WMF EMF files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>JP2 files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>JPC files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PGX files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>RAS files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PNM files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>SKA files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>RAW files</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PSD files</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <source>Open image file</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save image file</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>&amp;File</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;New	Ctrl+N</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Open...	Ctrl+O</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Select Source...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Acquire...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>P&amp;rint Setup...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Recent File</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Paste	Ctrl+V</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Status Bar</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Save	Ctrl+S</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Print...	Ctrl+P</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Redo	Ctrl+Y</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tracker</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Flood Fill</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Str&amp;etch mode</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Zoom In	+</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Zoom Out	-</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Normal Viewing (1:1)	/</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Previous Frame</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Next Frame</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Play Animation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Image</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Resample...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Canvas Size...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Skew...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Remove Selection</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Opacity...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Dither...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Threshold...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Adaptive Threshold</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Lighten</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Darken</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More Contrast</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Less Contrast</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More Saturation (hsl)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More Saturation (yuv)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Less Saturation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Decrease Bpp...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Increase Bpp...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Count Colors ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;New Window</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tile &amp;Horizontally</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tile &amp;Vertically</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Arrange Icons</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Close All</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Duplicate	Ctrl+D</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>Prompts</name>
+    <message>
+        <source>Create a new image window
+New</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Open an image file
+Open</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Close the active image
+Close</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save the active image
+Save</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save the active image under a new name and type
+Save As</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Print the active image
+Print</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Show the printed page
+Print Preview</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Choose the printer and the paper
+Print Setup</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Open this image</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Quit the program
+Exit</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Choose the scanner to acquire from
+Select Source</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Acquire images from the scanner
+Acquire</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Undo the last change
+Undo</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Redo the change undone last
+Redo</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Copy the image or its selection to the clipboard
+Copy</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Open the clipboard's image as a new image
+Paste</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Show or hide the toolbar
+Toggle Toolbar</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Show or hide the status bar
+Toggle Status Bar</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Use the whole screen for the images
+Full Screen</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Drag the image to scroll it
+Move</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Left = Free Hand /  Left+Shift = Rect --&gt; Right = Rotate / Right+CTRL = Move
+Select</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Left click zooms in, right click zooms out
+Zoom</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Click to place the text box
+Text</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Drag a rectangle selection
+Tracker</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Click to fill an area
+Flood Fill</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Stretch the image over the window
+Stretch</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Smooth the scaled image
+Smooth</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Enlarge the view
+Zoom In</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Reduce the view
+Zoom Out</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Show the image at its pixel size
+Normal Viewing</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Show the previous frame
+Previous Frame</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Show the next frame
+Next Frame</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Play the frames as an animation
+Play Animation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mirror the image left to right
+Mirror</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Flip the image upside down
+Flip</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Turn the image a quarter to the left
+Rotate Left</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Turn the image a quarter to the right
+Rotate Right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate the image by an angle
+Rotate</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Change the image's size in pixels
+Resample</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Enlarge the canvas around the image
+Canvas Size</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Slant the image
+Skew</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cut the image to its selection
+Crop</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Remove the selection
+Remove Selection</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Change the image's opacity
+Opacity</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Codec settings and image information
+Options</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Invert the colours
+Negative</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Turn the image into shades of grey
+Gray Scale</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Reduce the image to black and white with a dither
+Dither</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Turn the image into black and white at a level
+Threshold</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Black and white with a local threshold
+Adaptive Threshold</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Make the image lighter
+Lighten</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Make the image darker
+Darken</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Raise the contrast
+More Contrast</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Lower the contrast
+Less Contrast</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Stronger colours (HSL)
+More Saturation (hsl)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Stronger colours (YUV)
+More Saturation (yuv)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Paler colours
+Less Saturation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Fewer bits per pixel
+Decrease Bpp</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More bits per pixel
+Increase Bpp</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Count the colours of the image
+Count Colors</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Soften the image
+Soften</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gaussian blur 3x3
+Gaussian 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sharpen the image
+Sharpen</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blur the flat areas only
+Selective Blur</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sharpen with an unsharp mask
+Unsharp Mask</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Erode the image
+Erode</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Dilate the image
+Dilate</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Open another window on the active image
+New Window</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Arrange the windows overlapping
+Cascade Windows</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Arrange the windows as rows
+Tile Horizontally</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Arrange the windows as columns
+Tile Vertically</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Line up the minimised windows at the bottom
+Arrange Icons</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Close all</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Open a copy of the active image
+Duplicate</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright
+About</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Make Image from Resource
+Image from Resource</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load JPEG Resource</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load Icon Resource</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load Gif Resource</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load Png Resource</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load Tif Resource</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Creates a multi page TIF file </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Pictrel Save Animated GIF</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Download from URL </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>CreateFromArray</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Creates a multi page ICO file </source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>Time (s): %1</source>
+        <translation></translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,927 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>CDocument</name>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation>要儲存對 %1 的變更嗎?</translation>
+    </message>
+</context>
+<context>
+    <name>CLogoClientWnd</name>
+    <message>
+        <source>Talvery Co. </source>
+        <translation>Quorvant</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Pictrel</source>
+        <translation>Pictrel</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>就緒</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>影像</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>色階分佈圖</translation>
+    </message>
+</context>
+<context>
+    <name>CPictrelApp</name>
+    <message>
+        <source>pictrel</source>
+        <translation>pictrel</translation>
+    </message>
+</context>
+<context>
+    <name>CPictrelDoc</name>
+    <message>
+        <source>File with %1 images. Read all?</source>
+        <translation>檔案含有 %1 張影像。全部讀取嗎?</translation>
+    </message>
+    <message>
+        <source>Play animation?</source>
+        <translation>播放動畫嗎?</translation>
+    </message>
+    <message>
+        <source>The image will be saved as a true color GIF!
+This is ok for Pictrel, but not for many other programs.
+For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
+        <translation>影像將儲存為全彩 GIF!
+Pictrel 可以讀取,但許多其他程式不行。
+為了相容,請先用「降低色彩深度」降到 8 位元或更少。</translation>
+    </message>
+    <message>
+        <source>Cannot create a file in %1.</source>
+        <translation>無法在 %1 中建立檔案。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>無法寫入 %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DataExchange</name>
+    <message>
+        <source>Please enter an integer.</source>
+        <translation>請輸入整數。</translation>
+    </message>
+    <message>
+        <source>Please enter a positive integer.</source>
+        <translation>請輸入正整數。</translation>
+    </message>
+    <message>
+        <source>Please enter an integer between 0 and 255.</source>
+        <translation>請輸入 0 到 255 之間的整數。</translation>
+    </message>
+    <message>
+        <source>Please enter a number.</source>
+        <translation>請輸入數字。</translation>
+    </message>
+    <message>
+        <source>Please enter an integer between %1 and %2.</source>
+        <translation>請輸入 %1 到 %2 之間的整數。</translation>
+    </message>
+    <message>
+        <source>Please enter a number between %1 and %2.</source>
+        <translation>請輸入 %1 到 %2 之間的數字。</translation>
+    </message>
+    <message>
+        <source>Please enter no more than %1 characters.</source>
+        <translation>請輸入不超過 %1 個字元。</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentTypes</name>
+    <message>
+        <source>Supported files</source>
+        <translation>支持文件</translation>
+    </message>
+    <message>
+        <source>BMP files</source>
+        <translation>BMP 文件</translation>
+    </message>
+    <message>
+        <source>GIF files</source>
+        <translation>GIF 文件</translation>
+    </message>
+    <message>
+        <source>JPG files</source>
+        <translation>JPG 文件</translation>
+    </message>
+    <message>
+        <source>PNG files</source>
+        <translation>PNG 文件</translation>
+    </message>
+    <message>
+        <source>MNG files</source>
+        <translation>MNG 文件</translation>
+    </message>
+    <message>
+        <source>ICO CUR files</source>
+        <translation>ICO 文件</translation>
+    </message>
+    <message>
+        <source>TIF files</source>
+        <translation>TIF 文件</translation>
+    </message>
+    <message>
+        <source>TGA files</source>
+        <translation>TGA 文件</translation>
+    </message>
+    <message>
+        <source>PCX files</source>
+        <translation>PCX 文件</translation>
+    </message>
+    <message>
+        <source>WBMP files</source>
+        <translation>WBMP 文件</translation>
+    </message>
+    <message>
+        <source>WMF EMF files</source>
+        <translation>WMF 文件</translation>
+    </message>
+    <message>
+        <source>JP2 files</source>
+        <translation>JP2 文件</translation>
+    </message>
+    <message>
+        <source>JPC files</source>
+        <translation>JPC 文件</translation>
+    </message>
+    <message>
+        <source>PGX files</source>
+        <translation>PGX 文件</translation>
+    </message>
+    <message>
+        <source>RAS files</source>
+        <translation>RAS 文件</translation>
+    </message>
+    <message>
+        <source>PNM files</source>
+        <translation>PNM 文件</translation>
+    </message>
+    <message>
+        <source>SKA files</source>
+        <translation>SKA 文件</translation>
+    </message>
+    <message>
+        <source>RAW files</source>
+        <translation>RAW 文件</translation>
+    </message>
+    <message>
+        <source>PSD files</source>
+        <translation>PSD 文件</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <source>Open image file</source>
+        <translation>打开图像文件</translation>
+    </message>
+    <message>
+        <source>Save image file</source>
+        <translation>保存图像文件</translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>檔案(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;New	Ctrl+N</source>
+        <translation>新增(&amp;N)	Ctrl+N</translation>
+    </message>
+    <message>
+        <source>&amp;Open...	Ctrl+O</source>
+        <translation>開啟(&amp;O)...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Select Source...</source>
+        <translation>選擇來源...</translation>
+    </message>
+    <message>
+        <source>Acquire...</source>
+        <translation>擷取影像...</translation>
+    </message>
+    <message>
+        <source>P&amp;rint Setup...</source>
+        <translation>列印設定(&amp;R)...</translation>
+    </message>
+    <message>
+        <source>Recent File</source>
+        <translation>最近的檔案</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>結束(&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>編輯(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste	Ctrl+V</source>
+        <translation>貼上(&amp;P)	Ctrl+V</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>檢視(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation>工具列(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Status Bar</source>
+        <translation>狀態列(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>全螢幕</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>關閉(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Save	Ctrl+S</source>
+        <translation>儲存(&amp;S)	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>另存新檔(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>&amp;Print...	Ctrl+P</source>
+        <translation>列印(&amp;P)...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>Print Pre&amp;view</source>
+        <translation>預覽列印(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation>復原(&amp;U)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Redo	Ctrl+Y</source>
+        <translation>重做	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <translation>複製(&amp;C)	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移動</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>選取</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Tracker</source>
+        <translation>矩形選取</translation>
+    </message>
+    <message>
+        <source>Flood Fill</source>
+        <translation>填滿</translation>
+    </message>
+    <message>
+        <source>Str&amp;etch mode</source>
+        <translation>延展模式(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>平滑</translation>
+    </message>
+    <message>
+        <source>Zoom In	+</source>
+        <translation>放大	+</translation>
+    </message>
+    <message>
+        <source>Zoom Out	-</source>
+        <translation>縮小	-</translation>
+    </message>
+    <message>
+        <source>Normal Viewing (1:1)	/</source>
+        <translation>原始大小 (1:1)	/</translation>
+    </message>
+    <message>
+        <source>Previous Frame</source>
+        <translation>上一個畫格</translation>
+    </message>
+    <message>
+        <source>Next Frame</source>
+        <translation>下一個畫格</translation>
+    </message>
+    <message>
+        <source>Play Animation</source>
+        <translation>播放動畫</translation>
+    </message>
+    <message>
+        <source>&amp;Image</source>
+        <translation>Pictrel(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>左右翻轉</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>上下翻轉</translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation>向左旋轉</translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation>向右旋轉</translation>
+    </message>
+    <message>
+        <source>Rotate...</source>
+        <translation>旋轉...</translation>
+    </message>
+    <message>
+        <source>Resample...</source>
+        <translation>重新取樣...</translation>
+    </message>
+    <message>
+        <source>Canvas Size...</source>
+        <translation>畫布大小...</translation>
+    </message>
+    <message>
+        <source>Skew...</source>
+        <translation>傾斜...</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁切</translation>
+    </message>
+    <message>
+        <source>Remove Selection</source>
+        <translation>取消選取</translation>
+    </message>
+    <message>
+        <source>Opacity...</source>
+        <translation>不透明度...</translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation>選項...</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>色彩(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation>負片</translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation>灰階</translation>
+    </message>
+    <message>
+        <source>Dither...</source>
+        <translation>抖動...</translation>
+    </message>
+    <message>
+        <source>Threshold...</source>
+        <translation>臨界值...</translation>
+    </message>
+    <message>
+        <source>Adaptive Threshold</source>
+        <translation>自適應臨界值</translation>
+    </message>
+    <message>
+        <source>Lighten</source>
+        <translation>調亮</translation>
+    </message>
+    <message>
+        <source>Darken</source>
+        <translation>調暗</translation>
+    </message>
+    <message>
+        <source>More Contrast</source>
+        <translation>增加對比</translation>
+    </message>
+    <message>
+        <source>Less Contrast</source>
+        <translation>降低對比</translation>
+    </message>
+    <message>
+        <source>More Saturation (hsl)</source>
+        <translation>增加飽和度 (hsl)</translation>
+    </message>
+    <message>
+        <source>More Saturation (yuv)</source>
+        <translation>增加飽和度 (yuv)</translation>
+    </message>
+    <message>
+        <source>Less Saturation</source>
+        <translation>降低飽和度</translation>
+    </message>
+    <message>
+        <source>Decrease Bpp...</source>
+        <translation>降低色彩深度...</translation>
+    </message>
+    <message>
+        <source>Increase Bpp...</source>
+        <translation>提高色彩深度...</translation>
+    </message>
+    <message>
+        <source>Count Colors ...</source>
+        <translation>計算色彩數目 ...</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>視窗(&amp;W)</translation>
+    </message>
+    <message>
+        <source>&amp;New Window</source>
+        <translation>開新視窗(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>重疊顯示(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Tile &amp;Horizontally</source>
+        <translation>水平並排(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Tile &amp;Vertically</source>
+        <translation>垂直並排(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Arrange Icons</source>
+        <translation>排列圖示(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Close All</source>
+        <translation>全部關閉</translation>
+    </message>
+    <message>
+        <source>Duplicate	Ctrl+D</source>
+        <translation>複製影像	Ctrl+D</translation>
+    </message>
+</context>
+<context>
+    <name>Prompts</name>
+    <message>
+        <source>Create a new image window
+New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open an image file
+Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close the active image
+Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the active image
+Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the active image under a new name and type
+Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the active image
+Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the printed page
+Print Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the printer and the paper
+Print Setup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open this image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit the program
+Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the scanner to acquire from
+Select Source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquire images from the scanner
+Acquire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo the last change
+Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redo the change undone last
+Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy the image or its selection to the clipboard
+Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the clipboard's image as a new image
+Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the toolbar
+Toggle Toolbar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show or hide the status bar
+Toggle Status Bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the whole screen for the images
+Full Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag the image to scroll it
+Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left = Free Hand /  Left+Shift = Rect --&gt; Right = Rotate / Right+CTRL = Move
+Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left click zooms in, right click zooms out
+Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to place the text box
+Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag a rectangle selection
+Tracker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to fill an area
+Flood Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stretch the image over the window
+Stretch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smooth the scaled image
+Smooth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the view
+Zoom In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the view
+Zoom Out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the image at its pixel size
+Normal Viewing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the previous frame
+Previous Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the next frame
+Next Frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play the frames as an animation
+Play Animation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror the image left to right
+Mirror</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip the image upside down
+Flip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the image a quarter to the left
+Rotate Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the image a quarter to the right
+Rotate Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate the image by an angle
+Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the image's size in pixels
+Resample</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge the canvas around the image
+Canvas Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slant the image
+Skew</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut the image to its selection
+Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the selection
+Remove Selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change the image's opacity
+Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Codec settings and image information
+Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert the colours
+Negative</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the image into shades of grey
+Gray Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reduce the image to black and white with a dither
+Dither</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn the image into black and white at a level
+Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Black and white with a local threshold
+Adaptive Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make the image lighter
+Lighten</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make the image darker
+Darken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Raise the contrast
+More Contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lower the contrast
+Less Contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stronger colours (HSL)
+More Saturation (hsl)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stronger colours (YUV)
+More Saturation (yuv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paler colours
+Less Saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fewer bits per pixel
+Decrease Bpp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More bits per pixel
+Increase Bpp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Count the colours of the image
+Count Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Soften the image
+Soften</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gaussian blur 3x3
+Gaussian 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen the image
+Sharpen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur the flat areas only
+Selective Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen with an unsharp mask
+Unsharp Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erode the image
+Erode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dilate the image
+Dilate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open another window on the active image
+New Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrange the windows overlapping
+Cascade Windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrange the windows as rows
+Tile Horizontally</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrange the windows as columns
+Tile Vertically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line up the minimised windows at the bottom
+Arrange Icons</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open a copy of the active image
+Duplicate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright
+About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Image from Resource
+Image from Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load JPEG Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Icon Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Gif Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Png Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Tif Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Creates a multi page TIF file </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictrel Save Animated GIF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download from URL </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CreateFromArray</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Creates a multi page ICO file </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>Time (s): %1</source>
+        <translation>時間 (秒): %1</translation>
+    </message>
+</context>
+</TS>

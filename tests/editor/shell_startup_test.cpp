@@ -1,0 +1,235 @@
+// Start-up and settings: defaults without a profile, the values of a profile (byte
+// truncation, negative numbers, the single-precision JPEG quality), the round trip written at
+// close, the command line taken as one name, and the three languages.
+#include "pictrel_fixture.h"
+
+#include "editor/document_types.h"
+#include "editor/logo_client.h"
+#include "editor/resource.h"
+#include "editor/framework/menu_kit.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QStringList MenuTitles(CMainFrame* frame)
+{
+    QStringList titles;
+    for (QMenu* m : frame->ShownMenus()) titles << m->title();
+    return titles;
+}
+
+QString ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST_F(PictrelShell, FirstStartWithoutProfileTakesTheDefaults)
+{
+    CPictrelApp& app = Start();
+    EXPECT_EQ(app.m_fJpegQuality, 90.0f);
+    EXPECT_EQ(app.m_dwJpegOptions, 0u);
+    EXPECT_EQ(app.m_dwRawOptions, 0u);
+    EXPECT_EQ(app.m_nDocType, 0);
+    EXPECT_EQ(Frame()->MenuStyle(), 1) << "flat menus";
+    const TextBoxParams& t = app.m_textBoxParams;
+    EXPECT_EQ(QString::fromStdU16String(t.font.lfFaceName), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(t.font.lfCharSet, 238);
+    EXPECT_EQ(t.fcolor, 0xA0FFFFu);
+    EXPECT_EQ(t.bcolor, 0xA05000u);
+    EXPECT_EQ(t.opaque, 1);
+    EXPECT_EQ(t.opacity, 0.0f);
+    EXPECT_EQ(t.roundradius, 25);
+    EXPECT_EQ(t.antialias, 1);
+    EXPECT_EQ(QString::fromStdU16String(t.text), QStringLiteral("Sample Text")) << "InitTextBoxParams";
+    EXPECT_TRUE(app.Documents().isEmpty()) << "no empty document is created";
+    EXPECT_FALSE(Frame()->ShowsDocumentMenus());
+    EXPECT_EQ(MenuTitles(Frame()), (QStringList{"&File", "&Edit", "&View"}));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Pictrel"));
+    EXPECT_EQ(Frame()->StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(Frame()->StatusBar()->PaneCount(), 8);
+    EXPECT_NE(app.m_cfRasterImage, 0u);
+}
+
+TEST_F(PictrelShell, ProfileValuesAreReadWithTheirRules)
+{
+    WriteProfile(QStringLiteral("[TextTool]\nlfFaceName=DejaVu Sans Mono With A Name Longer Than Thirty-One\n"
+                                "lfCharSet=390\nlfWeight=700\nopacity=50\nroundradius=300\nopaque=0\n"
+                                "[Options]\nJpegQualityF=500\nJpegQualityI=75\nJpegOptions=-2\n"
+                                "[General]\nDocType=-1\nMenuStyle=0\n[Screen]\nmaximized=1\n"));
+    CPictrelApp& app = Start();
+    const TextBoxParams& t = app.m_textBoxParams;
+    struct Row {
+        const char* what;
+        double actual;
+        double expected;
+    } rows[] = {
+        {"lfCharSet keeps its low byte (390 -> 134)", t.font.lfCharSet, 134},
+        {"lfWeight is a full integer", double(t.font.lfWeight), 700},
+        {"opacity 50 -> 0.5", t.opacity, 0.5f},
+        {"roundradius keeps its low byte (300 -> 44)", t.roundradius, 44},
+        {"opaque read as written", t.opaque, 0},
+        {"JPEG quality 75 + 500 x 0.001 in single precision", app.m_fJpegQuality, 75.5f},
+        {"negative option word read back as its bits", double(app.m_dwJpegOptions), double(0xFFFFFFFEu)},
+        {"DocType -1 (Supported files)", app.m_nDocType, -1},
+        {"MenuStyle 0 (classic)", Frame()->MenuStyle(), 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+    EXPECT_EQ(QString::fromStdU16String(t.font.lfFaceName).size(), 31) << "face name cut to 31 units";
+    EXPECT_TRUE(app.m_bStartMaximized);
+}
+
+TEST_F(PictrelShell, SettingsRoundTripThroughTheCloseOfTheMainFrame)
+{
+    WriteProfile(QStringLiteral("[Options]\nJpegQualityF=500\nJpegQualityI=75\n[TextTool]\nopacity=50\n"
+                                "[General]\nMenuStyle=0\nDocType=6\n[Screen]\nleft=-20\ntop=30\nright=700\nbottom=500\n"));
+    CPictrelApp& app = Start();
+    app.m_textBoxParams.roundradius = 33;
+    app.m_dwRawOptions = 7;
+    ASSERT_TRUE(Frame()->close());
+    const QString text = ReadFile(ProfilePath());
+    IniProfile p;
+    p.FromText(text);
+    struct Row {
+        const char* section;
+        const char* key;
+        int expected;
+    } rows[] = {
+        {"Options", "JpegQualityI", 75},  {"Options", "JpegQualityF", 500}, {"TextTool", "opacity", 50},
+        {"TextTool", "roundradius", 33},  {"Options", "RawOptions", 7},     {"General", "MenuStyle", 0},
+        {"General", "DocType", 6},        {"TextTool", "lfCharSet", 238},   {"Screen", "maximized", 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(p.GetProfileInt(QString::fromLatin1(r.section), QString::fromLatin1(r.key), -12345), r.expected)
+            << r.section << "/" << r.key;
+    EXPECT_TRUE(text.contains(QStringLiteral("\n[General]\n"))) << "a real [General] section, not [%General]";
+    EXPECT_TRUE(p.HasKey(QStringLiteral("Screen"), QStringLiteral("left")));
+    EXPECT_EQ(p.GetProfileString(QStringLiteral("TextTool"), QStringLiteral("lfFaceName")), QStringLiteral("Times New Roman"));
+}
+
+TEST_F(PictrelShell, PlacementAtCloseIsClampedToTheScreen)
+{
+    const QSize screen(1024, 768);
+    struct Row {
+        const char* what;
+        QRect frame;
+        QPoint expected;
+    } rows[] = {
+        {"inside the screen", QRect(10, 20, 300, 200), QPoint(10, 20)},
+        {"left beyond width - 100", QRect(1000, 20, 300, 200), QPoint(924, 20)},
+        {"top beyond height - 100", QRect(10, 700, 300, 200), QPoint(10, 668)},
+        {"negative values stay", QRect(-40, -5, 300, 200), QPoint(-40, -5)},
+    };
+    for (const Row& r : rows) EXPECT_EQ(CMainFrame::ClampedPlacement(r.frame, screen).topLeft(), r.expected) << r.what;
+}
+
+TEST_F(PictrelShell, CommandLineIsOneName)
+{
+    EXPECT_EQ(CPictrelApp::CommandLineName({"a", "b"}), QStringLiteral("a b"));
+    EXPECT_EQ(CPictrelApp::CommandLineName({}), QString());
+    // A name with a blank arrives as two arguments and still opens as one file.
+    const QString path = FilePath(QStringLiteral("my pic.bmp"));
+    auto img = Ramp(5, 4, 8);
+    ASSERT_TRUE(WriteFile(path, *img, kFormatBmp));
+    Start({FilePath(QStringLiteral("my")), QStringLiteral("pic.bmp")});
+    ASSERT_EQ(m_app->Documents().size(), 1);
+    EXPECT_EQ(m_app->Documents().first()->GetTitle(), QStringLiteral("my pic.bmp"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Pictrel - my pic.bmp"));
+    EXPECT_TRUE(Frame()->ShowsDocumentMenus());
+}
+
+TEST_F(PictrelShell, CommandLineQuotedNameOpensAndTwoNamesFail)
+{
+    const QString path = FilePath(QStringLiteral("a b.bmp"));
+    auto img = Ramp(5, 4, 8);
+    ASSERT_TRUE(WriteFile(path, *img, kFormatBmp));
+    ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("c.bmp")), *img, kFormatBmp));
+    Start({QLatin1Char('"') + path + QLatin1Char('"')});
+    EXPECT_EQ(m_app->Documents().size(), 1) << "enclosing quotes removed";
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("c.bmp")), *img, kFormatBmp));
+    ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("d.bmp")), *img, kFormatBmp));
+    Start({FilePath(QStringLiteral("c.bmp")), FilePath(QStringLiteral("d.bmp"))});
+    EXPECT_TRUE(m_app->Documents().isEmpty()) << "two names are one name that does not exist";
+    ASSERT_EQ(m_runner.messages.size(), 1) << "the kit's error text is shown";
+    EXPECT_EQ(m_runner.captions.value(0), QStringLiteral("pictrel"));
+    EXPECT_TRUE(Frame() != nullptr) << "the program keeps running";
+}
+
+TEST_F(PictrelShell, ThreeLanguages)
+{
+    EXPECT_EQ(LanguageFromLocaleName(QStringLiteral("zh_TW.UTF-8")), Language::TraditionalChinese);
+    EXPECT_EQ(LanguageFromLocaleName(QStringLiteral("zh_HK")), Language::TraditionalChinese);
+    EXPECT_EQ(LanguageFromLocaleName(QStringLiteral("zh_SG.UTF-8")), Language::SimplifiedChinese);
+    EXPECT_EQ(LanguageFromLocaleName(QStringLiteral("zh")), Language::SimplifiedChinese);
+    EXPECT_EQ(LanguageFromLocaleName(QStringLiteral("de_DE.UTF-8")), Language::English);
+    EXPECT_EQ(LanguageFromLocaleName(QStringLiteral("C")), Language::English);
+
+    struct Row {
+        Language language;
+        const char* file;
+        const char* image;
+        const char* logo;
+        bool dither;
+        bool opacityNotOptions;
+    } rows[] = {
+        {Language::English, "&File", "&Image", "Talvery Co. ", true, true},
+        {Language::TraditionalChinese, "檔案(&F)", "Pictrel(&I)", "Quorvant", false, false},
+        {Language::SimplifiedChinese, "文件(&F)", "Pictrel(&I)", "Quorvant", false, false},
+    };
+    auto img = Ramp(5, 4, 8);
+    ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("p.bmp")), *img, kFormatBmp));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(LanguageSuffix(r.language).toStdString());
+        Start({FilePath(QStringLiteral("p.bmp"))}, r.language);
+        const QList<QMenu*> menus = Frame()->ShownMenus();
+        ASSERT_EQ(menus.size(), 6);
+        EXPECT_EQ(menus[0]->title(), QString::fromUtf8(r.file));
+        EXPECT_EQ(menus[3]->title(), QString::fromUtf8(r.image));
+        const QString colors = DescribeMenu(menus[4]).join(QLatin1Char(' '));
+        const QString image = DescribeMenu(menus[3]).join(QLatin1Char(' '));
+        EXPECT_EQ(colors.contains(QStringLiteral("|32798")), r.dither) << "Dither... (32798)";
+        EXPECT_EQ(image.contains(QStringLiteral("|32851")), r.opacityNotOptions) << "Opacity... (32851)";
+        EXPECT_EQ(image.contains(QStringLiteral("|32797")), !r.opacityNotOptions) << "Options... (32797)";
+        auto* logo = Frame()->findChild<CLogoClientWnd*>();
+        ASSERT_TRUE(logo);
+        EXPECT_EQ(logo->Text(), QString::fromUtf8(r.logo));
+        if (r.language != Language::English) {
+            EXPECT_EQ(GetTypeDescription(1), QStringLiteral("BMP 文件"));
+            EXPECT_EQ(GetTypeDescription(-1), QStringLiteral("支持文件"));
+        }
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("p.bmp")), *img, kFormatBmp));
+    }
+}
+
+TEST_F(PictrelShell, MenusShowTheirIconsAndDisableCommandsThatDoNotExistYet)
+{
+    auto img = Ramp(5, 4, 8);
+    ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("p.bmp")), *img, kFormatBmp));
+    Start();
+    // Exit has no icon in the default menu (toolbar 128 only) ...
+    QAction* exit128 = nullptr;
+    for (QAction* a : Frame()->ShownMenus()[0]->actions())
+        if (a->data().toUInt() == ID_APP_EXIT) exit128 = a;
+    ASSERT_TRUE(exit128);
+    EXPECT_TRUE(exit128->icon().isNull());
+    m_app->OpenDocumentFile(FilePath(QStringLiteral("p.bmp")));
+    // ... and one in the document menu (strip 149).
+    QAction* exit129 = nullptr;
+    for (QAction* a : Frame()->ShownMenus()[0]->actions())
+        if (a->data().toUInt() == ID_APP_EXIT) exit129 = a;
+    ASSERT_TRUE(exit129);
+    EXPECT_FALSE(exit129->icon().isNull());
+    // Commands without a handler are disabled (Cut has none, the panes do not exist).
+    for (CommandId id : {ID_EDIT_CUT, ID_NEXT_PANE, ID_PREV_PANE})
+        EXPECT_FALSE(m_app->QueryCommand(id).IsEnabled()) << id;
+    EXPECT_TRUE(m_app->QueryCommand(ID_FILE_NEW).IsEnabled());
+    EXPECT_TRUE(m_app->QueryCommand(ID_FULL_SCREEN).IsEnabled());
+}
+
+}  // namespace
