@@ -94,7 +94,9 @@ int main(int argc, char** argv)
     int32_t maxSkew, findEdges, crop;
     if (!ParseInt32(pos[2], maxSkew) || !ParseInt32(pos[3], findEdges) || !ParseInt32(pos[4], crop)) return Usage();
 
-    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: the OpenMP runtime that a codec library brings along leaves a small block
+    // behind when it is unloaded, which the leak checker of the test build would report.
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         std::fprintf(stderr, "dorvane-host: cannot load %s: %s\n", lib.c_str(), dlerror());
         return 2;
