@@ -1,6 +1,8 @@
 // codec_common.cpp: the helpers every codec shares (see codec_common.h).
 #include "kit/codecs/codec_common.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -19,11 +21,24 @@ bool CodecFail(RasterImage& img, const char* format, ...)
     return img.Fail(text);
 }
 
+namespace {
+std::atomic<uint64_t> g_maxDecodePixels{RasterImage::kMaxPixels};
+}
+
+void SetMaxDecodePixels(uint64_t pixels)
+{
+    g_maxDecodePixels.store(std::min<uint64_t>(pixels, RasterImage::kMaxPixels), std::memory_order_relaxed);
+}
+
+uint64_t MaxDecodePixels()
+{
+    return g_maxDecodePixels.load(std::memory_order_relaxed);
+}
+
 bool CheckDecodeSize(RasterImage& img, const char* codec, int64_t width, int64_t height)
 {
     if (width < 1 || height < 1) return CodecFail(img, "%s: invalid image size", codec);
-    if (width > INT32_MAX || height > INT32_MAX ||
-        uint64_t(width) * uint64_t(height) > RasterImage::kMaxPixels)
+    if (width > INT32_MAX || height > INT32_MAX || uint64_t(width) * uint64_t(height) > MaxDecodePixels())
         return CodecFail(img, "%s: image too large (%lld x %lld)", codec, (long long)width,
                          (long long)height);
     return true;

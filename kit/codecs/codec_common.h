@@ -31,9 +31,15 @@ namespace kitcodec {
 // Formats text like printf, stores it as the image's last error and returns false.
 bool CodecFail(RasterImage& img, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Width and height at least 1 and the pixel count within RasterImage::kMaxPixels.
-// Fails with "<codec>: invalid image size" or "<codec>: image too large (w x h)".
+// Width and height at least 1 and the pixel count within the decode limit (by default
+// RasterImage::kMaxPixels). Fails with "<codec>: invalid image size" or "<codec>: image too
+// large (w x h)".
 bool CheckDecodeSize(RasterImage& img, const char* codec, int64_t width, int64_t height);
+
+// The pixel limit of CheckDecodeSize for the whole process; at most kMaxPixels. The fuzz
+// targets lower it so that a hostile header cannot make a short run allocate gigabytes.
+void SetMaxDecodePixels(uint64_t pixels);
+uint64_t MaxDecodePixels();
 
 // Resets the record fields that describe a loaded file (transparency, frame count, delay,
 // offsets, disposal, resolution 96 dpi, EXIF summary) and clears the last error. Keeps what

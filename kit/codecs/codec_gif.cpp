@@ -521,7 +521,7 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
         const Rect r{gif->Image.Left, gif->Image.Top, gif->Image.Width, gif->Image.Height};
         const Gce gce = pending;
         pending = Gce{};
-        if (r.width < 1 || r.height < 1 || uint64_t(r.width) * uint64_t(r.height) > RasterImage::kMaxPixels) {
+        if (r.width < 1 || r.height < 1 || uint64_t(r.width) * uint64_t(r.height) > MaxDecodePixels()) {
             if (!SkipImageData(gif)) {
                 broken = true;
                 break;
