@@ -75,8 +75,9 @@ bool LoadChannels(const RasterImage& img, Layout layout, bool withAlpha, Channel
 // into dst's alpha plane (which must exist). Skips the pixel bytes when out borrows dst's rows.
 // With prefer, a Colour sample equal to prefer->colour stores prefer->index (the transparent
 // index stays itself even when another entry has the same colour).
+// False only when memory for the palette caches runs out.
 struct Background;
-void StoreChannels(const Channels& c, Layout layout, RasterImage& dst,
+bool StoreChannels(const Channels& c, Layout layout, RasterImage& dst,
                    const Background* prefer = nullptr);
 
 // The layout an interpolating operation works in (G5): Index for the nearest pixel on a palette
@@ -91,9 +92,33 @@ struct Background {
     int index = 0;        // palette images: the index that stands for the background
 };
 
-// G4. passed may be null. Under overflow 3 the alpha is 0 whatever the colour.
+// G4. passed may be null. Under overflow 3 the alpha is 0 whatever the colour. withIndex false
+// skips the palette search for the index (callers that only need the colour).
 Background BackgroundFor(const RasterImage& img, const RgbQuad* passed,
-                         int overflow = kOverflowBackground);
+                         int overflow = kOverflowBackground, bool withIndex = true);
+
+// Nearest palette entry with a direct-mapped memo of 4096 colours; one per thread. Gives the
+// image's own answer (lowest index on ties) for every colour.
+class PaletteCache {
+public:
+    explicit PaletteCache(const RasterImage& img) : m_img(&img), m_keys(kSize, 0xFFFFFFFFu), m_values(kSize) {}
+    uint8_t operator()(uint8_t b, uint8_t g, uint8_t r)
+    {
+        const uint32_t key = uint32_t(b) | (uint32_t(g) << 8) | (uint32_t(r) << 16);
+        const uint32_t slot = (key * 2654435761u) >> 20;  // 12 bits
+        if (m_keys[slot] != key) {
+            m_keys[slot] = key;
+            m_values[slot] = m_img->NearestPaletteIndexUncached(RgbQuad{b, g, r, 0});
+        }
+        return m_values[slot];
+    }
+
+private:
+    static constexpr size_t kSize = 4096;
+    const RasterImage* m_img;
+    std::vector<uint32_t> m_keys;
+    std::vector<uint8_t> m_values;
+};
 
 // The background as one sample of the layout (ch bytes).
 void BackgroundSample(const Background& bg, Layout layout, int ch, uint8_t out[4]);

@@ -170,7 +170,7 @@ bool LoadChannels(const RasterImage& img, Layout layout, bool withAlpha, Channel
     return true;
 }
 
-void StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Background* prefer)
+bool StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Background* prefer)
 {
     const int32_t w = c.w;
     const int32_t h = c.h;
@@ -179,10 +179,16 @@ void StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Bac
     uint8_t* alpha = dst.AlphaPlane();
     const bool borrowed = c.store.empty() && c.data == dst.Bits();
     const int threads = ThreadsFor(h, int64_t(w) * c.ch * (bpp == 24 ? 1 : 4));
+    std::vector<PaletteCache> caches;
+    try {
+        if (layout == Layout::Colour && bpp != 24 && !borrowed) caches.assign(size_t(threads), PaletteCache(dst));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     // Storing cannot be interrupted half-way: the rows are written whatever the abort flag says
     // (the caller checks it before committing), so a private control image is used.
     RasterImage quiet;
-    ForRows(quiet, h, threads, 0, 0, [&](int32_t y, int) {
+    ForRows(quiet, h, threads, 0, 0, [&](int32_t y, int worker) {
         const uint8_t* s = c.Row(y);
         uint8_t* d = dst.Row(y);
         if (!borrowed) {
@@ -197,12 +203,12 @@ void StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Bac
                     }
                 }
             } else if (layout == Layout::Colour) {
-                kitops::PaletteMapper map(dst);
+                PaletteCache& map = caches[size_t(worker)];
                 for (int32_t x = 0; x < w; ++x) {
                     const uint8_t* p = s + size_t(x) * c.ch;
                     const RgbQuad q{p[0], p[1], p[2], 0};
                     const bool preferred = prefer && q == prefer->colour;
-                    dst.SetPixelIndexFast(x, y, preferred ? uint8_t(prefer->index) : map(q));
+                    dst.SetPixelIndexFast(x, y, preferred ? uint8_t(prefer->index) : map(p[0], p[1], p[2]));
                 }
             } else if (bpp == 8 && c.ch == 1) {
                 std::memcpy(d, s, size_t(w));
@@ -215,13 +221,14 @@ void StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Bac
             for (int32_t x = 0; x < w; ++x) a[x] = s[size_t(x) * c.ch + c.ch - 1];
         }
     });
+    return true;
 }
 
 // ---- background ------------------------------------------------------------------------
 
 namespace {
 
-Background BackgroundColour(const RasterImage& img, const RgbQuad* passed)
+Background BackgroundColour(const RasterImage& img, const RgbQuad* passed, bool withIndex)
 {
     Background bg;
     const bool paletted = img.PaletteColorCount() > 0;
@@ -241,15 +248,15 @@ Background BackgroundColour(const RasterImage& img, const RgbQuad* passed)
         bg.alpha = 255;
     }
     bg.colour.rgbReserved = 0;
-    bg.index = paletted ? img.NearestPaletteIndexUncached(bg.colour) : 0;
+    bg.index = paletted && withIndex ? img.NearestPaletteIndexUncached(bg.colour) : 0;
     return bg;
 }
 
 }  // namespace
 
-Background BackgroundFor(const RasterImage& img, const RgbQuad* passed, int overflow)
+Background BackgroundFor(const RasterImage& img, const RgbQuad* passed, int overflow, bool withIndex)
 {
-    Background bg = BackgroundColour(img, passed);
+    Background bg = BackgroundColour(img, passed, withIndex);
     if (overflow == kOverflowTransparent) bg.alpha = 0;
     return bg;
 }

@@ -21,7 +21,7 @@ RgbQuad InterpolatedColorAt(const RasterImage& img, double x, double y, int meth
     if (!KnownMethod(method)) method = kInterpBilinear;
     x = ClampPosition(x);
     y = ClampPosition(y);
-    const Background bg = BackgroundFor(img, replacement, overflow);
+    const Background bg = BackgroundFor(img, replacement, overflow, false);
     uint8_t bgSample[4];
     BackgroundSample(bg, Layout::Colour, 4, bgSample);
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 using namespace kitgeo;
@@ -113,14 +114,24 @@ bool ResampleNearest(RasterImage& img, int32_t nw, int32_t nh, RasterImage* dest
     const std::vector<int32_t> mx = NearestMap(img.Width(), nw);
     const std::vector<int32_t> my = NearestMap(img.Height(), nh);
     img.SetProgressPercent(0);
-    const bool ok = ForRows(img, nh, ThreadsFor(nh, int64_t(nw) * ch), 0, 100, [&](int32_t y, int) {
+    auto copyRow = [&](auto chTag, int32_t y) {
+        constexpr int CH = decltype(chTag)::value;
         const uint8_t* s = src.Row(my[size_t(y)]);
         uint8_t* d = dst.Row(y);
-        for (int32_t x = 0; x < nw; ++x, d += ch) std::memcpy(d, s + size_t(mx[size_t(x)]) * ch, size_t(ch));
+        const int32_t* m = mx.data();
+        for (int32_t x = 0; x < nw; ++x, d += CH) std::memcpy(d, s + size_t(m[x]) * CH, CH);
+    };
+    const bool ok = ForRows(img, nh, ThreadsFor(nh, int64_t(nw) * ch), 0, 100, [&](int32_t y, int) {
+        switch (ch) {
+        case 1: copyRow(std::integral_constant<int, 1>{}, y); break;
+        case 2: copyRow(std::integral_constant<int, 2>{}, y); break;
+        case 3: copyRow(std::integral_constant<int, 3>{}, y); break;
+        default: copyRow(std::integral_constant<int, 4>{}, y); break;
+        }
     });
     if (!ok) return false;
     if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
-    StoreChannels(dst, layout, out);
+    if (!StoreChannels(dst, layout, out)) return img.Fail("Not enough memory to resample");
     return Commit(img, out, dest);
 }
 
@@ -271,7 +282,7 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
     });
     if (!ok) return false;
     if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
-    StoreChannels(dst, layout, out);
+    if (!StoreChannels(dst, layout, out)) return img.Fail("Not enough memory to resample");
     return Commit(img, out, dest);
 }
 
@@ -450,7 +461,7 @@ bool KernelResample(RasterImage& img, int32_t nw, int32_t nh, int method, int ov
     });
     if (!ok) return false;
     if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
-    StoreChannels(dst, layout, out, &bg);
+    if (!StoreChannels(dst, layout, out, &bg)) return img.Fail("Not enough memory to resample");
     return Commit(img, out, dest);
 }
 

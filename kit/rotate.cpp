@@ -226,6 +226,6 @@ bool RotateByAngle(RasterImage& img, float angleDegrees, RasterImage* dest, int 
         }))
         return img.Fail(out.LastErrorText());
 
-    StoreChannels(dst, layout, out, &bg);
+    if (!StoreChannels(dst, layout, out, &bg)) return img.Fail("Not enough memory to rotate");
     return Commit(img, out, dest);
 }

@@ -67,11 +67,18 @@ bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t 
     const int bpp = img.BitsPerPixel();
     uint8_t* alpha = img.AlphaPlane();
     RasterImage quiet;
-    ForRows(quiet, r.Height(), ThreadsFor(r.Height(), int64_t(r.Width()) * ch), 0, 0, [&](int32_t row, int) {
+    const int storeThreads = ThreadsFor(r.Height(), int64_t(r.Width()) * ch);
+    std::vector<PaletteCache> caches;
+    try {
+        if (layout == Layout::Colour && bpp != 24) caches.assign(size_t(storeThreads), PaletteCache(img));
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to skew");
+    }
+    ForRows(quiet, r.Height(), storeThreads, 0, 0, [&](int32_t row, int worker) {
         const int32_t y = r.bottom + row;
         const uint8_t* in = res.Row(row);
         uint8_t* pix = img.Row(y);
-        kitops::PaletteMapper map(img);
+        PaletteCache& map = caches[size_t(worker)];
         for (int32_t x = r.left; x < r.right; ++x, in += ch) {
             if (!img.SelectionContainsFast(x, y)) continue;
             if (bpp == 24) {
@@ -80,7 +87,7 @@ bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t 
                 img.SetPixelIndexFast(x, y, in[0]);
             } else {
                 const RgbQuad q{in[0], in[1], in[2], 0};
-                img.SetPixelIndexFast(x, y, q == bg.colour ? uint8_t(bg.index) : map(q));
+                img.SetPixelIndexFast(x, y, q == bg.colour ? uint8_t(bg.index) : map(in[0], in[1], in[2]));
             }
             if (alpha) alpha[size_t(y) * size_t(w) + size_t(x)] = in[ch - 1];
         }
@@ -233,6 +240,6 @@ bool CropRotated(RasterImage& img, int32_t x, int32_t y, int32_t width, int32_t 
             return true;
         }))
         return img.Fail(out.LastErrorText());
-    StoreChannels(dst, layout, out);
+    if (!StoreChannels(dst, layout, out)) return img.Fail("Not enough memory to crop");
     return Commit(img, out, dest);
 }
