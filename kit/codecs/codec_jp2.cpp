@@ -1,0 +1,406 @@
+// codec_jp2.cpp: JPEG-2000 over openjpeg: JP2 files (format id 11) and raw code streams
+// (format id 12).
+//
+//   Jp2Probe, JpcProbe     the JP2 signature box / the code stream's SOC and SIZ markers
+//   Jp2Decode, JpcDecode   either kind of data (the data decides, not the id): grey, grey plus
+//                          alpha, RGB, RGB plus alpha, sYCC and CMYK, palette JP2 files (the
+//                          library applies the palette), 1..31 bits per sample, subsampled
+//                          components
+//   Jp2Encode, JpcEncode   grey (images whose palette entries are all grey), RGB (every other
+//                          depth), plus an alpha component for images with an alpha plane;
+//                          8 bits per sample; the save quality sets the compression rate
+//
+// Notes:
+//  1. Quality q (the image's save quality, 0..100) maps to the compression ratio
+//     2^((100 - q) / 12.5) against the raw samples: 100 is lossless (the reversible 5/3
+//     wavelet, no rate), 90 about 1.7:1, 75 4:1, 50 16:1, 25 64:1, 0 256:1 (all with the
+//     irreversible 9/7 wavelet). One quality layer.
+//  2. A sample v of precision p becomes (v * 255 + m / 2) / m with m = 2^p - 1 (exact at 8
+//     bits); signed samples are offset by 2^(p - 1) first and clamped to 0..m.
+//  3. sYCC (and any file whose second and third components are subsampled) is converted with
+//     R = Y + 1.402 Cr, G = Y - 0.344136 Cb - 0.714136 Cr, B = Y + 1.772 Cb (Cb, Cr centred
+//     on 128), rounded to nearest and clamped. CMYK: R = (255 - C)(255 - K) / 255, rounded.
+//  4. A component flagged as alpha (JP2 cdef box), else the second of two or the fourth of
+//     four components, becomes the alpha plane. Components beyond four are not decoded.
+//  5. The library's messages are caught by handlers in this file; its first error becomes
+//     the last-error text. openjpeg reports failures by results, never by jumps.
+//  6. Resolutions of up to 6 levels, fewer for small pictures (each level halves the
+//     smallest side, which must stay at least 1).
+#include "kit/codecs/codec_common.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kitcodec {
+
+namespace {
+
+const uint8_t kJp2Signature[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+const uint8_t kJ2kSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+
+struct CodecDeleter {
+    void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+};
+using CodecPtr = std::unique_ptr<opj_codec_t, CodecDeleter>;
+using StreamPtr = std::unique_ptr<opj_stream_t, StreamDeleter>;
+using ImagePtr = std::unique_ptr<opj_image_t, ImageDeleter>;
+
+// Note 5: the first error message of one call.
+struct Messages {
+    std::string error;
+};
+
+void OnError(const char* msg, void* data)
+{
+    auto* m = static_cast<Messages*>(data);
+    if (m && m->error.empty() && msg) {
+        m->error = msg;
+        while (!m->error.empty() && (m->error.back() == '\n' || m->error.back() == ' ')) m->error.pop_back();
+    }
+}
+void OnQuiet(const char*, void*) {}
+
+void CatchMessages(opj_codec_t* codec, Messages& messages)
+{
+    opj_set_error_handler(codec, OnError, &messages);
+    opj_set_warning_handler(codec, OnQuiet, nullptr);
+    opj_set_info_handler(codec, OnQuiet, nullptr);
+}
+
+uint32_t ThreadCount()
+{
+    if (!opj_has_thread_support()) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// The kit stream seen by openjpeg; positions are relative to where the codec started.
+struct StreamContext {
+    RasterStream* stream;
+    int64_t base;
+};
+
+OPJ_SIZE_T ReadFn(void* buffer, OPJ_SIZE_T size, void* user)
+{
+    auto* c = static_cast<StreamContext*>(user);
+    const size_t got = c->stream->Read(buffer, size);
+    return got == 0 ? OPJ_SIZE_T(-1) : got;
+}
+
+OPJ_SIZE_T WriteFn(void* buffer, OPJ_SIZE_T size, void* user)
+{
+    auto* c = static_cast<StreamContext*>(user);
+    return c->stream->Write(buffer, size);
+}
+
+OPJ_OFF_T SkipFn(OPJ_OFF_T count, void* user)
+{
+    auto* c = static_cast<StreamContext*>(user);
+    return c->stream->Seek(count, SEEK_CUR) ? count : -1;
+}
+
+OPJ_BOOL SeekFn(OPJ_OFF_T position, void* user)
+{
+    auto* c = static_cast<StreamContext*>(user);
+    return c->stream->Seek(c->base + position, SEEK_SET) ? OPJ_TRUE : OPJ_FALSE;
+}
+
+StreamPtr MakeStream(StreamContext& context, bool input)
+{
+    StreamPtr s(opj_stream_create(1 << 20, input ? OPJ_TRUE : OPJ_FALSE));
+    if (!s) return s;
+    opj_stream_set_user_data(s.get(), &context, nullptr);
+    if (input) {
+        const int64_t remaining = context.stream->Remaining();
+        opj_stream_set_user_data_length(s.get(), remaining > 0 ? OPJ_UINT64(remaining) : 0);
+        opj_stream_set_read_function(s.get(), ReadFn);
+    } else {
+        opj_stream_set_write_function(s.get(), WriteFn);
+    }
+    opj_stream_set_skip_function(s.get(), SkipFn);
+    opj_stream_set_seek_function(s.get(), SeekFn);
+    return s;
+}
+
+uint8_t Clamp8(double v)
+{
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+// One component scaled to 8 bits and sampled on the picture grid (note 2).
+class Component {
+public:
+    Component(const opj_image_comp_t& c, uint32_t width, uint32_t height) : m_c(c), m_w(width), m_h(height)
+    {
+        const uint32_t prec = std::clamp<uint32_t>(c.prec, 1, 31);
+        m_max = (int64_t(1) << prec) - 1;
+        m_offset = c.sgnd ? int64_t(1) << (prec - 1) : 0;
+    }
+    bool Usable() const { return m_c.data && m_c.w > 0 && m_c.h > 0; }
+    uint8_t At(uint32_t x, uint32_t y) const
+    {
+        const uint32_t cx = m_c.w == m_w ? x : std::min<uint32_t>(uint32_t(uint64_t(x) * m_c.w / m_w), m_c.w - 1);
+        const uint32_t cy = m_c.h == m_h ? y : std::min<uint32_t>(uint32_t(uint64_t(y) * m_c.h / m_h), m_c.h - 1);
+        const int64_t v = std::clamp<int64_t>(int64_t(m_c.data[size_t(cy) * m_c.w + cx]) + m_offset, 0, m_max);
+        return m_max == 255 ? uint8_t(v) : uint8_t((v * 255 + m_max / 2) / m_max);
+    }
+
+private:
+    const opj_image_comp_t& m_c;
+    uint32_t m_w, m_h;
+    int64_t m_max = 255, m_offset = 0;
+};
+
+bool IsJp2(const uint8_t* head, size_t size)
+{
+    return head && size >= sizeof kJp2Signature && std::memcmp(head, kJp2Signature, sizeof kJp2Signature) == 0;
+}
+
+bool IsJ2k(const uint8_t* head, size_t size)
+{
+    return head && size >= sizeof kJ2kSignature && std::memcmp(head, kJ2kSignature, sizeof kJ2kSignature) == 0;
+}
+
+bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
+{
+    const char* name = formatId == kFormatJp2 ? "JPEG-2000" : "JPEG-2000 code stream";
+    StreamContext context{&s, std::max<int64_t>(s.Tell(), 0)};
+    uint8_t head[12] = {};
+    const size_t got = s.Read(head, sizeof head);
+    if (!s.Seek(context.base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
+    OPJ_CODEC_FORMAT kind;
+    if (IsJp2(head, got)) kind = OPJ_CODEC_JP2;
+    else if (IsJ2k(head, got)) kind = OPJ_CODEC_J2K;
+    else return CodecFail(img, "%s: not a JPEG-2000 file", name);
+
+    CodecPtr codec(opj_create_decompress(kind));
+    StreamPtr stream = MakeStream(context, true);
+    if (!codec || !stream) return CodecFail(img, "%s: not enough memory", name);
+    Messages messages;
+    CatchMessages(codec.get(), messages);
+    opj_dparameters_t params;
+    opj_set_default_decoder_parameters(&params);
+    if (!opj_setup_decoder(codec.get(), &params)) return CodecFail(img, "%s: cannot set up the decoder", name);
+    opj_codec_set_threads(codec.get(), int(ThreadCount()));
+
+    opj_image_t* rawImage = nullptr;
+    const bool headerOk = opj_read_header(stream.get(), codec.get(), &rawImage);
+    ImagePtr image(rawImage);
+    if (!headerOk || !image)
+        return CodecFail(img, "%s: invalid header%s%s", name, messages.error.empty() ? "" : ": ", messages.error.c_str());
+    const int64_t width = int64_t(image->x1) - int64_t(image->x0);
+    const int64_t height = int64_t(image->y1) - int64_t(image->y0);
+    if (!CheckDecodeSize(img, name, width, height)) return false;
+    if (image->numcomps < 1) return CodecFail(img, "%s: no components", name);
+    uint32_t comps = image->numcomps;
+    if (comps > 4) {  // note 4
+        const OPJ_UINT32 first[4] = {0, 1, 2, 3};
+        if (!opj_set_decoded_components(codec.get(), 4, first, OPJ_FALSE))
+            return CodecFail(img, "%s: cannot limit the components", name);
+        comps = 4;
+    }
+    const bool colour = comps >= 3;
+    if (!img.Create(int32_t(width), int32_t(height), colour ? 24 : 8, formatId)) return false;
+    img.SetFrameCount(1);
+    if (!colour) SetGreyRamp(img, 256);
+    if (SizeOnly(img)) return true;
+
+    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+        return CodecFail(img, "%s: cannot decode the data%s%s", name, messages.error.empty() ? "" : ": ",
+                         messages.error.c_str());
+    comps = std::min<uint32_t>(image->numcomps, 4);
+    const uint32_t w = uint32_t(width), h = uint32_t(height);
+    std::vector<Component> c;
+    for (uint32_t i = 0; i < comps; ++i) {
+        c.emplace_back(image->comps[i], w, h);
+        if (!c.back().Usable()) return CodecFail(img, "%s: component %u holds no data", name, i);
+    }
+    // Note 4: which component is alpha.
+    int alphaIndex = -1;
+    for (uint32_t i = 1; i < comps; ++i)
+        if (image->comps[i].alpha) alphaIndex = int(i);
+    if (alphaIndex < 0 && (comps == 2 || (comps == 4 && image->color_space != OPJ_CLRSPC_CMYK)))
+        alphaIndex = int(comps) - 1;
+    if (colour != (comps - (alphaIndex >= 0 ? 1 : 0) >= 3)) {
+        // Three components one of which is alpha: grey plus alpha plus one unknown; read as
+        // colour without alpha.
+        alphaIndex = -1;
+    }
+    if (alphaIndex >= 0 && !img.AlphaAllocate()) return false;
+    const bool cmyk = image->color_space == OPJ_CLRSPC_CMYK && comps == 4;
+    const bool ycc = colour && (image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC ||
+                                image->comps[1].dx > image->comps[0].dx || image->comps[1].dy > image->comps[0].dy);
+    for (uint32_t r = 0; r < h; ++r) {
+        const int32_t y = int32_t(h - 1 - r);
+        uint8_t* dst = img.Row(y);
+        uint8_t* alpha = alphaIndex >= 0 ? img.AlphaPlane() + size_t(y) * w : nullptr;
+        for (uint32_t x = 0; x < w; ++x) {
+            if (!colour) {
+                dst[x] = c[0].At(x, r);
+            } else if (cmyk) {
+                const int k = 255 - c[3].At(x, r);
+                dst[3 * x + 2] = uint8_t(((255 - c[0].At(x, r)) * k + 127) / 255);
+                dst[3 * x + 1] = uint8_t(((255 - c[1].At(x, r)) * k + 127) / 255);
+                dst[3 * x] = uint8_t(((255 - c[2].At(x, r)) * k + 127) / 255);
+            } else if (ycc) {  // note 3
+                const double Y = c[0].At(x, r), cb = c[1].At(x, r) - 128.0, cr = c[2].At(x, r) - 128.0;
+                dst[3 * x + 2] = Clamp8(Y + 1.402 * cr);
+                dst[3 * x + 1] = Clamp8(Y - 0.344136 * cb - 0.714136 * cr);
+                dst[3 * x] = Clamp8(Y + 1.772 * cb);
+            } else {
+                dst[3 * x + 2] = c[0].At(x, r);
+                dst[3 * x + 1] = c[1].At(x, r);
+                dst[3 * x] = c[2].At(x, r);
+            }
+            if (alpha) alpha[x] = c[size_t(alphaIndex)].At(x, r);
+        }
+        if (!RowsDone(img, name, r + 1, h)) return false;
+    }
+    return true;
+}
+
+// Note 6.
+int Resolutions(int32_t w, int32_t h)
+{
+    int levels = 1;
+    int32_t side = std::min(w, h);
+    while (levels < 6 && side >= 2) {
+        side /= 2;
+        ++levels;
+    }
+    return levels;
+}
+
+bool EncodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
+{
+    const char* name = formatId == kFormatJp2 ? "JPEG-2000" : "JPEG-2000 code stream";
+    const int32_t w = img.Width(), h = img.Height();
+    const int bpp = img.BitsPerPixel();
+    const RgbQuad* pal = img.PaletteData();
+    bool grey = bpp <= 8;
+    for (uint32_t i = 0; grey && i < img.PaletteColorCount(); ++i)
+        grey = pal[i].rgbRed == pal[i].rgbGreen && pal[i].rgbGreen == pal[i].rgbBlue;
+    const bool alpha = img.HasAlpha();
+    const uint32_t colourComps = grey ? 1 : 3;
+    const uint32_t comps = colourComps + (alpha ? 1 : 0);
+
+    opj_image_cmptparm_t parms[4];
+    std::memset(parms, 0, sizeof parms);
+    for (uint32_t i = 0; i < comps; ++i) {
+        parms[i].dx = parms[i].dy = 1;
+        parms[i].w = uint32_t(w);
+        parms[i].h = uint32_t(h);
+        parms[i].prec = 8;
+        parms[i].sgnd = 0;
+    }
+    ImagePtr image(opj_image_create(comps, parms, grey ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
+    if (!image) return CodecFail(img, "%s: not enough memory", name);
+    image->x0 = image->y0 = 0;
+    image->x1 = uint32_t(w);
+    image->y1 = uint32_t(h);
+    if (alpha) image->comps[comps - 1].alpha = 1;
+    for (int32_t r = 0; r < h; ++r) {
+        const int32_t y = h - 1 - r;
+        const size_t base = size_t(r) * size_t(w);
+        const uint8_t* src = img.Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            if (bpp == 24) {
+                image->comps[0].data[base + x] = src[3 * x + 2];
+                image->comps[1].data[base + x] = src[3 * x + 1];
+                image->comps[2].data[base + x] = src[3 * x];
+            } else {
+                const RgbQuad c = pal[img.PixelIndexAtFast(x, y)];
+                image->comps[0].data[base + x] = c.rgbRed;
+                if (!grey) {
+                    image->comps[1].data[base + x] = c.rgbGreen;
+                    image->comps[2].data[base + x] = c.rgbBlue;
+                }
+            }
+        }
+        if (alpha) {
+            const uint8_t* a = img.AlphaPlane() + size_t(y) * size_t(w);
+            for (int32_t x = 0; x < w; ++x) image->comps[comps - 1].data[base + x] = a[x];
+        }
+        if (!RowsDone(img, name, r + 1, int64_t(h) * 2)) return false;
+    }
+
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    const float quality = std::clamp(img.SaveQuality(), 0.0f, 100.0f);
+    params.tcp_numlayers = 1;
+    params.cp_disto_alloc = 1;
+    if (quality >= 100.0f) {  // note 1
+        params.irreversible = 0;
+        params.tcp_rates[0] = 0;
+    } else {
+        params.irreversible = 1;
+        params.tcp_rates[0] = float(std::pow(2.0, (100.0 - double(quality)) / 12.5));
+    }
+    params.numresolution = Resolutions(w, h);
+    params.tcp_mct = colourComps == 3 ? 1 : 0;
+
+    CodecPtr codec(opj_create_compress(formatId == kFormatJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    StreamContext context{&s, std::max<int64_t>(s.Tell(), 0)};
+    StreamPtr stream = MakeStream(context, false);
+    if (!codec || !stream) return CodecFail(img, "%s: not enough memory", name);
+    Messages messages;
+    CatchMessages(codec.get(), messages);
+    if (!opj_setup_encoder(codec.get(), &params, image.get()))
+        return CodecFail(img, "%s: cannot set up the encoder%s%s", name, messages.error.empty() ? "" : ": ",
+                         messages.error.c_str());
+    opj_codec_set_threads(codec.get(), int(ThreadCount()));
+    if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
+        !opj_end_compress(codec.get(), stream.get()))
+        return CodecFail(img, "%s: cannot encode the image%s%s", name, messages.error.empty() ? "" : ": ",
+                         messages.error.c_str());
+    stream.reset();  // flushes the library's buffer into the kit stream
+    if (s.WriteFailed()) return CodecFail(img, "%s: write error", name);
+    img.ReportRow(1, 1);
+    return true;
+}
+
+}  // namespace
+
+bool Jp2Probe(const uint8_t* head, size_t size)
+{
+    return IsJp2(head, size);
+}
+
+bool JpcProbe(const uint8_t* head, size_t size)
+{
+    return IsJ2k(head, size);
+}
+
+bool Jp2Decode(RasterImage& img, RasterStream& s)
+{
+    return DecodeJpeg2000(img, s, kFormatJp2);
+}
+
+bool JpcDecode(RasterImage& img, RasterStream& s)
+{
+    return DecodeJpeg2000(img, s, kFormatJpc);
+}
+
+bool Jp2Encode(RasterImage& img, RasterStream& s)
+{
+    return EncodeJpeg2000(img, s, kFormatJp2);
+}
+
+bool JpcEncode(RasterImage& img, RasterStream& s)
+{
+    return EncodeJpeg2000(img, s, kFormatJpc);
+}
+
+}  // namespace kitcodec
