@@ -36,6 +36,15 @@ KIT_CODEC_FUNCTIONS(Gif)
 KIT_CODEC_FUNCTIONS(Bmp)
 KIT_CODEC_FUNCTIONS(Tif)
 KIT_CODEC_FUNCTIONS(Ico)
+KIT_CODEC_FUNCTIONS(Jp2)
+KIT_CODEC_FUNCTIONS(Jpc)
+KIT_CODEC_FUNCTIONS(Ras)
+KIT_CODEC_FUNCTIONS(Pnm)
+KIT_CODEC_FUNCTIONS(Pgx)
+KIT_CODEC_FUNCTIONS(Pcx)
+KIT_CODEC_FUNCTIONS(Ska)
+KIT_CODEC_FUNCTIONS(Tga)
+KIT_CODEC_FUNCTIONS(Wbmp)
 
 #undef KIT_CODEC_FUNCTIONS
 
@@ -48,6 +57,16 @@ const CodecEntry kCodecs[] = {
     {kFormatBmp, "BMP", BmpProbe, BmpDecode, BmpEncode, nullptr},
     {kFormatTif, "TIFF", TifProbe, TifDecode, TifEncode, TifEncodeMultipage},
     {kFormatIco, "ICO", IcoProbe, IcoDecode, IcoEncode, IcoEncodeMultipage},
+    {kFormatJp2, "JPEG-2000", Jp2Probe, Jp2Decode, Jp2Encode, nullptr},
+    {kFormatJpc, "JPEG-2000 code stream", JpcProbe, JpcDecode, JpcEncode, nullptr},
+    {kFormatRas, "RAS", RasProbe, RasDecode, RasEncode, nullptr},
+    {kFormatPnm, "PNM", PnmProbe, PnmDecode, PnmEncode, nullptr},
+    {kFormatPgx, "PGX", PgxProbe, PgxDecode, PgxEncode, nullptr},
+    {kFormatPcx, "PCX", PcxProbe, PcxDecode, PcxEncode, nullptr},
+    // Weak signatures last; TGA before WBMP, whose probe would accept most TGA headers.
+    {kFormatSka, "SKA", SkaProbe, SkaDecode, SkaEncode, nullptr},
+    {kFormatTga, "TGA", TgaProbe, TgaDecode, TgaEncode, nullptr},
+    {kFormatWbmp, "WBMP", WbmpProbe, WbmpDecode, WbmpEncode, nullptr},
 };
 
 // Cap for multi-image encodes: the count is a signed int from the caller.
