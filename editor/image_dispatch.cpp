@@ -138,6 +138,16 @@ std::vector<CommandId> ImageCommandIds()
     return ids;
 }
 
+std::vector<CommandId> FixedImageCommandIds()
+{
+    static const std::vector<CommandId> ids = [] {
+        std::vector<CommandId> fixed;
+        for (const auto& [id, row] : FixedRows()) fixed.push_back(id);
+        return fixed;
+    }();
+    return ids;
+}
+
 void RegisterImageCommand(CommandId id, ImageOperation operation)
 {
     Table& table = TheTable();

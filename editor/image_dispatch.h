@@ -4,7 +4,8 @@
 //   DispatchImageCommand      runs the row of an id (an id without a row runs nothing and
 //                             succeeds)
 //   HasImageCommand           whether an id has a row
-//   ImageCommandIds           the ids with a row: their handlers start the worker
+//   ImageCommandIds           the ids with a row (fixed and registered)
+//   FixedImageCommandIds      the ids of the fixed rows: their handlers only start the worker
 //   RegisterImageCommand      adds the worker case of a command with a parameter dialog
 //   SaturationStretchAmount   the amount of Full Saturation and Half Saturation
 //   BlurSelectionBorder       the selection-border blur, over a given blur
@@ -28,6 +29,7 @@ using ImageOperation = std::function<bool(RasterImage&)>;
 bool DispatchImageCommand(CommandId id, RasterImage& img);
 bool HasImageCommand(CommandId id);
 std::vector<CommandId> ImageCommandIds();
+std::vector<CommandId> FixedImageCommandIds();
 // Note 1. A later registration of the same id replaces the earlier one.
 void RegisterImageCommand(CommandId id, ImageOperation operation);
 

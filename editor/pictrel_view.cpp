@@ -46,7 +46,11 @@ bool CPictrelView::IsTimerActive(int id) const
     return (id == TIMER_MARCHING_ANTS ? m_timerMarchingAnts : m_timerAnimation).isActive();
 }
 
-void CPictrelView::OnTimer(int) {}
+void CPictrelView::OnTimer(int id)
+{
+    if (id == TIMER_ANIMATION)
+        if (CPictrelDoc* doc = GetDocument()) doc->AdvanceAnimationFrame();
+}
 
 QImage CPictrelView::DisplayImageOf(const RasterImage& image)
 {

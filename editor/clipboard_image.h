@@ -1,0 +1,32 @@
+// clipboard_image.h: an image as the clipboard carries it.
+//
+//   kBmpMimeType           "image/bmp": a BMP file (file header + the device-independent bitmap)
+//   ClipboardImageData     the clipboard contents of an image: the bitmap for every program,
+//                          and, when the image has a selection, a transparent colour or an
+//                          alpha plane, its serialized block under our own type
+//   NeedsSerializedImage   whether Copy adds the serialized block
+//   RasterImageFromClipboardData   the image back from clipboard contents (our block first)
+//
+// Notes:
+//  1. The bitmap is offered twice: as "image/bmp" bytes and as Qt's image data, from which
+//     the platform offers PNG and the like to other programs.
+//  2. The serialized block is read with its length and validated (it may come from any
+//     program that offers our type); a refused block falls back to the bitmap.
+#pragma once
+
+#include "kit/raster_image.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QMimeData;
+
+inline constexpr const char* kBmpMimeType = "image/bmp";
+
+bool NeedsSerializedImage(const RasterImage& img);
+// A BMP file of img (empty without pixels).
+QByteArray BmpFileOf(const RasterImage& img);
+// New clipboard contents for img (the caller hands them to the clipboard); null without pixels.
+QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImageMime);
+// False with a text in dst's last-error field when the contents hold no usable image.
+bool RasterImageFromClipboardData(const QMimeData& data, const QString& rasterImageMime, RasterImage& dst);
