@@ -25,9 +25,13 @@
 //      whole plane by the overflow rule: 2 background (every point outside is the background
 //      colour), 3 transparent (as 2, with alpha 0 outside), 4 wrap (the picture repeats),
 //      5 repeat the edge (coordinates clamped), 6 mirror (the picture reflected at its
-//      borders, edge pixels doubled). Unknown numbers act as 2. So a point one pixel or more
-//      outside the picture is pure background, and the last pixel before the border fades
-//      into it over one pixel (bilinear): rotated edges come out antialiased.
+//      borders, edge pixels doubled). Unknown numbers act as 2. With the bilinear kernel a
+//      point one pixel or more beyond the last pixel centre is pure background and the last
+//      pixel fades into it over that pixel, so rotated edges come out antialiased (wider
+//      kernels reach further).
+//  G3a. Positions are rounded to 1/256 pixel (n = floor(v * 256 + 0.5)); bilinear weights are
+//      those 256ths, the other kernels use weights tabulated per 1/256 (see
+//      geometry_internal.h for the exact arithmetic, which InterpolatedColorAt shares).
 //  G4. Background colour (overflow 2 and 3): the image's transparent colour when it has a
 //      transparent index (for a palette image the entry of that index); else the colour passed
 //      (rotation, InterpolatedColorAt's replacement); else white. Its alpha is 0 for the
