@@ -271,6 +271,22 @@ TEST(QIShrink, DepthKeptOrForcedTo24)
     EXPECT_EQ(dest.Width(), 2);
 }
 
+TEST(Resample, BilinearModeCarriesAlphaSelectionAndFrames)
+{
+    RasterImage img = Make24(4, 2, Distinct);
+    ASSERT_TRUE(img.AlphaAllocate());
+    img.SetAlphaAt(3, 1, 0);
+    ASSERT_TRUE(img.SelectionAllocate());
+    ASSERT_TRUE(img.SelectionFillRect(3, 1, 3, 1, 255));
+    img.FrameAdd(std::make_unique<RasterImage>(2, 2, 24));
+    ASSERT_TRUE(Resample(img, 8, 4, 0));
+    EXPECT_EQ(img.AlphaAt(7, 3), 0);      // the last cell is repeated to the ends
+    EXPECT_EQ(img.AlphaAt(5, 3), 127);    // halfway between 255 and 0, truncated
+    EXPECT_EQ(img.AlphaAt(0, 0), 255);
+    EXPECT_EQ((img.SelectionBounds()), (SelectionBox{6, 4, 8, 2}));
+    EXPECT_EQ(img.FrameArraySize(), 1u);
+}
+
 TEST(Resample, AbortLeavesTheImage)
 {
     const RasterImage src = Make24(50, 40, Distinct);

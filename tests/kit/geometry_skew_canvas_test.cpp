@@ -145,6 +145,17 @@ TEST(ExpandCanvas, PlanesComeAlongAndMarginsTakeTheFillAlpha)
     EXPECT_EQ((img.SelectionBounds()), (SelectionBox{2, 2, 3, 1}));
 }
 
+TEST(ExpandCanvas, IntoDestinationLeavesTheSource)
+{
+    const RasterImage src = Make24(3, 2, Distinct);
+    RasterImage img(src), dest;
+    ASSERT_TRUE(ExpandCanvas(img, 1, 1, 1, 1, kWhite, &dest));
+    EXPECT_TRUE(SamePicture(img, src));
+    EXPECT_EQ(dest.Width(), 5);
+    EXPECT_EQ(dest.Height(), 4);
+    EXPECT_EQ(dest.PixelColorAtFast(1, 1), src.PixelColorAtFast(0, 0));
+}
+
 TEST(ExpandCanvas, NegativeMarginFailsWithoutAText)
 {
     RasterImage img = Make24(3, 2, Distinct);
@@ -186,6 +197,21 @@ TEST(CropRotated, QuarterTurnedRectangleIsStraightened)
             EXPECT_EQ(img.PixelColorAtFast(u, h - 1 - v), src.PixelColorAtFast(sx, 8 - 1 - sy)) << u << "," << v;
         }
     }
+}
+
+TEST(CropRotated, PaletteImageKeepsDepthAndSelectionIsCutToo)
+{
+    // A quarter-turned cut of an image whose pixels are index x % 4: the cut's columns run down
+    // the source, so each cut row holds one source column.
+    RasterImage img = MakeIndexed(10, 8, 4, [](int32_t x, int32_t) { return uint8_t(x % 4); });
+    ASSERT_TRUE(img.SelectionAllocate());
+    ASSERT_TRUE(img.SelectionFillRect(6, 0, 6, 7, 255));  // column 6 only
+    ASSERT_TRUE(CropRotated(img, 6, 1, 5, 3, float(3.14159265358979323846 / 2)));
+    EXPECT_EQ(img.BitsPerPixel(), 4);
+    // Cut row v (from the top) is source column 6 - v.
+    for (int32_t v = 0; v < 3; ++v)
+        for (int32_t u = 0; u < 5; ++u) EXPECT_EQ(img.PixelIndexAtFast(u, 2 - v), (6 - v) % 4) << u << "," << v;
+    EXPECT_EQ((img.SelectionBounds()), (SelectionBox{0, 3, 5, 2}));
 }
 
 TEST(CropRotated, RectangleLeavingThePictureCropsNothing)
