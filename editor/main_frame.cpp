@@ -90,6 +90,7 @@ bool CMainFrame::LoadFrame()
     m_wndHistogramBar->setAllowedAreas(Qt::NoDockWidgetArea);
     m_wndHistogramBar->setFloating(true);
     m_wndHistogramBar->hide();
+    m_wndHistogramBar->move(frameGeometry().right() - 300, frameGeometry().top() + 80);
     RegisterControlBar(ID_HISTOGRAM, m_wndHistogramBar);
     // Accelerator table 128: window-wide shortcuts that go through the router.
     for (const AcceleratorEntry& entry : AcceleratorTable128()) {

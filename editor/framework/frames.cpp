@@ -439,19 +439,22 @@ void CMDIFrameWnd::OnWindowTileVert()
 
 void CMDIFrameWnd::OnWindowArrange()
 {
+    // Note 3: left to right along the bottom edge, a new row above when one is full.
     const QRect r = m_pMdiArea->viewport()->rect();
     int x = 0;
-    int y = r.bottom() + 1;
+    int baseline = r.bottom() + 1;
+    int rowHeight = 0;
     for (QMdiSubWindow* w : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (!w->isMinimized()) continue;
         const QSize s = w->size();
         if (x > 0 && x + s.width() > r.width()) {
             x = 0;
-            y -= s.height();
+            baseline -= rowHeight;
+            rowHeight = 0;
         }
-        if (x == 0) y = (y > r.bottom() ? r.bottom() + 1 : y);
-        w->move(x, y - s.height());
+        w->move(x, baseline - s.height());
         x += s.width();
+        rowHeight = std::max(rowHeight, s.height());
     }
 }
 

@@ -91,8 +91,13 @@ QImage RasterToQImage(const RasterImage& src)
             if (bpp == 8) {
                 std::memcpy(dst, s, size_t(w));
             } else {
-                for (int32_t x = 0; x < w; ++x)
-                    dst[x] = (x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4);
+                // Two pixels per stored byte, high nibble first.
+                const int32_t pairs = w / 2;
+                for (int32_t i = 0; i < pairs; ++i) {
+                    dst[2 * i] = s[i] >> 4;
+                    dst[2 * i + 1] = s[i] & 0x0F;
+                }
+                if (w & 1) dst[w - 1] = s[pairs] >> 4;
             }
         }
     }
