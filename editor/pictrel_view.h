@@ -62,6 +62,10 @@ public:
     void SetTimer(int id, int milliseconds);
     void KillTimer(int id);
     bool IsTimerActive(int id) const;
+    int TimerInterval(int id) const
+    {
+        return (id == TIMER_MARCHING_ANTS ? m_timerMarchingAnts : m_timerAnimation).interval();
+    }
     virtual void OnTimer(int id);
 
     // The rectangle tracker's rectangle (view client coordinates); drawn when positive.

@@ -20,6 +20,7 @@
 #include "editor/pictrel_view.h"
 #include "editor/resource.h"
 #include "editor/undo_ring.h"
+#include "editor/worker_commands.h"
 #include "editor/framework/dialog_runner.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,15 @@ constexpr CommandId kBusyOnlyIds[] = {ID_DECREASE_BPP, ID_INCREASE_BPP, ID_OPACI
 
 QString Tr(const char* text) { return QCoreApplication::translate("CPictrelDoc", text); }
 
+WorkerMessageObserver& Observer()
+{
+    static WorkerMessageObserver observer;
+    return observer;
+}
+
 }  // namespace
+
+void SetWorkerMessageObserver(WorkerMessageObserver observer) { Observer() = std::move(observer); }
 
 void CPictrelDoc::MapWorkerCommands()
 {
@@ -141,6 +150,7 @@ bool CPictrelDoc::PushUndoSnapshot(std::string* error)
 void CPictrelDoc::OnOperationProgress(int percent)
 {
     if (!FirstView()) return;
+    if (Observer()) Observer()(this, WM_OPERATION_PROGRESS, percent);
     if (CMainFrame* frame = theApp() ? theApp()->MainFrame() : nullptr)
         frame->SetIndicatorText(ID_INDICATOR_PROGRESS, QString::asprintf("%d %%", percent));
 }
@@ -150,6 +160,7 @@ void CPictrelDoc::OnOperationDone()
     // The command ran: its undo step is taken and the image may have changed.
     SetModifiedFlag(true);
     if (!FirstView()) return;
+    if (Observer()) Observer()(this, WM_OPERATION_DONE, 0);
     UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
     ShowImageStatus();
 }
