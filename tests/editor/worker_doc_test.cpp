@@ -120,6 +120,12 @@ TEST_F(WorkerDoc, ShortCommandSendsProgressTwiceThenDoneAndShowsTheTime)
     CPictrelDoc* doc = NewDoc(Ramp(6, 4, 24));
     ASSERT_TRUE(doc);
     const RgbQuad before = doc->m_pImage->PixelColorAt(2, 1);
+    // The poll of a loaded machine must not come before so short an operation has ended.
+    CommandWorkerThreads& threads = doc->WorkerThreads();
+    threads.SetSleeper([&threads](int ms) {
+        QThread::msleep(ms);
+        while (ms == CommandWorkerThreads::kPollMs && threads.IsWorkerRunning()) QThread::msleep(1);
+    });
     ASSERT_TRUE(m_app->SendCommand(ID_NEGATIVE));
     ASSERT_TRUE(WaitDone());
     const std::vector<std::pair<int, int>> expected = {
