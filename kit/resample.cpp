@@ -239,15 +239,29 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
 
     const size_t len = size_t(nw) * size_t(ch);
     const int threads = ThreadsFor(nh, int64_t(len) * ay.maxTaps * 2);
+    const uint64_t denom = ax.denom * ay.denom;
+    // Sums fit 32 bits for the usual sizes (the denominators are reduced by the gcd), and
+    // 32-bit sums run several times faster; otherwise 64 bits.
+    const bool narrow = 1024 * denom < (uint64_t(1) << 32);  // room for 2 x 255 x d + d and (q + 1) x 2d
     std::vector<RowCache<uint32_t>> caches;
     std::vector<std::vector<uint64_t>> accs;
+    std::vector<std::vector<uint32_t>> accs32;
     try {
         if (!MakeCaches(caches, threads, ay.maxTaps + 1, len)) return img.Fail("Not enough memory to resample");
-        accs.assign(size_t(threads), std::vector<uint64_t>(len));
+        if (narrow) accs32.assign(size_t(threads), std::vector<uint32_t>(len));
+        else accs.assign(size_t(threads), std::vector<uint64_t>(len));
     } catch (const std::bad_alloc&) {
         return img.Fail("Not enough memory to resample");
     }
-    const uint64_t denom = ax.denom * ay.denom;
+    // floor(n / d) for the constant d: a reciprocal estimate corrected to the exact quotient
+    // (the estimate is off by at most one either way).
+    auto quotient = [](auto n, auto d, double inv) {
+        decltype(n) q = decltype(n)(double(n) * inv);
+        if (q * d > n) --q;
+        else if ((q + 1) * d <= n) ++q;
+        return q;
+    };
+    const double invTrunc = 1.0 / double(denom), invRound = 1.0 / double(2 * denom);
 
     auto filterRow = [&](int32_t k, uint32_t* out) {
         const uint8_t* s = src.Row(k);
@@ -263,22 +277,28 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
         }
     };
 
-    img.SetProgressPercent(0);
-    const bool ok = ForRows(img, nh, threads, 0, 100, [&](int32_t y, int worker) {
-        std::vector<uint64_t>& acc = accs[size_t(worker)];
-        std::fill(acc.begin(), acc.end(), 0);
+    auto rowBody = [&](auto* acc, int32_t y, int worker) {
+        using Acc = std::remove_pointer_t<decltype(acc)>;
+        std::fill(acc, acc + len, Acc(0));
         const uint32_t* wt = &ay.weight[size_t(y) * size_t(ay.maxTaps)];
         for (int t = 0; t < ay.count[size_t(y)]; ++t) {
             const uint32_t* row = caches[size_t(worker)].Get(ay.start[size_t(y)] + t, filterRow);
-            const uint64_t wy = wt[t];
-            for (size_t e = 0; e < len; ++e) acc[e] += wy * row[e];
+            const Acc wy = Acc(wt[t]);
+            for (size_t e = 0; e < len; ++e) acc[e] += wy * Acc(row[e]);
         }
         uint8_t* d = dst.Row(y);
+        const Acc dn = Acc(denom);
         if (round) {
-            for (size_t e = 0; e < len; ++e) d[e] = uint8_t((2 * acc[e] + denom) / (2 * denom));
+            for (size_t e = 0; e < len; ++e) d[e] = uint8_t(quotient(Acc(2 * acc[e] + dn), Acc(2 * dn), invRound));
         } else {
-            for (size_t e = 0; e < len; ++e) d[e] = uint8_t(acc[e] / denom);
+            for (size_t e = 0; e < len; ++e) d[e] = uint8_t(quotient(acc[e], dn, invTrunc));
         }
+    };
+
+    img.SetProgressPercent(0);
+    const bool ok = ForRows(img, nh, threads, 0, 100, [&](int32_t y, int worker) {
+        if (narrow) rowBody(accs32[size_t(worker)].data(), y, worker);
+        else rowBody(accs[size_t(worker)].data(), y, worker);
     });
     if (!ok) return false;
     if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
