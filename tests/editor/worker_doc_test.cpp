@@ -247,6 +247,18 @@ TEST_F(WorkerDoc, UndoRingThroughTheEditCommands)
     EXPECT_FALSE(m_app->SendCommand(ID_EDIT_UNDO)) << "the ninth step back is gone";
 }
 
+TEST_F(WorkerDoc, UndoTextOfTheChineseMenus)
+{
+    for (Language language : {Language::SimplifiedChinese, Language::TraditionalChinese}) {
+        Start({}, language);
+        ASSERT_TRUE(NewDoc(Ramp(2, 2, 24)));
+        EXPECT_EQ(UndoText(*m_app), QStringLiteral("撤销 (0)\tCtrl+Z"));
+        m_app->CloseAllDocuments(false);
+        Settle();
+        m_app.reset();
+    }
+}
+
 TEST_F(WorkerDoc, CopyWithoutSelectionPutsOnlyTheBitmap)
 {
     Start();

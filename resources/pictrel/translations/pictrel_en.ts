@@ -69,6 +69,18 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <source>Cannot write %1: %2</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation></translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>

@@ -71,6 +71,18 @@ Pictrel 可以读取,但许多其他程序不行。
         <source>Cannot write %1: %2</source>
         <translation>无法写入 %1: %2</translation>
     </message>
+    <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation>撤销 (%d)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation>%2 的副本 %1</translation>
+    </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation>无法启动命令:没有可用的线程。</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>

@@ -71,6 +71,18 @@ Pictrel 可以讀取,但許多其他程式不行。
         <source>Cannot write %1: %2</source>
         <translation>無法寫入 %1: %2</translation>
     </message>
+    <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation>撤销 (%d)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation>%2 的複本 %1</translation>
+    </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation>無法啟動命令:沒有可用的執行緒。</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
