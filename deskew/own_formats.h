@@ -7,6 +7,9 @@
 //   DecodeFaxG3, EncodeFaxG3   raw CCITT Group 3 (one-dimensional) fax data, 1728 pixels wide
 //   IsDcx, DecodeDcx, EncodeDcx   the multi-page PCX container (first page; one page written)
 //   EncodePsd               a flattened Photoshop file (bitmap, greyscale or RGB; RLE rows)
+//   IsDicom, DecodeDicom    DICOM (first frame, GDCM)
+//   IsAvi, DecodeAviFirstFrame   the first video frame of an AVI file (libavformat)
+//   IsHdPhoto, DecodeHdPhoto, EncodeHdPhoto   HD Photo / JPEG XR (jxrlib)
 //
 // Every decoder raises PictureError on data it cannot read; encoders raise on pictures they
 // cannot hold. A picture without resolution is placed at 72 dpi by the page writers.
@@ -45,5 +48,15 @@ Picture DecodeDcx(const uint8_t* data, size_t size, const PcxDecodeFn& decodePcx
 std::vector<uint8_t> EncodeDcx(const Picture& pic, const PcxEncodeFn& encodePcx);
 
 std::vector<uint8_t> EncodePsd(const Picture& pic);
+
+bool IsDicom(const uint8_t* data, size_t size);
+Picture DecodeDicom(const uint8_t* data, size_t size);
+
+bool IsAvi(const uint8_t* data, size_t size);
+Picture DecodeAviFirstFrame(const uint8_t* data, size_t size);
+
+bool IsHdPhoto(const uint8_t* data, size_t size);
+Picture DecodeHdPhoto(const uint8_t* data, size_t size);
+std::vector<uint8_t> EncodeHdPhoto(const Picture& pic);
 
 }  // namespace dorvane

@@ -25,8 +25,8 @@
 
 namespace dorvane {
 
-enum class ReaderKind { Kit, Pnm, FaxFine, FaxNormal, Dcx };
-enum class WriterKind { Kit, Pnm, FaxG3, Dcx, PostScript, Eps, Pdf, Psd, Ico };
+enum class ReaderKind { Kit, Pnm, FaxFine, FaxNormal, Dcx, Dicom, Avi, HdPhoto };
+enum class WriterKind { Kit, Pnm, FaxG3, Dcx, PostScript, Eps, Pdf, Psd, Ico, HdPhoto };
 
 struct ReaderEntry {
     const char* ext;
@@ -63,6 +63,9 @@ constexpr ReaderEntry kReaders[] = {
     {"win", ReaderKind::Kit, kFormatTga},   {"ico", ReaderKind::Kit, kFormatIco},
     {"cur", ReaderKind::Kit, kFormatIco},   {"wbmp", ReaderKind::Kit, kFormatWbmp},
     {"psd", ReaderKind::Kit, kFormatPsd},   {"wmf", ReaderKind::Kit, kFormatWmf},
+    {"dcm", ReaderKind::Dicom, 0},          {"dic", ReaderKind::Dicom, 0},
+    {"avi", ReaderKind::Avi, 0},            {"hdp", ReaderKind::HdPhoto, 0},
+    {"wdp", ReaderKind::HdPhoto, 0},        {"jxr", ReaderKind::HdPhoto, 0},
     // Camera raw files, through the kit's camera codec.
     {"dng", ReaderKind::Kit, kFormatRaw},   {"cr2", ReaderKind::Kit, kFormatRaw},
     {"crw", ReaderKind::Kit, kFormatRaw},   {"nef", ReaderKind::Kit, kFormatRaw},
@@ -115,6 +118,8 @@ constexpr WriterEntry kWriters[] = {
     {"eps", WriterKind::Eps, 0, RasterDepth::Auto, PnmKind::Auto},
     {"pdf", WriterKind::Pdf, 0, RasterDepth::Auto, PnmKind::Auto},
     {"psd", WriterKind::Psd, 0, RasterDepth::Auto, PnmKind::Auto},
+    {"hdp", WriterKind::HdPhoto, 0, RasterDepth::Auto, PnmKind::Auto},
+    {"wdp", WriterKind::HdPhoto, 0, RasterDepth::Auto, PnmKind::Auto},
 };
 
 constexpr int kJpegQuality = 90;
@@ -206,6 +211,12 @@ Picture DecodeByReader(const ReaderEntry& reader, const uint8_t* data, size_t si
         return DecodeFaxG3(data, size, 98);
     case ReaderKind::Dcx:
         return DecodeDcx(data, size, DecodePcx);
+    case ReaderKind::Dicom:
+        return DecodeDicom(data, size);
+    case ReaderKind::Avi:
+        return DecodeAviFirstFrame(data, size);
+    case ReaderKind::HdPhoto:
+        return DecodeHdPhoto(data, size);
     }
     return Picture();
 }
@@ -214,6 +225,9 @@ Picture DecodeByContent(const uint8_t* data, size_t size)
 {
     if (IsPnm(data, size)) return DecodePnm(data, size);
     if (IsDcx(data, size)) return DecodeDcx(data, size, DecodePcx);
+    if (IsDicom(data, size)) return DecodeDicom(data, size);
+    if (IsAvi(data, size)) return DecodeAviFirstFrame(data, size);
+    if (IsHdPhoto(data, size)) return DecodeHdPhoto(data, size);
     return KitDecode(data, size, kFormatUnknown);
 }
 
@@ -236,6 +250,8 @@ std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic)
         return EncodePdf(pic);
     case WriterKind::Psd:
         return EncodePsd(pic);
+    case WriterKind::HdPhoto:
+        return EncodeHdPhoto(pic);
     case WriterKind::Ico: {
         // An icon holds at most 256 x 256 pixels: larger pictures are scaled down to fit,
         // keeping their proportions.

@@ -1,0 +1,161 @@
+// Formats read or written through further Debian libraries: DICOM (GDCM), the first frame of an
+// AVI file (libavformat), HD Photo (jxrlib). The DICOM and AVI inputs are made here with the same
+// libraries' writers.
+#include "deskew/own_formats.h"
+#include "deskew/picture_io.h"
+
+#include "host_support.h"
+
+#include <gtest/gtest.h>
+
+#include <gdcmImage.h>
+#include <gdcmImageWriter.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using dorvane::Picture;
+
+std::vector<uint8_t> MakeDicom(int w, int h, bool monochrome1, const std::vector<uint16_t>& samples)
+{
+    gdcm::ImageWriter writer;
+    gdcm::Image& im = writer.GetImage();
+    im.SetNumberOfDimensions(2);
+    im.SetDimension(0, unsigned(w));
+    im.SetDimension(1, unsigned(h));
+    im.SetPixelFormat(gdcm::PixelFormat::UINT16);
+    im.SetPhotometricInterpretation(monochrome1 ? gdcm::PhotometricInterpretation::MONOCHROME1
+                                                : gdcm::PhotometricInterpretation::MONOCHROME2);
+    gdcm::DataElement pixels(gdcm::Tag(0x7fe0, 0x0010));
+    pixels.SetByteValue(reinterpret_cast<const char*>(samples.data()), uint32_t(samples.size() * 2));
+    im.SetDataElement(pixels);
+    std::ostringstream out;
+    writer.SetStream(out);
+    if (!writer.Write()) return {};
+    const std::string s = out.str();
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+TEST(Dicom, SixteenBitGreyIsStretchedAndMonochrome1Inverted)
+{
+    const int w = 5, h = 3;
+    std::vector<uint16_t> s(w * h);
+    for (int i = 0; i < w * h; ++i) s[size_t(i)] = uint16_t(1000 + 100 * i);
+    for (bool m1 : {false, true}) {
+        const std::vector<uint8_t> dcm = MakeDicom(w, h, m1, s);
+        ASSERT_FALSE(dcm.empty());
+        ASSERT_TRUE(dorvane::IsDicom(dcm.data(), dcm.size()));
+        const Picture p = dorvane::DecodeByContent(dcm.data(), dcm.size());
+        ASSERT_EQ(p.width, w);
+        ASSERT_EQ(p.height, h);
+        EXPECT_TRUE(p.wasGrey);
+        EXPECT_EQ(p.Row(0)[0], m1 ? 255 : 0);
+        EXPECT_EQ(p.Row(h - 1)[3 * (w - 1)], m1 ? 0 : 255);
+        EXPECT_EQ(p.Row(1)[3 * 2], m1 ? 255 - 128 : 128);  // sample 7 of 0..14
+    }
+    const std::vector<uint8_t> junk(300, 7);
+    EXPECT_THROW(dorvane::DecodeDicom(junk.data(), junk.size()), dorvane::PictureError);
+}
+
+// A two-frame AVI of raw BGR frames; the first frame is a gradient, the second black.
+bool MakeAvi(const std::string& path, int w, int h)
+{
+    AVFormatContext* oc = nullptr;
+    if (avformat_alloc_output_context2(&oc, nullptr, "avi", path.c_str()) < 0) return false;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
+    AVStream* st = avformat_new_stream(oc, nullptr);
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    c->width = w;
+    c->height = h;
+    c->pix_fmt = AV_PIX_FMT_BGR24;
+    c->time_base = AVRational{1, 25};
+    bool ok = avcodec_open2(c, codec, nullptr) >= 0 && avcodec_parameters_from_context(st->codecpar, c) >= 0;
+    st->time_base = c->time_base;
+    ok = ok && avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(oc, nullptr) >= 0;
+    AVFrame* f = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
+    f->format = AV_PIX_FMT_BGR24;
+    f->width = w;
+    f->height = h;
+    ok = ok && av_frame_get_buffer(f, 0) >= 0;
+    for (int n = 0; ok && n < 2; ++n) {
+        ok = av_frame_make_writable(f) >= 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* q = f->data[0] + y * f->linesize[0] + 3 * x;
+                q[0] = n ? 0 : uint8_t(x * 10);
+                q[1] = n ? 0 : uint8_t(y * 20);
+                q[2] = n ? 0 : 200;
+            }
+        f->pts = n;
+        ok = ok && avcodec_send_frame(c, f) >= 0;
+        while (ok && avcodec_receive_packet(c, pkt) == 0) {
+            av_packet_rescale_ts(pkt, c->time_base, st->time_base);
+            pkt->stream_index = st->index;
+            ok = av_interleaved_write_frame(oc, pkt) >= 0;
+        }
+    }
+    if (ok) ok = av_write_trailer(oc) >= 0;
+    av_packet_free(&pkt);
+    av_frame_free(&f);
+    avcodec_free_context(&c);
+    avio_closep(&oc->pb);
+    avformat_free_context(oc);
+    return ok;
+}
+
+TEST(Avi, FirstFrameIsRead)
+{
+    hosttest::TempDir dir;
+    const std::string path = dir / "clip.avi";
+    ASSERT_TRUE(MakeAvi(path, 24, 10));
+    const Picture p = dorvane::LoadPicture(path.c_str());
+    ASSERT_EQ(p.width, 24);
+    ASSERT_EQ(p.height, 10);
+    EXPECT_EQ(p.Row(3)[3 * 5 + 0], 50);
+    EXPECT_EQ(p.Row(3)[3 * 5 + 1], 60);
+    EXPECT_EQ(p.Row(3)[3 * 5 + 2], 200);
+    const std::vector<uint8_t> junk = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' ', 1, 2, 3};
+    EXPECT_THROW(dorvane::DecodeAviFirstFrame(junk.data(), junk.size()), dorvane::PictureError);
+}
+
+TEST(HdPhoto, LosslessRoundTrip)
+{
+    Picture c = dorvane::MakeRgb24(37, 21);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) {
+            uint8_t* q = c.Row(y) + 3 * x;
+            q[0] = uint8_t(x * 6);
+            q[1] = uint8_t(y * 11);
+            q[2] = uint8_t((x ^ y) * 7);
+        }
+    c.xDpi = c.yDpi = 200;
+    const std::vector<uint8_t> hdp = dorvane::EncodeByWriter(*dorvane::FindWriter("wdp"), c);
+    ASSERT_TRUE(dorvane::IsHdPhoto(hdp.data(), hdp.size()));
+    const Picture back = dorvane::DecodeByReader(*dorvane::FindReader("hdp"), hdp.data(), hdp.size());
+    ASSERT_EQ(back.width, 37);
+    ASSERT_EQ(back.height, 21);
+    EXPECT_EQ(back.xDpi, 200);
+    int maxDiff = 0;
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 3 * 37; ++x) maxDiff = std::max(maxDiff, std::abs(int(back.Row(y)[x]) - int(c.Row(y)[x])));
+    EXPECT_LE(maxDiff, 1);
+
+    Picture bl = dorvane::MakeBilevel(40, 17);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 40; ++x) bl.SetBit(x, y, (x + y) % 3 != 0);
+    const std::vector<uint8_t> g = dorvane::EncodeHdPhoto(bl);
+    const Picture gb = dorvane::DecodeByContent(g.data(), g.size());
+    EXPECT_TRUE(gb.wasGrey);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(gb.Row(y)[3 * x] >= 128, bl.BitAt(x, y)) << x << "," << y;
+}
+
+}  // namespace
