@@ -102,6 +102,23 @@ TEST(Resample, ThresholdMaskEnlargementBy64)
         EXPECT_EQ(img.PixelIndexAtFast(x, y), expect(x, y)) << x << "," << y;
 }
 
+TEST(Resample, LargeDenominatorsStayExact)
+{
+    // 2 -> 4201 columns (fraction denominator 4201) and 1025 -> 1 rows (area over 1025 rows):
+    // sums beyond 32 bits. All rows alike, so the row mean is the row itself and the value is
+    // the column interpolation rounded half up.
+    const uint8_t v0 = 3, v1 = 250;
+    RasterImage img = MakeGrey8(2, 1025, [&](int32_t x, int32_t) { return x ? v1 : v0; });
+    ASSERT_TRUE(Resample(img, 4201, 1, 0));
+    for (int32_t x : {0, 1, 700, 2099, 2100, 2101, 4200}) {
+        const int64_t f = 2 * int64_t(x) % 4201;
+        const int32_t j = int32_t(2 * int64_t(x) / 4201);
+        const int64_t a = j == 0 ? v0 : v1, b = v1;
+        const int64_t num = a * (4201 - f) + b * f;
+        EXPECT_EQ(img.PixelIndexAtFast(x, 0), (2 * num + 4201) / (2 * 4201)) << x;
+    }
+}
+
 TEST(Resample, ShrinkingTakesTheRoundedAreaMean)
 {
     RasterImage img = MakeGrey8(4, 1, [](int32_t x, int32_t) { return uint8_t(x == 3 ? 41 : 10 * (x + 1)); });
