@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
 
 CView::CView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -59,9 +60,17 @@ void CView::ScrollToPosition(QPoint pos)
 
 void CView::UpdateScrollBars()
 {
-    const QSize client = viewport()->size();
+    // The bars are needed only when the total size does not fit the whole window without
+    // them; deciding from the current viewport would keep bars that make themselves needed.
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
+    const QSize full = size() - QSize(2 * frameWidth(), 2 * frameWidth());
+    const int barW = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool needH = m_totalSize.width() > full.width();
+    bool needV = m_totalSize.height() > full.height();
+    if (needH && !needV) needV = m_totalSize.height() > full.height() - barW;
+    if (needV && !needH) needH = m_totalSize.width() > full.width() - barW;
+    const QSize client(full.width() - (needV ? barW : 0), full.height() - (needH ? barW : 0));
     // Note 2.
     h->setRange(0, std::max(0, m_totalSize.width() - client.width()));
     v->setRange(0, std::max(0, m_totalSize.height() - client.height()));
