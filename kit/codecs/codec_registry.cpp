@@ -45,6 +45,9 @@ KIT_CODEC_FUNCTIONS(Pcx)
 KIT_CODEC_FUNCTIONS(Ska)
 KIT_CODEC_FUNCTIONS(Tga)
 KIT_CODEC_FUNCTIONS(Wbmp)
+KIT_CODEC_FUNCTIONS(Mng)
+KIT_CODEC_FUNCTIONS(Psd)
+KIT_CODEC_FUNCTIONS(Raw)
 
 #undef KIT_CODEC_FUNCTIONS
 
@@ -60,6 +63,8 @@ const CodecEntry kCodecs[] = {
     {kFormatJp2, "JPEG-2000", Jp2Probe, Jp2Decode, Jp2Encode, nullptr},
     {kFormatJpc, "JPEG-2000 code stream", JpcProbe, JpcDecode, JpcEncode, nullptr},
     {kFormatRas, "RAS", RasProbe, RasDecode, RasEncode, nullptr},
+    {kFormatMng, "MNG", MngProbe, MngDecode, MngEncode, nullptr},
+    {kFormatPsd, "PSD", PsdProbe, PsdDecode, nullptr, nullptr},
     {kFormatPnm, "PNM", PnmProbe, PnmDecode, PnmEncode, nullptr},
     {kFormatPgx, "PGX", PgxProbe, PgxDecode, PgxEncode, nullptr},
     {kFormatPcx, "PCX", PcxProbe, PcxDecode, PcxEncode, nullptr},
@@ -67,6 +72,8 @@ const CodecEntry kCodecs[] = {
     {kFormatSka, "SKA", SkaProbe, SkaDecode, SkaEncode, nullptr},
     {kFormatTga, "TGA", TgaProbe, TgaDecode, TgaEncode, nullptr},
     {kFormatWbmp, "WBMP", WbmpProbe, WbmpDecode, WbmpEncode, nullptr},
+    // TIFF-based raw files reach this row only by their id (the TIFF row accepts them first).
+    {kFormatRaw, "Camera RAW", RawProbe, RawDecode, nullptr, nullptr},
 };
 
 // Cap for multi-image encodes: the count is a signed int from the caller.

@@ -84,7 +84,7 @@ TEST(CodecRegistry, FailuresLeaveNoPixelsAndAText)
     };
     const Row rows[] = {
         {"unknown data, id 0", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, 0, "Unknown file format"},
-        {"id without codec", {1, 2, 3}, kFormatPsd, "PSD files are not supported"},
+        {"id without codec", {1, 2, 3}, 16, "Unknown files are not supported"},
         {"not a PNG", {1, 2, 3, 4, 5, 6, 7, 8, 9}, kFormatPng, "PNG:"},
     };
     for (const Row& r : rows) {
