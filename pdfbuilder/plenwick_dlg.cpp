@@ -36,6 +36,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text, int widthD
     b->setObjectName(IdName(id));
     b->setMinimumWidth(DluX(widthDlu));
     b->setMinimumHeight(DluY(18));
+    // No button is the default one: Enter is the dialog's OK unless a button has the focus
+    // (CPlenwickDlg::keyPressEvent), and Qt would otherwise make one look like the default.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -280,6 +283,7 @@ bool CPlenwickDlg::OnInitDialog()
     m_listImages->setHorizontalHeaderLabels({tr("序号"), tr("图片文件")});
     m_listImages->setColumnWidth(0, 50);
     m_listImages->setColumnWidth(1, 455);
+    m_listImages->setFocus();  // the first control of the tab order
     return true;
 }
 
@@ -298,11 +302,14 @@ void CPlenwickDlg::UpdateData(bool saveAndValidate)
 
 void CPlenwickDlg::keyPressEvent(QKeyEvent* event)
 {
-    // Enter is the dialog's OK and closes it. A push button with the focus takes Enter
-    // itself (it clicks), so the key only arrives here from the other controls.
-    // Esc is Cancel (QDialog's own handling).
+    // Enter clicks the push button that has the focus; from any other control it is the
+    // dialog's OK and closes it. Esc is Cancel (QDialog's own handling).
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
         UpdateData(true);
         accept();
         return;

@@ -384,14 +384,17 @@ TEST_F(PlenwickDlgTest, ContextMenuAnywhereActsOnTheSelectedRow)
 TEST_F(PlenwickDlgTest, EnterClosesUnlessAButtonHasTheFocus)
 {
     Add({Jpeg("b.jpg"), Jpeg("a.jpg")});
+    for (QPushButton* b : dlg->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
     auto* reorder = dlg->findChild<QPushButton*>(QString::number(IDC_REORDER));
     ASSERT_NE(reorder, nullptr);
     bool clicked = false;
     QObject::connect(reorder, &QPushButton::clicked, [&] { clicked = true; });
+    reorder->setFocus();
     QTest::keyClick(reorder, Qt::Key_Return);
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(dlg->isVisible());
 
+    dlg->ListCtrl()->setFocus();
     QTest::keyClick(dlg->ListCtrl(), Qt::Key_Return);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
