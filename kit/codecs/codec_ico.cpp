@@ -24,7 +24,6 @@
 #include "kit/codecs/codec_common.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -92,11 +91,7 @@ bool DecodeEntry(RasterImage& img, const uint8_t* data, size_t size)
 {
     if (size >= 8 && PngProbe(data, size)) {
         RasterMemoryFile png(data, size);
-        if (!PngDecode(img, png)) {
-            char text[256];
-            std::snprintf(text, sizeof text, "ICO: %s", img.LastErrorText());
-            return img.Fail(text);
-        }
+        if (!PngDecode(img, png)) return CodecFail(img, "ICO: %.240s", img.LastErrorText());
         img.SetFormatId(kFormatIco);
         return true;
     }
@@ -258,11 +253,7 @@ bool EncodeEntry(RasterImage& host, RasterImage& img, EncodedEntry& e)
     if (w == 256 || h == 256) {
         RasterMemoryFile png;
         png.OpenEmpty();
-        if (!PngEncode(img, png)) {
-            char text[256];
-            std::snprintf(text, sizeof text, "ICO: %s", img.LastErrorText());
-            return host.Fail(text);
-        }
+        if (!PngEncode(img, png)) return CodecFail(host, "ICO: %.240s", img.LastErrorText());
         e.data = png.TakeBuffer();
         e.bpp = 32;
         return true;

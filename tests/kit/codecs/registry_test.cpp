@@ -1,5 +1,6 @@
 // The codec table and the RasterImage file and stream members that go through it.
 #include "codec_test_util.h"
+#include "kit/codecs/raster_image_jpg.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,40 @@ TEST(CodecRegistry, AbortStopsAnEncodeWithAText)
     std::vector<uint8_t> bytes;
     EXPECT_FALSE(img.Encode(bytes, kFormatPng));
     EXPECT_STREQ(img.LastErrorText(), "PNG: stopped");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodecRegistry, CursorsReadAsIconsAndExifReadsFromAnOpenFile)
+{
+    RasterImage img;
+    MakeImage(img, 16, 16, 4);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(img.Encode(bytes, kFormatIco));
+    bytes[2] = 2;  // type 2: cursor
+    const std::string cur = TempPath("pointer.cur");
+    WriteFile(cur, bytes);
+    RasterImage back(cur.c_str(), FormatIdFromExtension("cur"));
+    ASSERT_TRUE(back.HasImage()) << back.LastErrorText();
+    EXPECT_EQ(back.FormatId(), kFormatIco);
+    EXPECT_TRUE(SameColours(back, img));
+
+    // The document reads the EXIF record through a file stream that does not own the file.
+    RasterImage photo;
+    MakeImage(photo, 16, 16, 24);
+    const std::string jpg = TempPath("photo.jpg");
+    ASSERT_TRUE(photo.SaveToFile(jpg.c_str(), kFormatJpg));
+    FILE* f = std::fopen(jpg.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    {
+        RasterFileStream stream(f, false);
+        RasterImageJPG jpgInfo;
+        EXPECT_FALSE(jpgInfo.ReadExif(stream));  // no EXIF block in our own files
+        EXPECT_EQ(jpgInfo.Exif().width, 16);
+    }
+    EXPECT_EQ(std::fclose(f), 0);  // still open: the stream did not close it
 }
 
 }  // namespace
