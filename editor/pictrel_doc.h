@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -126,8 +127,11 @@ public:
     // ---- commands on the worker, undo ring, Copy and Duplicate, view state -------------
     // (worker_commands.cpp, doc_edit_commands.cpp, view_state_commands.cpp)
     // Stores the id in m_nCommandId and runs the command on the worker (a handler with a
-    // dialog calls it after the dialog); says so when no thread can be started.
-    void StartCommand(CommandId id);
+    // dialog calls it after the dialog); says so when no thread can be started. With
+    // operation, that runs instead of the id's row of the dispatch table: a dialog command
+    // hands over its parameters copied, so the worker reads nothing the user interface
+    // may change meanwhile.
+    void StartCommand(CommandId id, std::function<bool(RasterImage&)> operation = {});
     // The image before a change becomes an undo step (worker and direct edits alike).
     bool PushUndoSnapshot(std::string* error = nullptr);
     // The user-interface side of WM_OPERATION_PROGRESS, WM_OPERATION_DONE and a failure.

@@ -36,8 +36,10 @@ public:
     bool PushUndoSnapshot(std::string* error) override { return m_doc.PushUndoSnapshot(error); }
     bool RunWorkerCommand(RasterImage& img, WorkerCommandId id) override
     {
-        return DispatchImageCommand(id, img);
+        return m_operation ? m_operation(img) : DispatchImageCommand(id, img);
     }
+    // Set on the user-interface thread before the worker starts, read by the worker only.
+    void SetOperation(ImageOperation operation) { m_operation = std::move(operation); }
     void OperationTimer(bool stop) override { m_doc.OperationTimer(stop); }
 
     void PostOperationProgress(int percent) override
@@ -58,6 +60,7 @@ public:
 
 private:
     CPictrelDoc& m_doc;
+    ImageOperation m_operation;
     QObject m_relay;  // lives on the user-interface thread, dies with the document
 };
 
@@ -134,9 +137,11 @@ void CPictrelDoc::MapWorkerCommands()
     MapUpdate(ID_PLAY_ANIMATION, [this](CCmdUI* ui) { OnUpdatePlayAnimation(ui); });
 }
 
-void CPictrelDoc::StartCommand(CommandId id)
+void CPictrelDoc::StartCommand(CommandId id, std::function<bool(RasterImage&)> operation)
 {
+    if (IsBusy()) return;
     m_nCommandId = int32_t(id);
+    static_cast<DocWorkerClient&>(*m_pWorkerClient).SetOperation(std::move(operation));
     std::string error;
     if (!m_pWorkerThreads->Start(id, &error) && !IsBusy())
         AfxMessageBox(Tr("Cannot start the command: no thread is available."), MB_OK);

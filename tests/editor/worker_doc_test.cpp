@@ -214,6 +214,26 @@ TEST_F(WorkerDoc, UnknownIdChangesNothingButTakesAnUndoStep)
     EXPECT_TRUE(m_runner.messages.isEmpty());
 }
 
+TEST_F(WorkerDoc, DialogCommandRunsTheOperationItHandsOver)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(Ramp(4, 4, 24));
+    ASSERT_TRUE(doc);
+    doc->WorkerThreads().SetSleeper([](int) { QThread::msleep(1); });
+    const int level = 7;  // a "remembered parameter", copied into the operation
+    doc->StartCommand(ID_THRESHOLD, [level](RasterImage& img) {
+        img.FillPixels(uint8_t(level));
+        return true;
+    });
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(doc->m_pImage->Bits()[5], 7);
+    EXPECT_EQ(doc->m_nCommandId, int32_t(ID_THRESHOLD));
+    EXPECT_EQ(doc->m_nUndoLevel, 1);
+    // The next command without an operation of its own runs its row again.
+    RunFast(doc, ID_NEGATIVE);
+    EXPECT_EQ(doc->m_pImage->Bits()[5], 255 - 7);
+}
+
 QString UndoText(CPictrelApp& app) { return app.QueryCommand(ID_EDIT_UNDO).Text().value_or(QString()); }
 
 TEST_F(WorkerDoc, UndoRingThroughTheEditCommands)
