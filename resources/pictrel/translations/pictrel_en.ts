@@ -69,6 +69,9 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <source>Cannot write %1: %2</source>
         <translation></translation>
     </message>
+</context>
+<context>
+    <name>DataExchange</name>
     <message>
         <source>Undo (%d)	Ctrl+Z</source>
         <translation></translation>
@@ -77,13 +80,6 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <source>Copy %1 of %2</source>
         <translation></translation>
     </message>
-    <message>
-        <source>Cannot start the command: no thread is available.</source>
-        <translation></translation>
-    </message>
-</context>
-<context>
-    <name>DataExchange</name>
     <message>
         <source>Please enter an integer.</source>
         <translation></translation>
@@ -110,6 +106,10 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Please enter no more than %1 characters.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
         <translation></translation>
     </message>
 </context>

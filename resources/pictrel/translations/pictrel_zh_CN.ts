@@ -71,21 +71,17 @@ Pictrel 可以读取,但许多其他程序不行。
         <source>Cannot write %1: %2</source>
         <translation>无法写入 %1: %2</translation>
     </message>
-    <message>
-        <source>Undo (%d)	Ctrl+Z</source>
-        <translation>撤销 (%d)	Ctrl+Z</translation>
-    </message>
-    <message>
-        <source>Copy %1 of %2</source>
-        <translation>%2 的副本 %1</translation>
-    </message>
-    <message>
-        <source>Cannot start the command: no thread is available.</source>
-        <translation>无法启动命令:没有可用的线程。</translation>
-    </message>
 </context>
 <context>
     <name>DataExchange</name>
+    <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation>请输入整数。</translation>
@@ -113,6 +109,10 @@ Pictrel 可以读取,但许多其他程序不行。
     <message>
         <source>Please enter no more than %1 characters.</source>
         <translation>请输入不超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -513,370 +513,442 @@ Pictrel 可以读取,但许多其他程序不行。
     <message>
         <source>Create a new image window
 New</source>
-        <translation type="unfinished"></translation>
+        <translation>新建图像窗口
+新建</translation>
     </message>
     <message>
         <source>Open an image file
 Open</source>
-        <translation type="unfinished"></translation>
+        <translation>打开图像文件
+打开</translation>
     </message>
     <message>
         <source>Close the active image
 Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭当前图像
+关闭</translation>
     </message>
     <message>
         <source>Save the active image
 Save</source>
-        <translation type="unfinished"></translation>
+        <translation>保存当前图像
+保存</translation>
     </message>
     <message>
         <source>Save the active image under a new name and type
 Save As</source>
-        <translation type="unfinished"></translation>
+        <translation>以新的名称和类型保存当前图像
+另存为</translation>
     </message>
     <message>
         <source>Print the active image
 Print</source>
-        <translation type="unfinished"></translation>
+        <translation>打印当前图像
+打印</translation>
     </message>
     <message>
         <source>Show the printed page
 Print Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>显示打印页面
+打印预览</translation>
     </message>
     <message>
         <source>Choose the printer and the paper
 Print Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>选择打印机和纸张
+打印设置</translation>
     </message>
     <message>
         <source>Open this image</source>
-        <translation type="unfinished"></translation>
+        <translation>打开此图像</translation>
     </message>
     <message>
         <source>Quit the program
 Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>退出程序
+退出</translation>
     </message>
     <message>
         <source>Choose the scanner to acquire from
 Select Source</source>
-        <translation type="unfinished"></translation>
+        <translation>选择要获取图像的扫描仪
+选择来源</translation>
     </message>
     <message>
         <source>Acquire images from the scanner
 Acquire</source>
-        <translation type="unfinished"></translation>
+        <translation>从扫描仪获取图像
+获取</translation>
     </message>
     <message>
         <source>Undo the last change
 Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>撤销上一次更改
+撤销</translation>
     </message>
     <message>
         <source>Redo the change undone last
 Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>重做上一次撤销的更改
+重做</translation>
     </message>
     <message>
         <source>Copy the image or its selection to the clipboard
 Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像或选区复制到剪贴板
+复制</translation>
     </message>
     <message>
         <source>Open the clipboard's image as a new image
 Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>将剪贴板中的图像打开为新图像
+粘贴</translation>
     </message>
     <message>
         <source>Show or hide the toolbar
 Toggle Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>显示或隐藏工具栏
+工具栏</translation>
     </message>
     <message>
         <source>Show or hide the status bar
 Toggle Status Bar</source>
-        <translation type="unfinished"></translation>
+        <translation>显示或隐藏状态栏
+状态栏</translation>
     </message>
     <message>
         <source>Use the whole screen for the images
 Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>用整个屏幕显示图像
+全屏</translation>
     </message>
     <message>
         <source>Drag the image to scroll it
 Move</source>
-        <translation type="unfinished"></translation>
+        <translation>拖动图像以滚动
+移动</translation>
     </message>
     <message>
         <source>Left = Free Hand /  Left+Shift = Rect --&gt; Right = Rotate / Right+CTRL = Move
 Select</source>
-        <translation type="unfinished"></translation>
+        <translation>左键 = 手绘 / 左键+Shift = 矩形 --&gt; 右键 = 旋转 / 右键+CTRL = 移动
+选择</translation>
     </message>
     <message>
         <source>Left click zooms in, right click zooms out
 Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>左键放大,右键缩小
+缩放</translation>
     </message>
     <message>
         <source>Click to place the text box
 Text</source>
-        <translation type="unfinished"></translation>
+        <translation>单击放置文本框
+文字</translation>
     </message>
     <message>
         <source>Drag a rectangle selection
 Tracker</source>
-        <translation type="unfinished"></translation>
+        <translation>拖动矩形选区
+矩形选择</translation>
     </message>
     <message>
         <source>Click to fill an area
 Flood Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>单击填充区域
+填充</translation>
     </message>
     <message>
         <source>Stretch the image over the window
 Stretch</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像拉伸到整个窗口
+拉伸</translation>
     </message>
     <message>
         <source>Smooth the scaled image
 Smooth</source>
-        <translation type="unfinished"></translation>
+        <translation>平滑缩放后的图像
+平滑</translation>
     </message>
     <message>
         <source>Enlarge the view
 Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>放大视图
+放大</translation>
     </message>
     <message>
         <source>Reduce the view
 Zoom Out</source>
-        <translation type="unfinished"></translation>
+        <translation>缩小视图
+缩小</translation>
     </message>
     <message>
         <source>Show the image at its pixel size
 Normal Viewing</source>
-        <translation type="unfinished"></translation>
+        <translation>以像素大小显示图像
+原始大小</translation>
     </message>
     <message>
         <source>Show the previous frame
 Previous Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>显示上一帧
+上一帧</translation>
     </message>
     <message>
         <source>Show the next frame
 Next Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>显示下一帧
+下一帧</translation>
     </message>
     <message>
         <source>Play the frames as an animation
 Play Animation</source>
-        <translation type="unfinished"></translation>
+        <translation>以动画播放各帧
+播放动画</translation>
     </message>
     <message>
         <source>Mirror the image left to right
 Mirror</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像左右翻转
+左右翻转</translation>
     </message>
     <message>
         <source>Flip the image upside down
 Flip</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像上下翻转
+上下翻转</translation>
     </message>
     <message>
         <source>Turn the image a quarter to the left
 Rotate Left</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像向左旋转 90 度
+向左旋转</translation>
     </message>
     <message>
         <source>Turn the image a quarter to the right
 Rotate Right</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像向右旋转 90 度
+向右旋转</translation>
     </message>
     <message>
         <source>Rotate the image by an angle
 Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>按角度旋转图像
+旋转</translation>
     </message>
     <message>
         <source>Change the image's size in pixels
 Resample</source>
-        <translation type="unfinished"></translation>
+        <translation>更改图像的像素大小
+重新采样</translation>
     </message>
     <message>
         <source>Enlarge the canvas around the image
 Canvas Size</source>
-        <translation type="unfinished"></translation>
+        <translation>扩大图像周围的画布
+画布大小</translation>
     </message>
     <message>
         <source>Slant the image
 Skew</source>
-        <translation type="unfinished"></translation>
+        <translation>倾斜图像
+倾斜</translation>
     </message>
     <message>
         <source>Cut the image to its selection
 Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像裁剪为选区
+裁剪</translation>
     </message>
     <message>
         <source>Remove the selection
 Remove Selection</source>
-        <translation type="unfinished"></translation>
+        <translation>取消选区
+取消选择</translation>
     </message>
     <message>
         <source>Change the image's opacity
 Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>更改图像的不透明度
+不透明度</translation>
     </message>
     <message>
         <source>Codec settings and image information
 Options</source>
-        <translation type="unfinished"></translation>
+        <translation>编码设置与图像信息
+选项</translation>
     </message>
     <message>
         <source>Invert the colours
 Negative</source>
-        <translation type="unfinished"></translation>
+        <translation>反转颜色
+负片</translation>
     </message>
     <message>
         <source>Turn the image into shades of grey
 Gray Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>将图像转为灰度
+灰度</translation>
     </message>
     <message>
         <source>Reduce the image to black and white with a dither
 Dither</source>
-        <translation type="unfinished"></translation>
+        <translation>以抖动将图像转为黑白
+抖动</translation>
     </message>
     <message>
         <source>Turn the image into black and white at a level
 Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>按阈值将图像转为黑白
+阈值</translation>
     </message>
     <message>
         <source>Black and white with a local threshold
 Adaptive Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>按局部阈值转为黑白
+自适应阈值</translation>
     </message>
     <message>
         <source>Make the image lighter
 Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation>使图像变亮
+调亮</translation>
     </message>
     <message>
         <source>Make the image darker
 Darken</source>
-        <translation type="unfinished"></translation>
+        <translation>使图像变暗
+调暗</translation>
     </message>
     <message>
         <source>Raise the contrast
 More Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>提高对比度
+增加对比度</translation>
     </message>
     <message>
         <source>Lower the contrast
 Less Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>降低对比度
+降低对比度</translation>
     </message>
     <message>
         <source>Stronger colours (HSL)
 More Saturation (hsl)</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色更鲜艳 (HSL)
+增加饱和度 (hsl)</translation>
     </message>
     <message>
         <source>Stronger colours (YUV)
 More Saturation (yuv)</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色更鲜艳 (YUV)
+增加饱和度 (yuv)</translation>
     </message>
     <message>
         <source>Paler colours
 Less Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色更淡
+降低饱和度</translation>
     </message>
     <message>
         <source>Fewer bits per pixel
 Decrease Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>减少每像素位数
+降低颜色深度</translation>
     </message>
     <message>
         <source>More bits per pixel
 Increase Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>增加每像素位数
+提高颜色深度</translation>
     </message>
     <message>
         <source>Count the colours of the image
 Count Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>计算图像的颜色数目
+计算颜色数目</translation>
     </message>
     <message>
         <source>Soften the image
 Soften</source>
-        <translation type="unfinished"></translation>
+        <translation>柔化图像
+柔化</translation>
     </message>
     <message>
         <source>Gaussian blur 3x3
 Gaussian 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>高斯模糊 3x3
+高斯 3x3</translation>
     </message>
     <message>
         <source>Sharpen the image
 Sharpen</source>
-        <translation type="unfinished"></translation>
+        <translation>锐化图像
+锐化</translation>
     </message>
     <message>
         <source>Blur the flat areas only
 Selective Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>只模糊平坦区域
+选择性模糊</translation>
     </message>
     <message>
         <source>Sharpen with an unsharp mask
 Unsharp Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>用USM锐化
+USM 锐化</translation>
     </message>
     <message>
         <source>Erode the image
 Erode</source>
-        <translation type="unfinished"></translation>
+        <translation>腐蚀图像
+腐蚀</translation>
     </message>
     <message>
         <source>Dilate the image
 Dilate</source>
-        <translation type="unfinished"></translation>
+        <translation>膨胀图像
+膨胀</translation>
     </message>
     <message>
         <source>Open another window on the active image
 New Window</source>
-        <translation type="unfinished"></translation>
+        <translation>为当前图像打开另一个窗口
+新建窗口</translation>
     </message>
     <message>
         <source>Arrange the windows overlapping
 Cascade Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>层叠排列窗口
+层叠</translation>
     </message>
     <message>
         <source>Arrange the windows as rows
 Tile Horizontally</source>
-        <translation type="unfinished"></translation>
+        <translation>将窗口排成行
+水平平铺</translation>
     </message>
     <message>
         <source>Arrange the windows as columns
 Tile Vertically</source>
-        <translation type="unfinished"></translation>
+        <translation>将窗口排成列
+垂直平铺</translation>
     </message>
     <message>
         <source>Line up the minimised windows at the bottom
 Arrange Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>将最小化的窗口排在底部
+排列图标</translation>
     </message>
     <message>
         <source>Close all</source>
-        <translation type="unfinished"></translation>
+        <translation>全部关闭</translation>
     </message>
     <message>
         <source>Open a copy of the active image
 Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>打开当前图像的副本
+复制图像</translation>
     </message>
     <message>
         <source>Display program information, version number and copyright

@@ -71,21 +71,17 @@ Pictrel 可以讀取,但許多其他程式不行。
         <source>Cannot write %1: %2</source>
         <translation>無法寫入 %1: %2</translation>
     </message>
-    <message>
-        <source>Undo (%d)	Ctrl+Z</source>
-        <translation>撤销 (%d)	Ctrl+Z</translation>
-    </message>
-    <message>
-        <source>Copy %1 of %2</source>
-        <translation>%2 的複本 %1</translation>
-    </message>
-    <message>
-        <source>Cannot start the command: no thread is available.</source>
-        <translation>無法啟動命令:沒有可用的執行緒。</translation>
-    </message>
 </context>
 <context>
     <name>DataExchange</name>
+    <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation>請輸入整數。</translation>
@@ -113,6 +109,10 @@ Pictrel 可以讀取,但許多其他程式不行。
     <message>
         <source>Please enter no more than %1 characters.</source>
         <translation>請輸入不超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -513,370 +513,442 @@ Pictrel 可以讀取,但許多其他程式不行。
     <message>
         <source>Create a new image window
 New</source>
-        <translation type="unfinished"></translation>
+        <translation>建立新的影像視窗
+新增</translation>
     </message>
     <message>
         <source>Open an image file
 Open</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟影像檔
+開啟</translation>
     </message>
     <message>
         <source>Close the active image
 Close</source>
-        <translation type="unfinished"></translation>
+        <translation>關閉目前的影像
+關閉</translation>
     </message>
     <message>
         <source>Save the active image
 Save</source>
-        <translation type="unfinished"></translation>
+        <translation>儲存目前的影像
+儲存</translation>
     </message>
     <message>
         <source>Save the active image under a new name and type
 Save As</source>
-        <translation type="unfinished"></translation>
+        <translation>以新的名稱和類型儲存目前的影像
+另存新檔</translation>
     </message>
     <message>
         <source>Print the active image
 Print</source>
-        <translation type="unfinished"></translation>
+        <translation>列印目前的影像
+列印</translation>
     </message>
     <message>
         <source>Show the printed page
 Print Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示列印的頁面
+預覽列印</translation>
     </message>
     <message>
         <source>Choose the printer and the paper
 Print Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>選擇印表機和紙張
+列印設定</translation>
     </message>
     <message>
         <source>Open this image</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟這個影像</translation>
     </message>
     <message>
         <source>Quit the program
 Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>結束程式
+結束</translation>
     </message>
     <message>
         <source>Choose the scanner to acquire from
 Select Source</source>
-        <translation type="unfinished"></translation>
+        <translation>選擇要擷取影像的掃描器
+選擇來源</translation>
     </message>
     <message>
         <source>Acquire images from the scanner
 Acquire</source>
-        <translation type="unfinished"></translation>
+        <translation>從掃描器擷取影像
+擷取</translation>
     </message>
     <message>
         <source>Undo the last change
 Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>復原上一個變更
+復原</translation>
     </message>
     <message>
         <source>Redo the change undone last
 Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>重做上一個復原的變更
+重做</translation>
     </message>
     <message>
         <source>Copy the image or its selection to the clipboard
 Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像或選取範圍複製到剪貼簿
+複製</translation>
     </message>
     <message>
         <source>Open the clipboard's image as a new image
 Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>將剪貼簿的影像開成新影像
+貼上</translation>
     </message>
     <message>
         <source>Show or hide the toolbar
 Toggle Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示或隱藏工具列
+工具列</translation>
     </message>
     <message>
         <source>Show or hide the status bar
 Toggle Status Bar</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示或隱藏狀態列
+狀態列</translation>
     </message>
     <message>
         <source>Use the whole screen for the images
 Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>以整個螢幕顯示影像
+全螢幕</translation>
     </message>
     <message>
         <source>Drag the image to scroll it
 Move</source>
-        <translation type="unfinished"></translation>
+        <translation>拖曳影像以捲動
+移動</translation>
     </message>
     <message>
         <source>Left = Free Hand /  Left+Shift = Rect --&gt; Right = Rotate / Right+CTRL = Move
 Select</source>
-        <translation type="unfinished"></translation>
+        <translation>左鍵 = 手繪 / 左鍵+Shift = 矩形 --&gt; 右鍵 = 旋轉 / 右鍵+CTRL = 移動
+選取</translation>
     </message>
     <message>
         <source>Left click zooms in, right click zooms out
 Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>左鍵放大,右鍵縮小
+縮放</translation>
     </message>
     <message>
         <source>Click to place the text box
 Text</source>
-        <translation type="unfinished"></translation>
+        <translation>按一下放置文字方塊
+文字</translation>
     </message>
     <message>
         <source>Drag a rectangle selection
 Tracker</source>
-        <translation type="unfinished"></translation>
+        <translation>拖曳矩形選取範圍
+矩形選取</translation>
     </message>
     <message>
         <source>Click to fill an area
 Flood Fill</source>
-        <translation type="unfinished"></translation>
+        <translation>按一下填滿區域
+填滿</translation>
     </message>
     <message>
         <source>Stretch the image over the window
 Stretch</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像延展到整個視窗
+延展</translation>
     </message>
     <message>
         <source>Smooth the scaled image
 Smooth</source>
-        <translation type="unfinished"></translation>
+        <translation>平滑縮放後的影像
+平滑</translation>
     </message>
     <message>
         <source>Enlarge the view
 Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>放大檢視
+放大</translation>
     </message>
     <message>
         <source>Reduce the view
 Zoom Out</source>
-        <translation type="unfinished"></translation>
+        <translation>縮小檢視
+縮小</translation>
     </message>
     <message>
         <source>Show the image at its pixel size
 Normal Viewing</source>
-        <translation type="unfinished"></translation>
+        <translation>以像素大小顯示影像
+原始大小</translation>
     </message>
     <message>
         <source>Show the previous frame
 Previous Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示上一個畫格
+上一個畫格</translation>
     </message>
     <message>
         <source>Show the next frame
 Next Frame</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示下一個畫格
+下一個畫格</translation>
     </message>
     <message>
         <source>Play the frames as an animation
 Play Animation</source>
-        <translation type="unfinished"></translation>
+        <translation>以動畫播放畫格
+播放動畫</translation>
     </message>
     <message>
         <source>Mirror the image left to right
 Mirror</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像左右翻轉
+左右翻轉</translation>
     </message>
     <message>
         <source>Flip the image upside down
 Flip</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像上下翻轉
+上下翻轉</translation>
     </message>
     <message>
         <source>Turn the image a quarter to the left
 Rotate Left</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像向左旋轉 90 度
+向左旋轉</translation>
     </message>
     <message>
         <source>Turn the image a quarter to the right
 Rotate Right</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像向右旋轉 90 度
+向右旋轉</translation>
     </message>
     <message>
         <source>Rotate the image by an angle
 Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>依角度旋轉影像
+旋轉</translation>
     </message>
     <message>
         <source>Change the image's size in pixels
 Resample</source>
-        <translation type="unfinished"></translation>
+        <translation>變更影像的像素大小
+重新取樣</translation>
     </message>
     <message>
         <source>Enlarge the canvas around the image
 Canvas Size</source>
-        <translation type="unfinished"></translation>
+        <translation>擴大影像周圍的畫布
+畫布大小</translation>
     </message>
     <message>
         <source>Slant the image
 Skew</source>
-        <translation type="unfinished"></translation>
+        <translation>傾斜影像
+傾斜</translation>
     </message>
     <message>
         <source>Cut the image to its selection
 Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像裁切為選取範圍
+裁切</translation>
     </message>
     <message>
         <source>Remove the selection
 Remove Selection</source>
-        <translation type="unfinished"></translation>
+        <translation>取消選取範圍
+取消選取</translation>
     </message>
     <message>
         <source>Change the image's opacity
 Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>變更影像的不透明度
+不透明度</translation>
     </message>
     <message>
         <source>Codec settings and image information
 Options</source>
-        <translation type="unfinished"></translation>
+        <translation>編碼設定與影像資訊
+選項</translation>
     </message>
     <message>
         <source>Invert the colours
 Negative</source>
-        <translation type="unfinished"></translation>
+        <translation>反轉色彩
+負片</translation>
     </message>
     <message>
         <source>Turn the image into shades of grey
 Gray Scale</source>
-        <translation type="unfinished"></translation>
+        <translation>將影像轉為灰階
+灰階</translation>
     </message>
     <message>
         <source>Reduce the image to black and white with a dither
 Dither</source>
-        <translation type="unfinished"></translation>
+        <translation>以抖動將影像轉為黑白
+抖動</translation>
     </message>
     <message>
         <source>Turn the image into black and white at a level
 Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>依臨界值將影像轉為黑白
+臨界值</translation>
     </message>
     <message>
         <source>Black and white with a local threshold
 Adaptive Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>以局部臨界值轉為黑白
+自適應臨界值</translation>
     </message>
     <message>
         <source>Make the image lighter
 Lighten</source>
-        <translation type="unfinished"></translation>
+        <translation>讓影像變亮
+調亮</translation>
     </message>
     <message>
         <source>Make the image darker
 Darken</source>
-        <translation type="unfinished"></translation>
+        <translation>讓影像變暗
+調暗</translation>
     </message>
     <message>
         <source>Raise the contrast
 More Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>提高對比
+增加對比</translation>
     </message>
     <message>
         <source>Lower the contrast
 Less Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>降低對比
+降低對比</translation>
     </message>
     <message>
         <source>Stronger colours (HSL)
 More Saturation (hsl)</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩更鮮豔 (HSL)
+增加飽和度 (hsl)</translation>
     </message>
     <message>
         <source>Stronger colours (YUV)
 More Saturation (yuv)</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩更鮮豔 (YUV)
+增加飽和度 (yuv)</translation>
     </message>
     <message>
         <source>Paler colours
 Less Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩更淡
+降低飽和度</translation>
     </message>
     <message>
         <source>Fewer bits per pixel
 Decrease Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>減少每像素位元數
+降低色彩深度</translation>
     </message>
     <message>
         <source>More bits per pixel
 Increase Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>增加每像素位元數
+提高色彩深度</translation>
     </message>
     <message>
         <source>Count the colours of the image
 Count Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>計算影像的色彩數目
+計算色彩數目</translation>
     </message>
     <message>
         <source>Soften the image
 Soften</source>
-        <translation type="unfinished"></translation>
+        <translation>柔化影像
+柔化</translation>
     </message>
     <message>
         <source>Gaussian blur 3x3
 Gaussian 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>高斯模糊 3x3
+高斯 3x3</translation>
     </message>
     <message>
         <source>Sharpen the image
 Sharpen</source>
-        <translation type="unfinished"></translation>
+        <translation>銳利化影像
+銳利化</translation>
     </message>
     <message>
         <source>Blur the flat areas only
 Selective Blur</source>
-        <translation type="unfinished"></translation>
+        <translation>只模糊平坦區域
+選擇性模糊</translation>
     </message>
     <message>
         <source>Sharpen with an unsharp mask
 Unsharp Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>以遮色片銳利化
+遮色片銳利化</translation>
     </message>
     <message>
         <source>Erode the image
 Erode</source>
-        <translation type="unfinished"></translation>
+        <translation>侵蝕影像
+侵蝕</translation>
     </message>
     <message>
         <source>Dilate the image
 Dilate</source>
-        <translation type="unfinished"></translation>
+        <translation>擴張影像
+擴張</translation>
     </message>
     <message>
         <source>Open another window on the active image
 New Window</source>
-        <translation type="unfinished"></translation>
+        <translation>為目前的影像開啟另一個視窗
+開新視窗</translation>
     </message>
     <message>
         <source>Arrange the windows overlapping
 Cascade Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>重疊排列視窗
+重疊顯示</translation>
     </message>
     <message>
         <source>Arrange the windows as rows
 Tile Horizontally</source>
-        <translation type="unfinished"></translation>
+        <translation>將視窗排成橫列
+水平並排</translation>
     </message>
     <message>
         <source>Arrange the windows as columns
 Tile Vertically</source>
-        <translation type="unfinished"></translation>
+        <translation>將視窗排成直欄
+垂直並排</translation>
     </message>
     <message>
         <source>Line up the minimised windows at the bottom
 Arrange Icons</source>
-        <translation type="unfinished"></translation>
+        <translation>將最小化的視窗排在底部
+排列圖示</translation>
     </message>
     <message>
         <source>Close all</source>
-        <translation type="unfinished"></translation>
+        <translation>全部關閉</translation>
     </message>
     <message>
         <source>Open a copy of the active image
 Duplicate</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟目前影像的複本
+複製影像</translation>
     </message>
     <message>
         <source>Display program information, version number and copyright
