@@ -46,7 +46,6 @@ TEST(CodecRegistry, EveryRowHasProbeAndDecodeAndIdsAreUnique)
         for (size_t j = i + 1; j < n; ++j) EXPECT_NE(table[i].formatId, table[j].formatId);
         EXPECT_EQ(FindCodec(table[i].formatId), &table[i]);
     }
-    EXPECT_EQ(FindCodec(kFormatWmf), nullptr);
 }
 
 TEST(CodecRegistry, IdZeroFindsTheCodecFromTheData)
@@ -120,8 +119,11 @@ TEST(CodecRegistry, FormatsThatCannotBeWrittenFailWithoutTouchingTheFile)
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_NE(img.LastErrorText()[0], 0);
     }
+    // "cannot be written" once a reader for the format exists, "not supported" before.
     img.SaveToFile(path.c_str(), kFormatWmf);
-    EXPECT_STREQ(img.LastErrorText(), "WMF/EMF files are not supported");
+    EXPECT_EQ(std::string(img.LastErrorText()).rfind("WMF/EMF files ", 0), 0u) << img.LastErrorText();
+    img.SaveToFile(path.c_str(), kFormatRaw);
+    EXPECT_EQ(std::string(img.LastErrorText()).rfind("Camera RAW files ", 0), 0u) << img.LastErrorText();
     RasterImage none;
     EXPECT_FALSE(none.SaveToFile(path.c_str(), kFormatPng));
     EXPECT_STREQ(none.LastErrorText(), "No image to save");
