@@ -40,7 +40,11 @@ tmsize_t MemRead(thandle_t h, void* data, tmsize_t size)
 tmsize_t MemWrite(thandle_t h, void* data, tmsize_t size)
 {
     auto* m = static_cast<MemTiff*>(h);
-    if (m->pos + size_t(size) > m->buf.size()) m->buf.resize(m->pos + size_t(size));
+    try {
+        if (m->pos + size_t(size) > m->buf.size()) m->buf.resize(m->pos + size_t(size));
+    } catch (...) {
+        return 0;  // no exception through libtiff's frames: a short write is its error
+    }
     std::memcpy(m->buf.data() + m->pos, data, size_t(size));
     m->pos += size_t(size);
     return size;

@@ -67,6 +67,10 @@ TEST(Export, Contract)
     WriteBytes(dir / "page.xyz", pbm);
     WriteBytes(dir / "UPPER.PBM", pbm);
     WriteBytes(dir / "broken.pbm", {'P', '4', '\n', '9', '9', ' ', '9', '9', '\n', 0, 1});
+    Picture strip = dorvane::MakeBilevel(400, 3);  // work height (3 x 100) div 400 = 0
+    dorvane::FillPicture(strip, 255, 255, 255);
+    strip.SetBit(10, 1, false);
+    WriteBytes(dir / "strip.pbm", dorvane::EncodePnm(strip, dorvane::PnmKind::Bitmap));
     mkdir((dir / "sub").c_str(), 0755);
 
     struct Case {
@@ -84,13 +88,15 @@ TEST(Export, Contract)
         {"destination folder missing", dir / "page.pbm", dir / "nowhere/g.pbm", "10", "1", "0", -1, false},
         {"extension in capitals", dir / "UPPER.PBM", dir / "sub/h.PGM", "10", "1", "0", 1, true},
         {"empty source name", "", dir / "sub/i.pbm", "10", "1", "0", -1, false},
+        {"three rows, edges: nothing left to detect edges on", dir / "strip.pbm", dir / "sub/j.pbm", "10", "1", "0", -1, false},
+        {"three rows, no edges: an empty search, angle 0", dir / "strip.pbm", dir / "sub/k.pbm", "10", "0", "0", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Call(c.src, c.dst, c.maxSkew, c.edges, c.crop), c.result);
         EXPECT_EQ(Exists(c.dst), c.written);
     }
-    const std::set<std::string> expected = {"a.pbm", "h.PGM"};
+    const std::set<std::string> expected = {"a.pbm", "h.PGM", "k.pbm"};
     EXPECT_EQ(hosttest::ListDir(dir.Path() + "/sub"), expected) << "no stray files beside the destinations";
 }
 
