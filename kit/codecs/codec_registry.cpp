@@ -48,6 +48,7 @@ KIT_CODEC_FUNCTIONS(Wbmp)
 KIT_CODEC_FUNCTIONS(Mng)
 KIT_CODEC_FUNCTIONS(Psd)
 KIT_CODEC_FUNCTIONS(Raw)
+KIT_CODEC_FUNCTIONS(Wmf)
 
 #undef KIT_CODEC_FUNCTIONS
 
@@ -65,6 +66,7 @@ const CodecEntry kCodecs[] = {
     {kFormatRas, "RAS", RasProbe, RasDecode, RasEncode, nullptr},
     {kFormatMng, "MNG", MngProbe, MngDecode, MngEncode, nullptr},
     {kFormatPsd, "PSD", PsdProbe, PsdDecode, nullptr, nullptr},
+    {kFormatWmf, "WMF/EMF", WmfProbe, WmfDecode, nullptr, nullptr},
     {kFormatPnm, "PNM", PnmProbe, PnmDecode, PnmEncode, nullptr},
     {kFormatPgx, "PGX", PgxProbe, PgxDecode, PgxEncode, nullptr},
     {kFormatPcx, "PCX", PcxProbe, PcxDecode, PcxEncode, nullptr},

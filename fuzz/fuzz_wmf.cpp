@@ -1,0 +1,8 @@
+// libFuzzer target: the WMF decoder (libwmf).
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzDecode(kFormatWmf, data, size);
+    return 0;
+}

@@ -1,0 +1,111 @@
+// WMF over libwmf: a placeable metafile written here record by record renders to a 24-bit
+// picture of its own size (the drawn area, as libwmf scans it); EMF files and malformed metafiles fail with a text.
+#include "codecs2_support.h"
+
+using namespace codecs2;
+using namespace kitcodec;
+
+namespace {
+
+struct Wmf {
+    std::vector<uint16_t> words;  // records after the header
+    uint16_t objects = 0;
+
+    void Record(uint16_t function, std::initializer_list<uint16_t> params)
+    {
+        const uint32_t size = 3 + uint32_t(params.size());
+        words.push_back(uint16_t(size));
+        words.push_back(uint16_t(size >> 16));
+        words.push_back(function);
+        words.insert(words.end(), params);
+    }
+    void SolidBrush(uint8_t r, uint8_t g, uint8_t b)
+    {
+        Record(0x02FC, {0, uint16_t(r | (g << 8)), b, 0});
+        ++objects;
+    }
+    void NullPen()
+    {
+        Record(0x02FA, {5, 0, 0, 0, 0});
+        ++objects;
+    }
+
+    // Placeable header for a box of w x h units at 96 units per inch, then the standard
+    // header, the records and the end record.
+    std::vector<uint8_t> Bytes(int16_t w, int16_t h)
+    {
+        Record(0x0000, {});
+        std::vector<uint16_t> head = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(w), uint16_t(h), 96, 0, 0};
+        uint16_t sum = 0;
+        for (uint16_t v : head) sum ^= v;
+        head.push_back(sum);
+        const uint32_t total = 9 + uint32_t(words.size());
+        std::vector<uint16_t> standard = {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects, 8, 0, 0};
+        std::vector<uint8_t> out;
+        std::vector<uint16_t> all = head;
+        all.insert(all.end(), standard.begin(), standard.end());
+        all.insert(all.end(), words.begin(), words.end());
+        for (uint16_t v : all) {
+            out.push_back(uint8_t(v));
+            out.push_back(uint8_t(v >> 8));
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(Codecs2Wmf, PlaceableMetafileRendersAtItsSize)
+{
+    Wmf wmf;
+    wmf.Record(0x020B, {0, 0});    // window origin
+    wmf.Record(0x020C, {64, 96});  // window extent: height, width
+    wmf.NullPen();
+    wmf.Record(0x012D, {0});
+    wmf.SolidBrush(255, 0, 0);
+    wmf.Record(0x012D, {1});
+    wmf.Record(0x041B, {64, 48, 0, 0});  // bottom, right, top, left
+    wmf.SolidBrush(0, 0, 255);
+    wmf.Record(0x012D, {2});
+    wmf.Record(0x041B, {64, 96, 32, 48});
+    const std::vector<uint8_t> bytes = wmf.Bytes(96, 64);
+    EXPECT_TRUE(WmfProbe(bytes.data(), bytes.size()));
+    RasterImage img;
+    ASSERT_TRUE(DecodeInto(WmfDecode, bytes, img)) << img.LastErrorText();
+    EXPECT_EQ(img.BitsPerPixel(), 24);
+    EXPECT_NEAR(img.Width(), 96, 1);
+    EXPECT_NEAR(img.Height(), 64, 1);
+    EXPECT_FALSE(img.HasAlpha());
+    // Rows from the bottom: the blue rectangle fills the lower right quarter.
+    EXPECT_EQ(img.PixelColorAt(10, 32), MakeRgbQuad(255, 0, 0)) << "left half";
+    EXPECT_EQ(img.PixelColorAt(80, 10), MakeRgbQuad(0, 0, 255)) << "lower right quarter";
+    EXPECT_EQ(img.PixelColorAt(80, 50), MakeRgbQuad(255, 255, 255)) << "upper right: nothing drawn";
+}
+
+TEST(Codecs2Wmf, EmfAndMalformedFilesFail)
+{
+    std::vector<uint8_t> emf(88, 0);
+    emf[0] = 1;
+    emf[4] = 88;
+    emf[40] = ' ';
+    emf[41] = 'E';
+    emf[42] = 'M';
+    emf[43] = 'F';
+    EXPECT_TRUE(WmfProbe(emf.data(), emf.size()));
+    RasterImage a;
+    EXPECT_FALSE(DecodeInto(WmfDecode, emf, a));
+    EXPECT_STREQ(a.LastErrorText(), "WMF: enhanced metafiles (EMF) cannot be rendered");
+
+    Wmf wmf;
+    wmf.Record(0x041B, {10, 10, 0, 0});
+    std::vector<uint8_t> good = wmf.Bytes(20, 20);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 30);
+    std::vector<uint8_t> noSize = Wmf().Bytes(0, 0);
+    const std::pair<const char*, std::vector<uint8_t>> rows[] = {
+        {"empty", {}}, {"cut in the header", cut}, {"not a metafile", std::vector<uint8_t>(40, 7)}, {"no size", noSize}};
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        RasterImage img;
+        EXPECT_FALSE(DecodeInto(WmfDecode, bytes, img));
+    }
+}
