@@ -161,6 +161,7 @@ TiffContent WriteTiff(const std::string& path, const TiffSpec& spec)
             }
         }
         if (spec.tileSize > 0) {
+            if (bps < 8) throw std::runtime_error("tiled fixtures need whole bytes per pixel");
             const uint32_t t = spec.tileSize;
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, t);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, t);
