@@ -28,12 +28,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace {
-
-QString Tr(const char* text) { return QCoreApplication::translate("CPictrelDoc", text); }
-
-}  // namespace
-
 void CPictrelDoc::OnEditUndo()
 {
     if (IsBusy() || !UndoRing(m_undoSlots, m_nUndoLevel).Undo(m_pImage)) return;
@@ -55,7 +49,8 @@ void CPictrelDoc::OnUpdateEditUndo(CCmdUI* ui)
     const UndoRing ring(m_undoSlots, m_nUndoLevel);
     const int32_t level = ring.Level();
     ui->Enable(m_pImage && !IsBusy() && level > 0);
-    ui->SetText(QString::asprintf(qPrintable(Tr("Undo (%d)\tCtrl+Z")), level));
+    const QString text = QCoreApplication::translate("CPictrelDoc", "Undo (%d)\tCtrl+Z");
+    ui->SetText(QString::asprintf(qPrintable(text), level));
 }
 
 void CPictrelDoc::OnUpdateEditRedo(CCmdUI* ui)
@@ -99,7 +94,8 @@ void CPictrelDoc::OnDuplicate()
         return;
     }
     doc->SetImage(std::move(copy));
-    doc->SetTitle(Tr("Copy %1 of %2").arg(app->m_nImageCounter).arg(GetTitle()));
+    const QString title = QCoreApplication::translate("CPictrelDoc", "Copy %1 of %2");
+    doc->SetTitle(title.arg(app->m_nImageCounter).arg(GetTitle()));
     ++app->m_nImageCounter;
     doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }

@@ -26,6 +26,9 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 class DocWorkerClient : public WorkerClient {
@@ -36,8 +39,13 @@ public:
     bool PushUndoSnapshot(std::string* error) override { return m_doc.PushUndoSnapshot(error); }
     bool RunWorkerCommand(RasterImage& img, WorkerCommandId id) override
     {
-        return m_operation ? m_operation(img) : DispatchImageCommand(id, img);
+        if (m_operation) return m_operation(img);
+        const bool ok = DispatchImageCommand(id, img);
+        if (ok && (id == ID_ROTATE_LEFT || id == ID_ROTATE_RIGHT)) m_pendingTurn.store(id);
+        return ok;
     }
+    // The quarter turn whose outline turn is still to be done (0: none), taken once.
+    CommandId TakePendingTurn() { return m_pendingTurn.exchange(0); }
     // Set on the user-interface thread before the worker starts, read by the worker only.
     void SetOperation(ImageOperation operation) { m_operation = std::move(operation); }
     void OperationTimer(bool stop) override { m_doc.OperationTimer(stop); }
@@ -61,6 +69,7 @@ public:
 private:
     CPictrelDoc& m_doc;
     ImageOperation m_operation;
+    std::atomic<CommandId> m_pendingTurn{0};
     QObject m_relay;  // lives on the user-interface thread, dies with the document
 };
 
@@ -79,8 +88,6 @@ constexpr CommandId kFramesIdleIds[] = {33029, 33030};
 constexpr CommandId kHasImageIds[] = {57634, 32772};
 // Commands outside the family that must still wait for a running worker.
 constexpr CommandId kBusyOnlyIds[] = {ID_DECREASE_BPP, ID_INCREASE_BPP, ID_OPACITY, ID_ALPHA_FROM_LIGHTNESS};
-
-QString Tr(const char* text) { return QCoreApplication::translate("CPictrelDoc", text); }
 
 WorkerMessageObserver& Observer()
 {
@@ -144,7 +151,8 @@ void CPictrelDoc::StartCommand(CommandId id, std::function<bool(RasterImage&)> o
     static_cast<DocWorkerClient&>(*m_pWorkerClient).SetOperation(std::move(operation));
     std::string error;
     if (!m_pWorkerThreads->Start(id, &error) && !IsBusy())
-        AfxMessageBox(Tr("Cannot start the command: no thread is available."), MB_OK);
+        AfxMessageBox(
+            QCoreApplication::translate("CPictrelDoc", "Cannot start the command: no thread is available."), MB_OK);
 }
 
 bool CPictrelDoc::PushUndoSnapshot(std::string* error)
@@ -160,8 +168,27 @@ void CPictrelDoc::OnOperationProgress(int percent)
         frame->SetIndicatorText(ID_INDICATOR_PROGRESS, QString::asprintf("%d %%", percent));
 }
 
+// The free-hand outline (points counted from the top) turns with the image: after a left
+// turn (x, y) becomes (y, H - x - 1), after a right turn (W - y - 1, x), W and H being the
+// turned image's size. It is turned here, on the user-interface thread that draws it, once
+// the worker has finished, rather than by the worker while the view may be drawing it.
+static void TurnOutline(CPictrelDoc& doc, CommandId turn)
+{
+    if (!doc.m_pImage || turn == 0) return;
+    const int32_t w = doc.m_pImage->Width();
+    const int32_t h = doc.m_pImage->Height();
+    const int32_t n = std::clamp<int32_t>(doc.m_nSelectionPoints, 0, int32_t(doc.m_selectionPoints.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        SelectionPoint& p = doc.m_selectionPoints[size_t(i)];
+        const SelectionPoint old = p;
+        if (turn == ID_ROTATE_LEFT) p = {old.y, h - old.x - 1};
+        else p = {w - old.y - 1, old.x};
+    }
+}
+
 void CPictrelDoc::OnOperationDone()
 {
+    TurnOutline(*this, static_cast<DocWorkerClient&>(*m_pWorkerClient).TakePendingTurn());
     // The command ran: its undo step is taken and the image may have changed.
     SetModifiedFlag(true);
     if (!FirstView()) return;

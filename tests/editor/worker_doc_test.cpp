@@ -234,6 +234,29 @@ TEST_F(WorkerDoc, DialogCommandRunsTheOperationItHandsOver)
     EXPECT_EQ(doc->m_pImage->Bits()[5], 255 - 7);
 }
 
+TEST_F(WorkerDoc, QuarterTurnsTurnTheFreeHandOutline)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(Ramp(5, 3, 24));  // 5 wide, 3 high
+    ASSERT_TRUE(doc);
+    doc->m_selectionPoints[0] = {1, 0};
+    doc->m_selectionPoints[1] = {4, 2};
+    doc->m_nSelectionPoints = 2;
+    RunFast(doc, ID_ROTATE_LEFT);  // now 3 wide, 5 high: (x, y) -> (y, 5 - x - 1)
+    EXPECT_EQ(doc->m_pImage->Width(), 3);
+    EXPECT_EQ(doc->m_selectionPoints[0].x, 0);
+    EXPECT_EQ(doc->m_selectionPoints[0].y, 3);
+    EXPECT_EQ(doc->m_selectionPoints[1].x, 2);
+    EXPECT_EQ(doc->m_selectionPoints[1].y, 0);
+    RunFast(doc, ID_ROTATE_RIGHT);  // back to 5 x 3: (x, y) -> (5 - y - 1, x)
+    EXPECT_EQ(doc->m_selectionPoints[0].x, 1);
+    EXPECT_EQ(doc->m_selectionPoints[0].y, 0);
+    EXPECT_EQ(doc->m_selectionPoints[1].x, 4);
+    EXPECT_EQ(doc->m_selectionPoints[1].y, 2);
+    RunFast(doc, ID_NEGATIVE);  // other commands leave it alone
+    EXPECT_EQ(doc->m_selectionPoints[1].x, 4);
+}
+
 QString UndoText(CPictrelApp& app) { return app.QueryCommand(ID_EDIT_UNDO).Text().value_or(QString()); }
 
 TEST_F(WorkerDoc, UndoRingThroughTheEditCommands)

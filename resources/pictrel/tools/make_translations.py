@@ -188,6 +188,10 @@ ZH = {
          "图像将保存为真彩色 GIF!\nPictrel 可以读取,但许多其他程序不行。\n为了兼容,请先用“降低颜色深度”降到 8 位或更少。"),
     "Cannot create a file in %1.": ("無法在 %1 中建立檔案。", "无法在 %1 中创建文件。"),
     "Cannot write %1: %2": ("無法寫入 %1: %2", "无法写入 %1: %2"),
+    # the worker's commands, undo and duplicate (the Undo count is the same in both builds)
+    "Undo (%d)\tCtrl+Z": ("撤销 (%d)\tCtrl+Z", "撤销 (%d)\tCtrl+Z"),
+    "Copy %1 of %2": ("%2 的複本 %1", "%2 的副本 %1"),
+    "Cannot start the command: no thread is available.": ("無法啟動命令:沒有可用的執行緒。", "无法启动命令:没有可用的线程。"),
     "Save changes to %1?": ("要儲存對 %1 的變更嗎?", "是否保存对 %1 的更改?"),
     "Please enter an integer.": ("請輸入整數。", "请输入整数。"),
     "Please enter a positive integer.": ("請輸入正整數。", "请输入正整数。"),

@@ -48,6 +48,14 @@
 <context>
     <name>CPictrelDoc</name>
     <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>File with %1 images. Read all?</source>
         <translation></translation>
     </message>
@@ -69,17 +77,13 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <source>Cannot write %1: %2</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation></translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
-    <message>
-        <source>Undo (%d)	Ctrl+Z</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Copy %1 of %2</source>
-        <translation></translation>
-    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation></translation>
@@ -106,10 +110,6 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Please enter no more than %1 characters.</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Cannot start the command: no thread is available.</source>
         <translation></translation>
     </message>
 </context>

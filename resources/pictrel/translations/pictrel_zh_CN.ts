@@ -48,6 +48,14 @@
 <context>
     <name>CPictrelDoc</name>
     <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation>撤销 (%d)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation>%2 的副本 %1</translation>
+    </message>
+    <message>
         <source>File with %1 images. Read all?</source>
         <translation>文件包含 %1 幅图像。全部读取吗?</translation>
     </message>
@@ -71,17 +79,13 @@ Pictrel 可以读取,但许多其他程序不行。
         <source>Cannot write %1: %2</source>
         <translation>无法写入 %1: %2</translation>
     </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation>无法启动命令:没有可用的线程。</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
-    <message>
-        <source>Undo (%d)	Ctrl+Z</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy %1 of %2</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation>请输入整数。</translation>
@@ -109,10 +113,6 @@ Pictrel 可以读取,但许多其他程序不行。
     <message>
         <source>Please enter no more than %1 characters.</source>
         <translation>请输入不超过 %1 个字符。</translation>
-    </message>
-    <message>
-        <source>Cannot start the command: no thread is available.</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,14 @@
 <context>
     <name>CPictrelDoc</name>
     <message>
+        <source>Undo (%d)	Ctrl+Z</source>
+        <translation>撤销 (%d)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Copy %1 of %2</source>
+        <translation>%2 的複本 %1</translation>
+    </message>
+    <message>
         <source>File with %1 images. Read all?</source>
         <translation>檔案含有 %1 張影像。全部讀取嗎?</translation>
     </message>
@@ -71,17 +79,13 @@ Pictrel 可以讀取,但許多其他程式不行。
         <source>Cannot write %1: %2</source>
         <translation>無法寫入 %1: %2</translation>
     </message>
+    <message>
+        <source>Cannot start the command: no thread is available.</source>
+        <translation>無法啟動命令:沒有可用的執行緒。</translation>
+    </message>
 </context>
 <context>
     <name>DataExchange</name>
-    <message>
-        <source>Undo (%d)	Ctrl+Z</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy %1 of %2</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation>請輸入整數。</translation>
@@ -109,10 +113,6 @@ Pictrel 可以讀取,但許多其他程式不行。
     <message>
         <source>Please enter no more than %1 characters.</source>
         <translation>請輸入不超過 %1 個字元。</translation>
-    </message>
-    <message>
-        <source>Cannot start the command: no thread is available.</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
