@@ -144,9 +144,11 @@ TiffPlan PlanFor(const TiffFile& file, const std::string& path)
     plan.orientation = orientation;
     const bool tiled = TIFFIsTiled(tif) != 0;
     plan.tiled = tiled;
+    // Upright as stored: libtiff's RGBA reader flips nothing for these either.
+    const bool upright = orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_LEFTTOP;
 
     // Route 1: one-strip G4 passed through.
-    if (compression == COMPRESSION_CCITTFAX4 && bps == 1 && spp == 1 && !tiled &&
+    if (upright && compression == COMPRESSION_CCITTFAX4 && bps == 1 && spp == 1 && !tiled &&
         TIFFNumberOfStrips(tif) == 1 && fillOrder == FILLORDER_MSB2LSB && IsGrey(photometric)) {
         uint64_t* counts = nullptr;
         uint64_t* offsets = nullptr;
@@ -174,7 +176,7 @@ TiffPlan PlanFor(const TiffFile& file, const std::string& path)
     const bool subByte = bps == 1 || bps == 2 || bps == 4;
     const bool wide = bps == 8 || bps == 16;
     const bool contig = planar == PLANARCONFIG_CONTIG || spp == 1;
-    const bool scanlineOk = !tiled && compression != COMPRESSION_OJPEG && contig;
+    const bool scanlineOk = upright && !tiled && compression != COMPRESSION_OJPEG && contig;
     uint16_t inkSet = INKSET_CMYK;
     TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
     if (scanlineOk) {
@@ -227,6 +229,8 @@ TiffPlan PlanFor(const TiffFile& file, const std::string& path)
     // huge strip is cut to keep the buffer bounded, at the price of decoding it again.
     const uint64_t maxRows = std::max<uint64_t>(1, kMaxRgbaChunkBytes / (uint64_t(w) * 4));
     plan.rowsPerChunk = uint32_t(std::clamp<uint64_t>(chunk == 0 ? h : chunk, 1, std::min<uint64_t>(h, maxRows)));
+    plan.flipRows = orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
+                    orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
     return plan;
 }
 
@@ -282,15 +286,17 @@ void WriteRgba(const TiffFile& file, const std::string& path, const TiffPlan& pl
     char why[1024] = {};
     if (!TIFFRGBAImageBegin(&reader.img, file.get(), 0, why)) FailImage(path, why);
     reader.begun = true;
-    // Asking for the file's own orientation makes libtiff copy the rows unflipped.
-    reader.img.req_orientation = plan.orientation;
+    // Top row first, flipped as the orientation asks.
+    reader.img.req_orientation = ORIENTATION_TOPLEFT;
     const uint32_t w = plan.width;
     std::vector<uint32_t> raster(size_t(w) * plan.rowsPerChunk);
     std::vector<uint8_t> rgb(size_t(w) * 3);
     Pl_Flate flate("tiff rgba", out, Pl_Flate::a_deflate);
     for (uint32_t y = 0; y < plan.height; y += plan.rowsPerChunk) {
         const uint32_t n = std::min(plan.rowsPerChunk, plan.height - y);
-        reader.img.row_offset = int(y);
+        // row_offset counts stored rows: for a file that stores its bottom row first, the
+        // top rows of the page are the last ones stored (libtiff flips them inside the chunk).
+        reader.img.row_offset = int(plan.flipRows ? plan.height - y - n : y);
         reader.img.col_offset = 0;
         if (!TIFFRGBAImageGet(&reader.img, raster.data(), w, n))
             file.Fail("cannot decode rows from " + std::to_string(y));

@@ -16,8 +16,11 @@
 //     Extra samples (alpha) are left out. Written with Flate.
 //  3. Rgba: everything else libtiff can turn into RGBA (YCbCr, JPEG-in-TIFF, tiles,
 //     separate planes, ...), written as 8-bit RGB with Flate.
-// Rows keep the order in which the file stores them (the Orientation tag is not applied),
-// as the picture is placed as stored. Pixel data is decoded only by WriteTiffImageData.
+// The Orientation tag is applied the way libtiff's RGBA reader applies it (the mirror
+// flips; the transposed orientations count as their unflipped kin), which is how the
+// preview decodes TIFF, so a page shows what the preview showed. Routes 1 and 2 take only
+// upright files; a flipped file takes route 3. Pixel data is decoded only by
+// WriteTiffImageData.
 // libtiff's errors are recorded by a handler and thrown after the libtiff call returns.
 #pragma once
 
@@ -49,6 +52,7 @@ struct TiffPlan {
     uint16_t orientation = 0;
     bool tiled = false;
     uint32_t rowsPerChunk = 0;  // Rgba: rows decoded per call
+    bool flipRows = false;      // Rgba: the file stores its bottom row first
     uint64_t rawStripSize = 0;  // G4Raw
 
     friend bool operator==(const TiffPlan&, const TiffPlan&) = default;

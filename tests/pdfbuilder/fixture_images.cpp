@@ -119,7 +119,7 @@ TiffContent WriteTiff(const std::string& path, const TiffSpec& spec)
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, spec.planar);
-        TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, spec.orientation);
         if (spec.extraSamples > 0) {
             std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_UNASSALPHA);
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, spec.extraSamples, kinds.data());

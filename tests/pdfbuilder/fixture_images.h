@@ -55,6 +55,7 @@ struct TiffSpec {
     uint32_t tileSize = 0;      // > 0: tiled with square tiles of this size
     int pages = 1;
     unsigned seed = 1;
+    uint16_t orientation = 1;   // ORIENTATION_TOPLEFT
 };
 
 // Samples of the first page, contiguous per pixel, rows top to bottom as stored;

@@ -292,30 +292,59 @@ TEST(PdfTiff, PaletteEntriesKeepTheirColours)
     EXPECT_NE(cs.find("<" + hex + ">"), std::string::npos) << cs;
 }
 
-TEST(PdfTiff, YCbCrJpegInTiffMatchesLibtiffsOwnDecode)
+// The RGB rows libtiff itself makes of a file's first image, top row first.
+std::string LibtiffRgb(const std::string& path, uint32_t w, uint32_t h)
 {
-    TempDir dir;
-    const TiffSpec spec{.width = 48, .height = 32, .photometric = PHOTOMETRIC_YCBCR, .samplesPerPixel = 3,
-                        .compression = COMPRESSION_JPEG, .rowsPerStrip = 16};
-    WriteTiff(dir / "y.tif", spec);
-    std::string expected;
-    {
-        TIFF* tif = TIFFOpen((dir / "y.tif").c_str(), "r");
-        ASSERT_NE(tif, nullptr);
-        std::vector<uint32_t> raster(48 * 32);
-        ASSERT_TRUE(TIFFReadRGBAImageOriented(tif, 48, 32, raster.data(), ORIENTATION_TOPLEFT, 0));
+    std::string rgb;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return rgb;
+    std::vector<uint32_t> raster(size_t(w) * h);
+    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
         for (uint32_t px : raster) {
-            expected += char(TIFFGetR(px));
-            expected += char(TIFFGetG(px));
-            expected += char(TIFFGetB(px));
+            rgb += char(TIFFGetR(px));
+            rgb += char(TIFFGetG(px));
+            rgb += char(TIFFGetB(px));
         }
-        TIFFClose(tif);
     }
-    WriteDocument(dir / "out.pdf", {{"tiff", dir / "y.tif"}});
+    TIFFClose(tif);
+    return rgb;
+}
+
+struct RgbaCase {
+    const char* name;
+    TiffSpec spec;
+};
+
+class TiffThroughRgba : public testing::TestWithParam<RgbaCase> {};
+
+// Files the RGBA reader takes (and flipped files, which it turns upright as the preview
+// does) give exactly what libtiff decodes.
+TEST_P(TiffThroughRgba, MatchesLibtiffsOwnDecode)
+{
+    const TiffSpec& spec = GetParam().spec;
+    TempDir dir;
+    WriteTiff(dir / "in.tif", spec);
+    const std::string expected = LibtiffRgb(dir / "in.tif", spec.width, spec.height);
+    ASSERT_EQ(expected.size(), size_t(spec.width) * spec.height * 3);
+    WriteDocument(dir / "out.pdf", {{"tiff", dir / "in.tif"}});
     const auto im = InspectPdf(dir / "out.pdf").pages.at(0).images.at(0);
     EXPECT_EQ(im.colorSpace, "/DeviceRGB");
+    EXPECT_EQ(im.filter, "/FlateDecode");
     EXPECT_TRUE(im.decoded == expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pdf, TiffThroughRgba,
+    testing::Values(
+        RgbaCase{"YCbCrJpegInTiff", {.width = 48, .height = 32, .photometric = PHOTOMETRIC_YCBCR, .samplesPerPixel = 3,
+                                     .compression = COMPRESSION_JPEG, .rowsPerStrip = 16}},
+        RgbaCase{"BottomUpGreyInStrips", {.width = 21, .height = 30, .compression = COMPRESSION_LZW,
+                                          .rowsPerStrip = 7, .orientation = ORIENTATION_BOTLEFT}},
+        RgbaCase{"MirroredRgb", {.width = 20, .height = 9, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
+                                 .orientation = ORIENTATION_TOPRIGHT}},
+        RgbaCase{"BottomUpG4", {.width = 64, .height = 40, .photometric = PHOTOMETRIC_MINISWHITE, .bitsPerSample = 1,
+                                .compression = COMPRESSION_CCITTFAX4, .orientation = ORIENTATION_BOTLEFT}}),
+    [](const testing::TestParamInfo<RgbaCase>& i) { return std::string(i.param.name); });
 
 // ---- failures ------------------------------------------------------------------------------
 
