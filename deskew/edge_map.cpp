@@ -49,6 +49,13 @@ struct Padded {
     size_t At(int32_t r, int32_t c) const { return size_t(r) * size_t(cols) + size_t(c); }
 };
 
+// Threads pay off only for a good share of work each: at least this many cells per thread for
+// the cheap steps (a copy, a comparison) and for the costly ones (recursions, windows).
+constexpr int64_t kCheapCellsPerThread = 1 << 20;
+constexpr int64_t kCostlyCellsPerThread = 1 << 18;
+
+int64_t MinLines(int64_t cellsPerLine, int64_t cellsPerThread) { return std::max<int64_t>(1, cellsPerThread / std::max<int64_t>(cellsPerLine, 1)); }
+
 // Note 2, with the float copy of step 3 folded in.
 void EmbedWithWrap(const GreyRaster& grey, const Padded& P, std::vector<float>& x)
 {
@@ -58,7 +65,7 @@ void EmbedWithWrap(const GreyRaster& grey, const Padded& P, std::vector<float>& 
         int32_t m = (c - kFrame) % W;
         colMap[size_t(c)] = m < 0 ? m + W : m;
     }
-    ParallelRows(P.rows, 64, [&](int64_t r0, int64_t r1) {
+    ParallelRows(P.rows, MinLines(P.cols, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
         for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
             int32_t sr = (r - kFrame) % H;
             if (sr < 0) sr += H;
@@ -76,7 +83,7 @@ void IsefSmoothColumns(const std::vector<float>& x, std::vector<float>& y, const
 {
     const int32_t Hp = P.rows, Wp = P.cols;
     std::vector<float> B(x.size());
-    ParallelRows(Wp, 64, [&](int64_t c0, int64_t c1) {
+    ParallelRows(Wp, MinLines(Hp, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
         const int32_t ca = int32_t(c0), cb = int32_t(c1);
         for (int32_t c = ca; c < cb; ++c) B[P.At(Hp - 1, c)] = float(b2 * double(x[P.At(Hp - 1, c)]));
         for (int32_t r = Hp - 2; r >= 0; --r) {
@@ -103,21 +110,41 @@ void IsefSmoothColumns(const std::vector<float>& x, std::vector<float>& y, const
     });
 }
 
-// Note 3, horizontal pass: y -> y, row by row.
+// Note 3, horizontal pass: y -> y, row by row. The recursions of one row depend on their previous
+// cell; four rows go through the loops together so that their chains overlap in the processor.
+template <int K>
+void IsefSmoothRowGroup(float* const* rows, int32_t Wp, double b, double b1, double b2, float* A, float* B)
+{
+    for (int k = 0; k < K; ++k) A[k] = float(b1 * double(rows[k][0]));
+    for (int32_t c = 1; c < Wp; ++c)
+        for (int k = 0; k < K; ++k)
+            A[size_t(c) * K + k] = float(b1 * double(rows[k][c]) + b * double(A[size_t(c - 1) * K + k]));
+    for (int k = 0; k < K; ++k) B[size_t(Wp - 1) * K + k] = float(b2 * double(rows[k][Wp - 1]));
+    for (int32_t c = Wp - 2; c >= 0; --c)
+        for (int k = 0; k < K; ++k)
+            B[size_t(c) * K + k] = float(b2 * double(rows[k][c]) + b * double(B[size_t(c + 1) * K + k]));
+    for (int k = 0; k < K; ++k) {
+        float* yr = rows[k];
+        yr[Wp - 1] = A[size_t(Wp - 1) * K + k];
+        for (int32_t c = 0; c < Wp - 1; ++c) yr[c] = float(double(A[size_t(c) * K + k]) + double(B[size_t(c + 1) * K + k]));
+    }
+}
+
 void IsefSmoothRows(std::vector<float>& y, const Padded& P, double b, double b1, double b2)
 {
     const int32_t Wp = P.cols;
-    ParallelRows(P.rows, 32, [&](int64_t r0, int64_t r1) {
-        std::vector<float> A(static_cast<size_t>(Wp)), B(static_cast<size_t>(Wp));
-        for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
-            float* yr = &y[P.At(r, 0)];
-            A[0] = float(b1 * double(yr[0]));
-            for (int32_t c = 1; c < Wp; ++c) A[size_t(c)] = float(b1 * double(yr[c]) + b * double(A[size_t(c - 1)]));
-            B[size_t(Wp - 1)] = float(b2 * double(yr[Wp - 1]));
-            for (int32_t c = Wp - 2; c >= 0; --c)
-                B[size_t(c)] = float(b2 * double(yr[c]) + b * double(B[size_t(c + 1)]));
-            yr[Wp - 1] = A[size_t(Wp - 1)];
-            for (int32_t c = 0; c < Wp - 1; ++c) yr[c] = float(double(A[size_t(c)]) + double(B[size_t(c + 1)]));
+    constexpr int kGroup = 4;
+    ParallelRows(P.rows, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t r0, int64_t r1) {
+        std::vector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
+        int32_t r = int32_t(r0);
+        for (; r + kGroup <= int32_t(r1); r += kGroup) {
+            float* rows[kGroup];
+            for (int k = 0; k < kGroup; ++k) rows[k] = &y[P.At(r + k, 0)];
+            IsefSmoothRowGroup<kGroup>(rows, Wp, b, b1, b2, A.data(), B.data());
+        }
+        for (; r < int32_t(r1); ++r) {
+            float* rows[1] = {&y[P.At(r, 0)]};
+            IsefSmoothRowGroup<1>(rows, Wp, b, b1, b2, A.data(), B.data());
         }
     });
 }
@@ -126,21 +153,22 @@ void IsefSmoothRows(std::vector<float>& y, const Padded& P, double b, double b1,
 float WindowGradient(const std::vector<uint8_t>& s, const std::vector<float>& y, const Padded& P,
                      int32_t r, int32_t c, int32_t h)
 {
+    // Without branches: each side adds either the value or +0.0, which leaves a sum of
+    // non-negative values exactly as it was, so the two sums are those of the plain loop.
     double sumOn = 0, sumOff = 0;
-    int32_t nOn = 0, nOff = 0;
+    int32_t nOn = 0;
     for (int32_t i = r - h; i <= r + h; ++i) {
         const uint8_t* sr = &s[P.At(i, 0)];
         const float* yr = &y[P.At(i, 0)];
         for (int32_t j = c - h; j <= c + h; ++j) {
-            if (sr[j] != 0) {
-                sumOn += double(yr[j]);
-                ++nOn;
-            } else {
-                sumOff += double(yr[j]);
-                ++nOff;
-            }
+            const double on = sr[j] != 0 ? 1.0 : 0.0;
+            const double v = double(yr[j]);
+            sumOn += v * on;
+            sumOff += v * (1.0 - on);
+            nOn += sr[j] != 0;
         }
     }
+    const int32_t nOff = (2 * h + 1) * (2 * h + 1) - nOn;
     const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
     const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
     return float(meanOff - meanOn);
@@ -155,7 +183,7 @@ GreyRaster ToGreyWork(const Picture& rgb24)
     g.width = rgb24.width;
     g.height = rgb24.height;
     g.cells.resize(size_t(g.width) * size_t(g.height));
-    ParallelRows(g.height, 64, [&](int64_t r0, int64_t r1) {
+    ParallelRows(g.height, MinLines(g.width, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
         for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
             const uint8_t* s = rgb24.Row(y);
             uint8_t* d = g.Row(y);
@@ -206,7 +234,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
 
     // Note 4.
     std::vector<uint8_t> s(size_t(cells), 0);
-    ParallelRows(z1r - z0r + 1, 32, [&](int64_t i0, int64_t i1) {
+    ParallelRows(z1r - z0r + 1, MinLines(Wp, kCheapCellsPerThread), [&](int64_t i0, int64_t i1) {
         for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
             const float* xr = &x[P.At(r, 0)];
             const float* yr = &y[P.At(r, 0)];
@@ -219,7 +247,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     std::vector<float>& g = x;
     std::fill(g.begin(), g.end(), 0.0f);
     const int32_t h = params.window / 2;
-    ParallelRows(z1r - z0r + 1, 32, [&](int64_t i0, int64_t i1) {
+    ParallelRows(z1r - z0r + 1, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t i0, int64_t i1) {
         for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
             const uint8_t* sr = &s[P.At(r, 0)];
             const uint8_t* su = &s[P.At(r - 1, 0)];
@@ -321,7 +349,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     }
 
     Picture out = MakeBilevel(W, H);
-    ParallelRows(H, 64, [&](int64_t r0, int64_t r1) {
+    ParallelRows(H, MinLines(W, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
         for (int32_t yy = int32_t(r0); yy < int32_t(r1); ++yy) {
             uint8_t* row = out.Row(yy);
             row[0] |= 0x80;  // column 0 white

@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -24,14 +26,31 @@ using Clock = std::chrono::steady_clock;
 
 enum class Kind { BilevelTiff, GreyPng, ColourJpeg };
 
-std::string TempFolder()
-{
-    static std::string dir = [] {
+// A folder of this run, removed with its files when the program ends.
+struct BenchFolder {
+    std::string path;
+    BenchFolder()
+    {
         const char* base = std::getenv("TMPDIR");
         std::string t = std::string(base && *base ? base : "/tmp") + "/dorvane-bench-XXXXXX";
-        return std::string(mkdtemp(t.data()) ? t : "/tmp");
-    }();
-    return dir;
+        if (mkdtemp(t.data())) path = t;
+    }
+    ~BenchFolder()
+    {
+        if (path.empty()) return;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) unlink((path + "/" + e->d_name).c_str());
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    }
+};
+
+std::string TempFolder()
+{
+    static BenchFolder folder;
+    return folder.path;
 }
 
 const char* Extension(Kind k)
