@@ -531,11 +531,13 @@ bool TifDecode(RasterImage& img, RasterStream& s)
     // Every page as a frame; the image itself is the page of its frame index.
     std::vector<std::unique_ptr<RasterImage>> frames;
     uint64_t kept = 0;
+    // Pages in file order, each directory read once after the one before it.
+    if (!TIFFSetDirectory(t.tif, 0)) return TiffFail(img, io, "cannot read the page");
     for (tdir_t i = 0; i < pages; ++i) {
         auto frame = std::make_unique<RasterImage>();
         frame->CopyInfoRecord(img);
         frame->SetFrameIndex(int32_t(i));
-        if (!TIFFSetDirectory(t.tif, i)) return TiffFail(img, io, "cannot read the page");
+        if (i > 0 && !TIFFReadDirectory(t.tif)) return TiffFail(img, io, "cannot read the page");
         if (!ReadPage(*frame, t.tif, io)) return img.Fail(frame->LastErrorText());
         kept += frame->DibSize();
         if (kept > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: too many pages to keep in memory");
