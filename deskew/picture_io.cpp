@@ -272,6 +272,8 @@ std::vector<uint8_t> ReadWholeFile(const char* path)
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), &std::fclose);
     if (!f) throw PictureError(std::string("cannot open ") + path);
     std::vector<uint8_t> data;
+    struct stat st;
+    if (::fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(size_t(st.st_size));
     uint8_t buf[1 << 16];
     for (;;) {
         const size_t n = std::fread(buf, 1, sizeof buf, f.get());
@@ -298,7 +300,7 @@ Picture LoadPicture(const char* source)
 
 bool SavePicture(const Picture& pic, const char* destination)
 {
-    if (!destination) return false;
+    if (!destination) throw PictureError("no destination");
     const WriterEntry* writer = FindWriter(LowerExtension(destination));
     if (!writer) return false;  // rule 4
     const std::vector<uint8_t> bytes = EncodeByWriter(*writer, pic);

@@ -208,10 +208,23 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
                 if (bilevel) {
                     uint32_t v;
                     if (inside) {
+                        // The four neighbours as a 4-bit code; uniform neighbourhoods (most of a
+                        // page) need no arithmetic.
                         const uint8_t* r0p = pic.Row(int32_t(iy));
                         const uint8_t* r1p = r0p + pic.stride;
-                        const auto b = [&](const uint8_t* row, int64_t x) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u; };
-                        v = Lerp2(b(r0p, ix), b(r0p, ix + 1), b(r1p, ix), b(r1p, ix + 1), fx, fy);
+                        const int64_t byte = ix >> 3;
+                        const int sh = int(ix & 7);
+                        const auto pair = [&](const uint8_t* row) {
+                            const uint32_t v16 = (uint32_t(row[byte]) << 8) | (sh == 7 ? row[byte + 1] : 0u);
+                            return (v16 >> (14 - sh)) & 3u;
+                        };
+                        const uint32_t code = (pair(r0p) << 2) | pair(r1p);
+                        if (code == 15)
+                            v = 255;
+                        else if (code == 0)
+                            v = 0;
+                        else
+                            v = Lerp2((code >> 3 & 1) * 255u, (code >> 2 & 1) * 255u, (code >> 1 & 1) * 255u, (code & 1) * 255u, fx, fy);
                     } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
                         v = kBackgroundGrey;
                     } else {
