@@ -78,7 +78,7 @@ bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t 
         const int32_t y = r.bottom + row;
         const uint8_t* in = res.Row(row);
         uint8_t* pix = img.Row(y);
-        PaletteCache& map = caches[size_t(worker)];
+        PaletteCache* map = caches.empty() ? nullptr : &caches[size_t(worker)];
         for (int32_t x = r.left; x < r.right; ++x, in += ch) {
             if (!img.SelectionContainsFast(x, y)) continue;
             if (bpp == 24) {
@@ -87,7 +87,7 @@ bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t 
                 img.SetPixelIndexFast(x, y, in[0]);
             } else {
                 const RgbQuad q{in[0], in[1], in[2], 0};
-                img.SetPixelIndexFast(x, y, q == bg.colour ? uint8_t(bg.index) : map(in[0], in[1], in[2]));
+                img.SetPixelIndexFast(x, y, q == bg.colour ? uint8_t(bg.index) : (*map)(in[0], in[1], in[2]));
             }
             if (alpha) alpha[size_t(y) * size_t(w) + size_t(x)] = in[ch - 1];
         }
