@@ -3,6 +3,8 @@
 #include "deskew/kit_bridge.h"
 #include "deskew/picture_io.h"
 
+#include "host_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -192,6 +194,26 @@ TEST(KitBridge, RowsAreFlippedAndPalettesResolved)
     alpha.SetAlphaAt(0, 0, 0);  // fully transparent black: white over the page
     p = dorvane::PictureFromRaster(alpha);
     EXPECT_EQ(p.Row(0)[0], 255);
+}
+
+TEST(KitWriters, ExportReadsCapitalExtensionsAndWritesEveryGroup)
+{
+    hosttest::TempDir dir;
+    Picture page = Colour(160, 120);
+    page.xDpi = page.yDpi = 150;
+    hosttest::WriteBytes(dir / "PAGE.JPG", dorvane::EncodeByWriter(*dorvane::FindWriter("jpg"), page));
+    for (const std::string& ext : dorvane::WriterExtensions()) {
+        const std::string dst = dir / ("out." + ext);
+        const hosttest::HostResult r = hosttest::RunHost({dir / "PAGE.JPG", dst, "10", "1", "1"});
+        // A writer whose codec this build lacks fails (-1): it never returns 1 without a file.
+        if (r.exitCode == 0) {
+            EXPECT_TRUE(hosttest::Exists(dst)) << ext;
+            EXPECT_GT(hosttest::FileBytes(dst).size(), 8u) << ext;
+        } else {
+            EXPECT_EQ(r.output, "-1\n") << ext;
+            EXPECT_FALSE(hosttest::Exists(dst)) << ext;
+        }
+    }
 }
 
 #else
