@@ -1,0 +1,304 @@
+// gaussian.cpp: the Gaussian blur family (interfaces in gaussian.h).
+//
+// Notes on the kernel (MakeGaussianKernel):
+//  1. sd = |0.5 radius| + 0.25 and R = 2 sd in single precision; n = 2 ceil(R - 0.5) + 1,
+//     at least 1; mid = n / 2.
+//  2. Outer tap i (mid < i < n): base = i - mid - 0.5 (single precision); the sum of
+//     exp(-x^2 / (2 sd^2)) over x = base + 0.02 j, j = 1..50, leaving out every x above R,
+//     times 0.02; 0.02 is the single-precision constant 0.019999999552965164, x and the sum are
+//     double, the tap is stored as a float. The left half mirrors the right half.
+//  3. Middle tap: the same sum over x = 0.5 + 0.02 j, j = 0..50 (the interval of the first
+//     outer tap, not -0.5..0.5), times 1/51 in single precision (0.019607843831181526). The
+//     middle tap therefore comes out only slightly above its neighbours.
+//  4. Every tap is divided by the sum of all taps (summed in double) and stored as a float.
+//     Radius 1 gives 0.331421, 0.337158, 0.331421.
+//
+// Notes on the lines (BlurLine and the column pass):
+//  5. Position p of a line of count pixels uses the kernel indices j = max(0, mid - p) ..
+//     min(n - 1, count - 1 - p + mid), source pixel p + j - mid. With all n taps on the line the
+//     result is the sum of the table entries table[j][v] (float products) in double, without a
+//     division; otherwise sum(v * kernel[j]) / sum(kernel[j]) in double over the taps on the
+//     line. Sums run in increasing j.
+//  6. Each result r is stored as r + 0.5 truncated (at most 255).
+//  7. The column pass computes each output row from the rows of the row-pass result around it
+//     with exactly the arithmetic of note 5, so it equals gathering each column, running
+//     BlurLine on it and scattering it back; working row by row keeps memory access contiguous
+//     and lets the rows run on several threads.
+#include "imageops/gaussian.h"
+
+#include "imageops/decrease_bpp.h"
+#include "imageops/op_support.h"
+#include "kit/filters.h"
+
+#include <algorithm>
+#include <cmath>
+
+using imageops::IsGreyRamp8;
+using imageops::RunItems;
+using imageops::TakeOver;
+using imageops::TruncClampByte;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kOneOver51 = 1.0f / 51.0f;
+
+// Note 5: kernel indices of position p.
+inline void TapRange(int32_t p, int32_t count, int n, int& lo, int& hi)
+{
+    const int mid = n / 2;
+    lo = int(std::max<int64_t>(0, int64_t(mid) - p));
+    hi = int(std::min<int64_t>(n - 1, int64_t(count) - 1 - p + mid));
+}
+
+// Note 6.
+inline uint8_t Store(double r)
+{
+    const double v = r + double(0.5f);
+    return v >= 255.0 ? 255 : (v > 0.0 ? uint8_t(v) : 0);
+}
+
+// The column pass for output row y (note 7).
+void BlurColumnsRow(const float* table, const float* kernel, int n, const RasterImage& src, RasterImage& dst,
+                    int32_t y, size_t bytes, std::vector<double>& acc)
+{
+    const int32_t h = src.Height();
+    const int mid = n / 2;
+    int lo, hi;
+    TapRange(y, h, n, lo, hi);
+    acc.assign(bytes, 0.0);
+    uint8_t* out = dst.Row(y);
+    if (lo == 0 && hi == n - 1) {
+        for (int j = 0; j < n; ++j) {
+            const uint8_t* in = src.Row(y + j - mid);
+            const float* t = table + size_t(j) * 256;
+            for (size_t i = 0; i < bytes; ++i) acc[i] += double(t[in[i]]);
+        }
+        for (size_t i = 0; i < bytes; ++i) out[i] = Store(acc[i]);
+        return;
+    }
+    double scale = 0.0;
+    for (int j = lo; j <= hi; ++j) scale += double(kernel[j]);
+    for (int j = lo; j <= hi; ++j) {
+        const uint8_t* in = src.Row(y + j - mid);
+        const double k = double(kernel[j]);
+        for (size_t i = 0; i < bytes; ++i) acc[i] += double(in[i]) * k;
+    }
+    for (size_t i = 0; i < bytes; ++i) out[i] = Store(acc[i] / scale);
+}
+
+bool Smooth(RasterImage& img, float radius, RasterImage* dest, RasterImage& ctl)
+{
+    if (!img.HasImage()) return false;
+    const int depth = img.BitsPerPixel();
+    std::vector<RgbQuad> kept;
+    if (depth != 24 && !IsGreyRamp8(img)) {
+        kept.assign(img.PaletteData(), img.PaletteData() + img.PaletteColorCount());
+        if (!img.IncreaseBpp(24)) return false;
+    }
+    RasterImage tmpX(img, false, true, true);
+    if (!tmpX.HasImage()) return img.Fail(tmpX.LastErrorText());
+
+    std::vector<float> kernel;
+    const int n = MakeGaussianKernel(radius, kernel);
+    const std::vector<float> table = MakeKernelLookup(kernel.data(), n);
+    const int step = img.BitsPerPixel() / 8;
+    const int32_t w = img.Width(), h = img.Height();
+    const size_t rowBytes = size_t(w) * size_t(step);
+
+    RunItems(ctl, h, int64_t(rowBytes) * n, 0, 50, [&](int32_t y) {
+        BlurLine(table.data(), kernel.data(), n, img.Row(y), tmpX.Row(y), w, step);
+    });
+    RasterImage tmpY(tmpX, false, true, true);
+    if (!tmpY.HasImage()) return img.Fail(tmpY.LastErrorText());
+    if (ctl.AbortFlag() == 0) {
+        RunItems(ctl, h, int64_t(rowBytes) * n, 50, 50, [&](int32_t y) {
+            thread_local std::vector<double> acc;
+            BlurColumnsRow(table.data(), kernel.data(), n, tmpX, tmpY, y, rowBytes, acc);
+        });
+    }
+
+    // Unselected pixels get their colour back (the alpha plane is the copy's, untouched).
+    if (img.HasSelection()) {
+        const uint8_t* sel = img.SelectionPlane();
+        kitops::RunRows(img, 0, h, int64_t(w), [&](int32_t y) {
+            const uint8_t* s = sel + size_t(y) * size_t(w);
+            const uint8_t* from = img.Row(y);
+            uint8_t* to = tmpY.Row(y);
+            for (int32_t x = 0; x < w; ++x)
+                if (!s[x]) std::copy(from + size_t(x) * step, from + size_t(x + 1) * step, to + size_t(x) * step);
+        }, kitops::RunOptions{false, false, 0});
+    }
+
+    if (!kept.empty()) {
+        DecreaseBpp(tmpY, uint32_t(depth), false, kept.data());
+        if (dest) DecreaseBpp(img, uint32_t(depth), false, kept.data());
+    }
+    TakeOver(dest ? *dest : img, tmpY);
+    return true;
+}
+
+}  // namespace
+
+int MakeGaussianKernel(float radius, std::vector<float>& kernel)
+{
+    const float sd = std::fabs(0.5f * radius) + 0.25f;  // note 1
+    const float R = 2.0f * sd;
+    int n = 2 * int(std::ceil(R - 0.5f)) + 1;
+    if (n < 1) n = 1;
+    const int mid = n / 2;
+    kernel.assign(size_t(n), 0.0f);
+    const double twoVar = 2.0 * double(sd) * double(sd);
+
+    for (int i = mid + 1; i < n; ++i) {  // note 2
+        const float base = float(i - mid) - 0.5f;
+        double sum = 0.0;
+        for (int j = 1; j <= 50; ++j) {
+            const double x = double(base) + double(kStep) * j;
+            if (x > double(R)) continue;
+            sum += std::exp(-x * x / twoVar);
+        }
+        kernel[size_t(i)] = float(sum * double(kStep));
+    }
+    for (int i = 0; i < mid; ++i) kernel[size_t(i)] = kernel[size_t(n - 1 - i)];
+    double sum = 0.0;  // note 3
+    for (int j = 0; j <= 50; ++j) {
+        const double x = 0.5 + double(kStep) * j;
+        sum += std::exp(-x * x / twoVar);
+    }
+    kernel[size_t(mid)] = float(sum * double(kOneOver51));
+
+    double total = 0.0;  // note 4
+    for (float t : kernel) total += double(t);
+    for (float& t : kernel) t = float(double(t) / total);
+    return n;
+}
+
+std::vector<float> MakeKernelLookup(const float* kernel, int n)
+{
+    std::vector<float> table(size_t(n) * 256);
+    for (int k = 0; k < n; ++k)
+        for (int v = 0; v < 256; ++v) table[size_t(k) * 256 + size_t(v)] = float(v) * kernel[k];
+    return table;
+}
+
+void BlurLine(const float* table, const float* kernel, int n, const uint8_t* src, uint8_t* dst, int32_t count,
+              int step)
+{
+    const int mid = n / 2;
+    for (int32_t p = 0; p < count; ++p) {
+        int lo, hi;
+        TapRange(p, count, n, lo, hi);
+        const bool full = lo == 0 && hi == n - 1;
+        double scale = 0.0;
+        if (!full)
+            for (int j = lo; j <= hi; ++j) scale += double(kernel[j]);
+        for (int c = 0; c < step; ++c) {
+            double r = 0.0;
+            if (full) {
+                for (int j = 0; j < n; ++j)
+                    r += double(table[size_t(j) * 256 + src[size_t(p + j - mid) * size_t(step) + size_t(c)]]);
+            } else {
+                for (int j = lo; j <= hi; ++j)
+                    r += double(src[size_t(p + j - mid) * size_t(step) + size_t(c)]) * double(kernel[j]);
+                r /= scale;
+            }
+            dst[size_t(p) * size_t(step) + size_t(c)] = Store(r);
+        }
+    }
+}
+
+bool GaussianSmooth(RasterImage& img, float radius, RasterImage* destination)
+{
+    return Smooth(img, radius, destination, img);
+}
+
+bool SelectiveBlur(RasterImage& img, float radius, uint8_t threshold, RasterImage* destination)
+{
+    if (!img.HasImage()) return false;
+    const int depth = img.BitsPerPixel();
+    RasterImage tmp(img, true, true, true);
+    if (!tmp.HasImage()) return img.Fail(tmp.LastErrorText());
+    std::vector<RgbQuad> kept;
+    if (depth != 24 && !IsGreyRamp8(img)) {
+        kept.assign(img.PaletteData(), img.PaletteData() + img.PaletteColorCount());
+        if (!tmp.IncreaseBpp(24)) return img.Fail(tmp.LastErrorText());
+    }
+    RasterImage dst(tmp, true, true, true);
+    if (!dst.HasImage()) return img.Fail(dst.LastErrorText());
+
+    const int lower = std::max(0, 128 - int(threshold)), upper = std::min(255, 128 + int(threshold));
+    static const int32_t kDifference[9] = {-100, -100, -100, -100, 801, -100, -100, -100, -100};
+    if (!Convolve(tmp, kDifference, 3, 800, 128)) return img.Fail(tmp.LastErrorText());
+    if (!tmp.HasSelection() && (!tmp.SelectionAllocate() || !tmp.SelectionReset(255)))
+        return img.Fail(tmp.LastErrorText());
+
+    // Deselect the pixels that stand out from their neighbours.
+    const kitops::Region r = kitops::RegionOf(tmp);
+    const int step = tmp.BitsPerPixel() / 8;
+    uint8_t* sel = tmp.SelectionPlane();
+    const int32_t w = tmp.Width();
+    if (!r.Empty()) {
+        RunItems(img, r.Height(), int64_t(r.Width()) * step, 0, 100, [&](int32_t i) {
+            const int32_t y = r.bottom + i;
+            const uint8_t* row = tmp.Row(y);
+            uint8_t* s = sel + size_t(y) * size_t(w);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                if (!s[x]) continue;
+                const uint8_t* p = row + size_t(x) * size_t(step);
+                for (int c = 0; c < step; ++c)
+                    if (p[c] < lower || p[c] > upper) {
+                        s[x] = 0;
+                        break;
+                    }
+            }
+        });
+    }
+    if (!dst.SelectionCopyFrom(tmp)) return img.Fail(dst.LastErrorText());
+
+    // The blur reports to, and stops for, the image itself rather than its working copy.
+    if (!Smooth(dst, radius, nullptr, img)) return img.Fail(dst.LastErrorText());
+
+    if (img.HasSelection()) dst.SelectionCopyFrom(img);
+    else dst.SelectionDiscard();
+    if (!kept.empty()) DecreaseBpp(dst, uint32_t(depth), false, kept.data());
+    TakeOver(destination ? *destination : img, dst);
+    return true;
+}
+
+bool UnsharpMask(RasterImage& img, float radius, float amount, int32_t threshold)
+{
+    if (!img.HasImage()) return false;
+    // An empty selection box fails before anything changes (the depth included).
+    const kitops::Region r = kitops::RegionOf(img);
+    if (r.Empty()) return false;
+    const int depth = img.BitsPerPixel();
+    std::vector<RgbQuad> kept;
+    if (depth != 24 && !IsGreyRamp8(img)) {
+        kept.assign(img.PaletteData(), img.PaletteData() + img.PaletteColorCount());
+        if (!img.IncreaseBpp(24)) return false;
+    }
+    RasterImage blurred(0);
+    if (!GaussianSmooth(img, radius, &blurred)) return false;
+
+    const int step = img.BitsPerPixel() / 8;
+    const bool sel = img.HasSelection();
+    const double a = double(amount);
+    RunItems(img, r.Height(), int64_t(r.Width()) * step * 4, 0, 100, [&](int32_t i) {
+        const int32_t y = r.bottom + i;
+        const uint8_t* src = img.Row(y);
+        uint8_t* out = blurred.Row(y);
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (sel && !img.SelectionContainsFast(x, y)) continue;
+            for (int c = 0; c < step; ++c) {
+                const size_t k = size_t(x) * size_t(step) + size_t(c);
+                const int32_t d = int32_t(src[k]) - int32_t(out[k]);
+                if (std::abs(d) >= threshold) out[k] = TruncClampByte(double(src[k]) + a * double(d));
+                else out[k] = src[k];
+            }
+        }
+    });
+    if (!kept.empty()) DecreaseBpp(blurred, uint32_t(depth), false, kept.data());
+    TakeOver(img, blurred);
+    return true;
+}
