@@ -81,10 +81,11 @@ bool RotateByAngle(RasterImage& img, float angleDegrees, RasterImage* dest = nul
 // New size width x height. mode 1: nearest pixel, destination (x, y) takes source
 // ((2x + 1) * w / (2 * newW), ...) in integers. mode 0, per axis: an enlarging (or equal) axis
 // interpolates linearly between the pixels at i = x * w / newW and min(i + 1, w - 1) with the
-// fraction (x * w mod newW) / newW (exact integers, truncated at the end); a shrinking axis
-// takes the exact area mean of the source pixels that the destination pixel covers (rounded to
-// nearest). Any other mode acts as 0. False WITHOUT a text for a width or height <= 0.
-// 1/4/8/24 bits (G5), planes as G6, dest as G7.
+// fraction (x * w mod newW) / newW; a shrinking axis takes the area mean of the source pixels
+// that the destination pixel covers, fractional pixels by their covered part. All in exact
+// integers, divided once at the end: truncated when no axis shrinks (the form the adaptive
+// threshold's mask enlargement relies on), rounded half up otherwise. Any other mode acts as 0.
+// False WITHOUT a text for a width or height <= 0. 1/4/8/24 bits (G5), planes as G6, dest G7.
 bool Resample(RasterImage& img, int32_t width, int32_t height, int mode = 0,
               RasterImage* dest = nullptr);
 
