@@ -120,14 +120,19 @@ struct RowWalk {
 
 constexpr double kFixedOne = 4294967296.0;  // 2^32
 
+// The walk of canvas row canvasY, advanced to column canvasX. The start is always taken at
+// column 0 and then stepped in integers, so a window of the canvas gets exactly the positions
+// the whole canvas would.
 RowWalk StartRow(const Mapping& mp, int32_t canvasX, int32_t canvasY)
 {
-    const double dy = double(canvasY) - mp.cyd, dx = double(canvasX) - mp.cxd;
+    const double dy = double(canvasY) - mp.cyd, dx = -mp.cxd;
     RowWalk w;
     w.sx = std::llround((mp.cxs + dx * mp.ca - dy * mp.sa) * kFixedOne);
     w.sy = std::llround((mp.cys + dx * mp.sa + dy * mp.ca) * kFixedOne);
     w.stepX = std::llround(mp.ca * kFixedOne);
     w.stepY = std::llround(mp.sa * kFixedOne);
+    w.sx += int64_t(canvasX) * w.stepX;
+    w.sy += int64_t(canvasX) * w.stepY;
     return w;
 }
 

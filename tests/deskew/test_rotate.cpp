@@ -126,6 +126,21 @@ TEST(Rotate, AntialiasedBilevelStaysBilevel)
     EXPECT_TRUE(p.BitAt(0, 0));
 }
 
+TEST(Crop, RenderedWindowEqualsTurningAndCutting)
+{
+    for (const Picture& original : {Pattern24(230, 170), PatternBilevel(301, 207)})
+        for (double a : {2.3, -7.9, 15.0}) {
+            Picture direct = original;
+            dorvane::RotateAndCrop(direct, a);
+            Picture twoSteps = original;
+            dorvane::RotateAntialiased(twoSteps, a);
+            const dorvane::CanvasSize c = dorvane::FindCropSize(original.width, original.height, a);
+            dorvane::ImageResizeCentred(twoSteps, c.width, c.height);
+            EXPECT_EQ(direct.width, twoSteps.width);
+            EXPECT_EQ(direct.bits, twoSteps.bits) << a;
+        }
+}
+
 TEST(Crop, FastSearchEqualsTheDoubleLoop)
 {
     const std::pair<int, int> sizes[] = {{50, 80}, {200, 120}, {301, 157}, {640, 480}, {1000, 30}, {30, 1000}, {7, 5}};
