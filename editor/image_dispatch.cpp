@@ -2,6 +2,8 @@
 // selection-border blur.
 #include "editor/image_dispatch.h"
 
+#include "imageops/gaussian.h"
+#include "imageops/threshold.h"
 #include "imageops/tone.h"
 #include "kit/alpha_ops.h"
 #include "kit/color_ops.h"
@@ -55,6 +57,17 @@ std::map<CommandId, Row> FixedRows()
     });
     add(ID_HALF_SATURATION, [](RasterImage& img) {
         Saturate(img, SaturationStretchAmount(img, 50), 2);
+        return true;
+    });
+
+    add(ID_ADAPTIVE_THRESHOLD, [](RasterImage& img) { return AdaptiveThreshold(img, 0, 64, nullptr, 0, 0.5f); });
+    add(ID_GAUSSIAN_3X3, [](RasterImage& img) { return GaussianSmooth(img, 1.0f); });
+    add(ID_GAUSSIAN_5X5, [](RasterImage& img) { return GaussianSmooth(img, 2.0f); });
+    add(ID_SELECTIVE_BLUR, [](RasterImage& img) { return SelectiveBlur(img, 1.0f, 25); });
+    add(ID_UNSHARP_MASK, [](RasterImage& img) { return UnsharpMask(img, 5.0f, 0.5f, 0); });
+    // Note 3: the border blur counts as success whatever happens.
+    add(ID_BLUR_SELECTION_BORDER, [](RasterImage& img) {
+        BlurSelectionBorder(img, [](RasterImage& image) { return GaussianSmooth(image, 1.0f); });
         return true;
     });
 

@@ -3,6 +3,8 @@
 // saturation stretch and the selection-border blur behave as their rules say.
 #include "editor/image_dispatch.h"
 
+#include "imageops/gaussian.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,6 +75,81 @@ TEST(ImageDispatch, SaturationStretchCountsAsSuccessEvenWhenSaturateFails)
     EXPECT_FALSE(DispatchImageCommand(ID_MORE_SATURATION_YUV, img));
     EXPECT_TRUE(DispatchImageCommand(ID_FULL_SATURATION, img));
     EXPECT_TRUE(DispatchImageCommand(ID_HALF_SATURATION, img));
+}
+
+// A 9 x 9 24-bit picture: black with a white 3 x 3 square in the middle and a grey stripe.
+RasterImage Spot()
+{
+    RasterImage img(9, 9, 24);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const uint8_t v = (x >= 3 && x <= 5 && y >= 3 && y <= 5) ? 255 : (x == 1 ? 90 : 0);
+            img.SetPixelColorAt(x, y, MakeRgbQuad(v, v, v));
+        }
+    return img;
+}
+
+bool SamePixels(const RasterImage& a, const RasterImage& b)
+{
+    return a.ImageSize() == b.ImageSize() && std::memcmp(a.Bits(), b.Bits(), a.ImageSize()) == 0;
+}
+
+struct BlurRow {
+    const char* name;
+    CommandId id;
+    ImageOperation reference;  // the call with the row's arguments
+    ImageOperation other;      // a neighbouring argument that gives another picture
+};
+
+TEST(ImageDispatch, BlurRowsCarryTheirRadiusAndAmounts)
+{
+    const BlurRow rows[] = {
+        {"Gaussian 3x3: radius 1", ID_GAUSSIAN_3X3, [](RasterImage& i) { return GaussianSmooth(i, 1.0f); },
+         [](RasterImage& i) { return GaussianSmooth(i, 2.0f); }},
+        {"Gaussian 5x5: radius 2", ID_GAUSSIAN_5X5, [](RasterImage& i) { return GaussianSmooth(i, 2.0f); },
+         [](RasterImage& i) { return GaussianSmooth(i, 1.0f); }},
+        {"Selective Blur: radius 1, threshold 25", ID_SELECTIVE_BLUR,
+         [](RasterImage& i) { return SelectiveBlur(i, 1.0f, 25); },
+         [](RasterImage& i) { return SelectiveBlur(i, 1.0f, 200); }},
+        {"Unsharp Mask: radius 5, amount 0.5", ID_UNSHARP_MASK,
+         [](RasterImage& i) { return UnsharpMask(i, 5.0f, 0.5f, 0); },
+         [](RasterImage& i) { return UnsharpMask(i, 5.0f, 1.0f, 0); }},
+    };
+    for (const BlurRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        RasterImage viaRow = Spot(), expected = Spot(), other = Spot();
+        ASSERT_TRUE(DispatchImageCommand(row.id, viaRow)) << viaRow.LastErrorText();
+        ASSERT_TRUE(row.reference(expected));
+        ASSERT_TRUE(row.other(other));
+        ASSERT_FALSE(SamePixels(expected, other)) << "the rows' arguments must be told apart";
+        EXPECT_TRUE(SamePixels(viaRow, expected));
+    }
+}
+
+TEST(ImageDispatch, AdaptiveThresholdGivesABilevelPicture)
+{
+    RasterImage img = Spot();
+    ASSERT_TRUE(DispatchImageCommand(ID_ADAPTIVE_THRESHOLD, img)) << img.LastErrorText();
+    EXPECT_EQ(img.BitsPerPixel(), 1);
+}
+
+TEST(ImageDispatch, BlurSelectionBorderRowBlursOnlyAlongTheBorder)
+{
+    RasterImage img = Spot();
+    ASSERT_TRUE(img.SelectionReset(0));
+    for (int y = 2; y <= 6; ++y)
+        for (int x = 2; x <= 6; ++x) img.SelectionSetPixel(x, y, 255);
+    img.SelectionRecomputeBounds();
+    const RasterImage before(img);
+    ASSERT_TRUE(DispatchImageCommand(ID_BLUR_SELECTION_BORDER, img));
+    EXPECT_FALSE(SamePixels(img, before)) << "the border band is blurred";
+    EXPECT_EQ(img.PixelColorAt(4, 4), before.PixelColorAt(4, 4)) << "the middle is left alone";
+    EXPECT_EQ(img.PixelColorAt(8, 8), before.PixelColorAt(8, 8)) << "far outside too";
+    EXPECT_EQ(0, std::memcmp(img.SelectionPlane(), before.SelectionPlane(), 81));
+    // Without a selection nothing happens, and the row still counts as success.
+    RasterImage plain = Spot();
+    EXPECT_TRUE(DispatchImageCommand(ID_BLUR_SELECTION_BORDER, plain));
+    EXPECT_TRUE(SamePixels(plain, Spot()));
 }
 
 TEST(ImageDispatch, MirrorTurnsTheAlphaPlaneButNotTheSelection)
