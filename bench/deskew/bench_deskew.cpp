@@ -1,7 +1,6 @@
 // bench_deskew.cpp: AutoDeskewImage on an A4 page at 300 dpi (2480 x 3508), file to file.
 //
-// For a G4 TIFF (bilevel), a grey PNG and a colour JPEG (without the kit's codecs: PBM, PGM,
-// PPM) each benchmark reports, per page:
+// For a G4 TIFF (bilevel), a grey PNG and a colour JPEG each benchmark reports, per page:
 //   floor_ms    reading, decoding, encoding and writing the same file with the same codecs alone
 //   call_ms     the whole call (maxSkew 10, edges on, crop on)
 //   ratio       call_ms / floor_ms (the goal is 2.0 or less)
@@ -53,14 +52,7 @@ std::string TempFolder()
     return folder.path;
 }
 
-const char* Extension(Kind k)
-{
-#if DORVANE_WITH_KIT
-    return k == Kind::BilevelTiff ? ".tif" : k == Kind::GreyPng ? ".png" : ".jpg";
-#else
-    return k == Kind::BilevelTiff ? ".pbm" : k == Kind::GreyPng ? ".pgm" : ".ppm";
-#endif
-}
+const char* Extension(Kind k) { return k == Kind::BilevelTiff ? ".tif" : k == Kind::GreyPng ? ".png" : ".jpg"; }
 
 std::string SourceFile(Kind k)
 {

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string>
 
-#if DORVANE_WITH_KIT
 #include "kit/codecs/codec_registry.h"
-#endif
 
 namespace {
 
@@ -48,13 +46,8 @@ class ReaderFixture : public testing::TestWithParam<Fixture> {};
 TEST_P(ReaderFixture, LoadsThePattern)
 {
     const Fixture& f = GetParam();
-    if (f.kitFormat != 0) {
-#if DORVANE_WITH_KIT
-        if (!FindCodec(f.kitFormat)) GTEST_SKIP() << "the kit has no reader for " << f.file << " in this build";
-#else
-        GTEST_SKIP() << "built without the kit's codecs";
-#endif
-    }
+    if (f.kitFormat != 0 && !FindCodec(f.kitFormat))
+        GTEST_SKIP() << "the kit has no reader for " << f.file << " in this build";
     const std::string path = std::string(SUITE_TEST_DATA) + "/deskew/" + f.file;
     const Picture p = dorvane::LoadPicture(path.c_str());
     ASSERT_EQ(p.width, W);

@@ -11,16 +11,12 @@
 #include <cstring>
 #include <string>
 
-#if DORVANE_WITH_KIT
 #include "kit/codecs/codec_registry.h"
 #include "kit/raster_image.h"
-#endif
 
 namespace {
 
 using dorvane::Picture;
-
-#if DORVANE_WITH_KIT
 
 Picture Colour(int w, int h)
 {
@@ -215,11 +211,5 @@ TEST(KitWriters, ExportReadsCapitalExtensionsAndWritesEveryGroup)
         }
     }
 }
-
-#else
-
-TEST(KitFormats, NeedTheKitCodecs) { GTEST_SKIP() << "built without the kit's codecs"; }
-
-#endif
 
 }  // namespace
