@@ -1,6 +1,9 @@
 // codec_gif.cpp: GIF files; reading over giflib, writing ours.
 //
-//   GifProbe, GifDecode, GifEncode, GifEncodeMultipage   the registry's functions
+//   GifProbe, GifDecode, GifEncode, GifEncodeMultipage   the registry's functions; a
+//                                                        multi-image GIF is an animation that
+//                                                        loops forever, each frame with its own
+//                                                        delay, disposal and transparent index
 //   RasterImageGIF::Decode                               decode keeping comment and loop count
 //   RasterImageGIF::Encode (one image, frames)           our writer (gif_code_stream.cpp)
 //
