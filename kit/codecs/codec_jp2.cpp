@@ -242,10 +242,37 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
     const bool cmyk = image->color_space == OPJ_CLRSPC_CMYK && comps == 4;
     const bool ycc = colour && (image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC ||
                                 image->comps[1].dx > image->comps[0].dx || image->comps[1].dy > image->comps[0].dy);
+    // The common case (8-bit unsigned samples on the full grid, RGB or grey) copies rows
+    // without the per-sample scaling and sampling of Component.
+    bool plain = !cmyk && !ycc;
+    for (uint32_t i = 0; i < comps && plain; ++i)
+        plain = image->comps[i].prec == 8 && !image->comps[i].sgnd && image->comps[i].w == w && image->comps[i].h == h;
+    auto clamp8 = [](OPJ_INT32 v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     for (uint32_t r = 0; r < h; ++r) {
         const int32_t y = int32_t(h - 1 - r);
         uint8_t* dst = img.Row(y);
         uint8_t* alpha = alphaIndex >= 0 ? img.AlphaPlane() + size_t(y) * w : nullptr;
+        if (plain) {
+            const size_t at = size_t(r) * w;
+            const OPJ_INT32* p0 = image->comps[0].data + at;
+            if (colour) {
+                const OPJ_INT32* p1 = image->comps[1].data + at;
+                const OPJ_INT32* p2 = image->comps[2].data + at;
+                for (uint32_t x = 0; x < w; ++x) {
+                    dst[3 * x] = clamp8(p2[x]);
+                    dst[3 * x + 1] = clamp8(p1[x]);
+                    dst[3 * x + 2] = clamp8(p0[x]);
+                }
+            } else {
+                for (uint32_t x = 0; x < w; ++x) dst[x] = clamp8(p0[x]);
+            }
+            if (alpha) {
+                const OPJ_INT32* pa = image->comps[alphaIndex].data + at;
+                for (uint32_t x = 0; x < w; ++x) alpha[x] = clamp8(pa[x]);
+            }
+            if (!RowsDone(img, name, r + 1, h)) return false;
+            continue;
+        }
         for (uint32_t x = 0; x < w; ++x) {
             if (!colour) {
                 dst[x] = c[0].At(x, r);

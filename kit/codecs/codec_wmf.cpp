@@ -17,6 +17,8 @@
 //     draw nothing.
 //  5. Enhanced metafiles (EMF) are not rendered: the Debian libraries that read them here
 //     give SVG, which the kit cannot rasterise without a drawing toolkit.
+//  6. The header's largest-record size must fit in the file: libwmf allocates a buffer of
+//     that size before it reads any record.
 #include "kit/codecs/codec_common.h"
 
 #include <libwmf/api.h>
@@ -92,6 +94,14 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
     if (IsEmf(file.data(), file.size())) return img.Fail("WMF: enhanced metafiles (EMF) cannot be rendered");  // note 5
     if (!IsPlaceable(file.data(), file.size()) && !IsStandard(file.data(), file.size()))
         return img.Fail("WMF: not a Windows metafile");
+
+    // Note 6: libwmf allocates the largest record the header declares before reading any.
+    const size_t standard = IsPlaceable(file.data(), file.size()) ? 22 : 0;
+    if (file.size() < standard + 18 || !IsStandard(file.data() + standard, file.size() - standard))
+        return img.Fail("WMF: the metafile header is damaged");
+    const uint64_t maxRecordBytes = uint64_t(GetLE32(file.data() + standard + 12)) * 2;
+    if (maxRecordBytes < 6 || maxRecordBytes > file.size() - standard - 18)
+        return img.Fail("WMF: the metafile header is damaged");
 
     wmfAPI_Options options{};
     options.function = wmf_gd_function;

@@ -102,3 +102,5 @@ emf[40:44] = b" EMF"
 write("enhanced.emf", bytes(emf))
 write("no_size.wmf", wmf_placeable(0, 0))
 write("header_cut.wmf", wmf_placeable(20, 20)[:30])
+# A header whose largest record is 2.8 GB: found by the fuzz target (libwmf allocated it).
+write("max_record_too_large.wmf", bytes.fromhex("d7cdc69a0000000000000000000060000000000071570100090000030c000000000053535353535353535353030000000000030000000000"))
