@@ -220,7 +220,7 @@ inline int64_t NearestIndex(double v)
 //  3. Other kernels: 2R taps per axis from PhaseTable. Per tap row j the exact integer sum
 //     r_j = sum of wx_i x sample; then, in single precision and in the order j = 0, 1, ...,
 //     acc = acc + float(wy_j) x float(r_j) from acc = 0; the value is acc x 2^-28 + 0.5,
-//     clamped to 0..255 and truncated. The SSE2 path for 4 channels does exactly these
+//     clamped to 0..255 and truncated. The SSE2 path for 3 and 4 channels does exactly these
 //     operations lane by lane, so both paths give the same bytes.
 struct SampleSource {
     const uint8_t* data;
@@ -269,6 +269,10 @@ inline bool SampleBilinear(const SampleSource& s, double x, double y, uint8_t* o
     y0 -= s.oy;
     const uint8_t *a, *b, *c, *d;
     bool inside;
+    if (s.bgRule && (x0 + 2 <= 0 || y0 + 2 <= 0 || x0 >= s.w || y0 >= s.h)) {
+        std::memcpy(out, s.bg, CH);  // all four taps are background; the weights sum to 65536
+        return false;
+    }
     if (x0 >= 0 && y0 >= 0 && x0 + 1 < s.w && y0 + 1 < s.h) {
         a = s.Row(int32_t(y0)) + size_t(x0) * CH;
         b = a + CH;
@@ -321,33 +325,46 @@ inline bool SampleKernel(const SampleSource& s, const int16_t* table, const int1
     const int16_t* wy = table + size_t(py) * TAPS;
     const int64_t xs = x0 - R + 1;
     const int64_t ys = y0 - R + 1;
+    if (s.bgRule && (xs + TAPS <= 0 || ys + TAPS <= 0 || xs >= s.w || ys >= s.h)) {
+        // Every tap is background and the weights of each axis sum to one: the result is the
+        // background itself (the float sum below would round back to it as well).
+        std::memcpy(out, s.bg, CH);
+        return false;
+    }
     if (xs >= 0 && ys >= 0 && xs + TAPS <= s.w && ys + TAPS <= s.h) {
         const uint8_t* row = s.Row(int32_t(ys)) + size_t(xs) * CH;
 #if defined(__SSE2__)
-        if constexpr (CH == 4) {
-            const int16_t* wp = pairs + size_t(px) * (TAPS / 2) * 8;
-            const __m128i zero = _mm_setzero_si128();
-            __m128 acc = _mm_setzero_ps();
-            for (int j = 0; j < TAPS; ++j, row += s.stride) {
-                __m128i rs = _mm_setzero_si128();
-                for (int q = 0; q < TAPS / 2; ++q) {
-                    // Two pixels b0 g0 r0 a0 b1 g1 r1 a1 -> 16-bit b0 b1 g0 g1 r0 r1 a0 a1.
-                    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 8 * q));
-                    const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_epi64(two, 32));
-                    const __m128i words = _mm_unpacklo_epi8(mixed, zero);
-                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp + 8 * q));
-                    rs = _mm_add_epi32(rs, _mm_madd_epi16(words, w));
+        // Pairs of pixels are read 8 bytes at a time; with 3-byte pixels that reaches 2 bytes
+        // past the second pixel, which is inside the bitmap unless this is the top stored row
+        // and the window ends at the row's last byte.
+        if constexpr (CH == 3 || CH == 4) {
+            const bool safe = CH == 4 || ys + TAPS < s.h ||
+                              size_t(xs + TAPS) * CH + 2 <= s.stride;
+            if (safe) {
+                const int16_t* wp = pairs + size_t(px) * (TAPS / 2) * 8;
+                const __m128i zero = _mm_setzero_si128();
+                __m128 acc = _mm_setzero_ps();
+                for (int j = 0; j < TAPS; ++j, row += s.stride) {
+                    __m128i rs = _mm_setzero_si128();
+                    for (int q = 0; q < TAPS / 2; ++q) {
+                        // Two pixels -> 16-bit b0 b1 g0 g1 r0 r1 (a0 a1 or unused bytes).
+                        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 2 * CH * q));
+                        const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_epi64(two, 8 * CH));
+                        const __m128i words = _mm_unpacklo_epi8(mixed, zero);
+                        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp + 8 * q));
+                        rs = _mm_add_epi32(rs, _mm_madd_epi16(words, w));
+                    }
+                    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(float(wy[j])), _mm_cvtepi32_ps(rs)));
                 }
-                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(float(wy[j])), _mm_cvtepi32_ps(rs)));
+                constexpr float kScale = 1.0f / float(int64_t(1) << (2 * kTableBits));
+                __m128 v = _mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(kScale)), _mm_set1_ps(0.5f));
+                v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+                const __m128i i32 = _mm_cvttps_epi32(v);
+                const __m128i i8 = _mm_packus_epi16(_mm_packs_epi32(i32, zero), zero);
+                const int32_t packed = _mm_cvtsi128_si32(i8);
+                std::memcpy(out, &packed, CH);
+                return true;
             }
-            constexpr float kScale = 1.0f / float(int64_t(1) << (2 * kTableBits));
-            __m128 v = _mm_add_ps(_mm_mul_ps(acc, _mm_set1_ps(kScale)), _mm_set1_ps(0.5f));
-            v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-            const __m128i i32 = _mm_cvttps_epi32(v);
-            const __m128i i8 = _mm_packus_epi16(_mm_packs_epi32(i32, zero), zero);
-            const int32_t packed = _mm_cvtsi128_si32(i8);
-            std::memcpy(out, &packed, 4);
-            return true;
         }
 #endif
         (void)pairs;

@@ -184,12 +184,9 @@ bool RotateByAngle(RasterImage& img, float angleDegrees, RasterImage* dest, int 
 
     const Layout layout = LayoutFor(img, interpolation);
     const bool withAlpha = img.HasAlpha() || overflow == kOverflowTransparent;
-    // The wide kernels run four channels at a time, so colours get a fourth channel even
-    // without alpha (it is simply not stored then).
-    const bool wide = interpolation != kInterpNearest && interpolation != kInterpBilinear;
-    const int ch = ChannelCount(layout, withAlpha || (wide && layout == Layout::Colour));
+    const int ch = ChannelCount(layout, withAlpha);
     Channels src;
-    if (!LoadChannels(img, layout, ch == 2 || ch == 4, src)) return img.Fail("Not enough memory to rotate");
+    if (!LoadChannels(img, layout, withAlpha, src)) return img.Fail("Not enough memory to rotate");
     const Background bg = BackgroundFor(img, background, overflow);
     uint8_t bgSample[4];
     BackgroundSample(bg, layout, ch, bgSample);
