@@ -88,3 +88,16 @@ TEST(Codecs2Registry, TruncatedFilesThroughTheKit)
         if (!row.decodes) EXPECT_STRNE(back.LastErrorText(), "");
     }
 }
+
+TEST(Codecs2Registry, ExtensionsOfTheSecondSetOfCodecs)
+{
+    const std::pair<const char*, uint32_t> rows[] = {
+        {"tga", kFormatTga}, {"PCX", kFormatPcx}, {"wbmp", kFormatWbmp}, {"wmf", kFormatWmf}, {"emf", kFormatWmf},
+        {"jp2", kFormatJp2}, {"j2k", kFormatJp2}, {"j2c", kFormatJpc},   {"jpc", kFormatJpc}, {"pgx", kFormatPgx},
+        {"pnm", kFormatPnm}, {"pgm", kFormatPnm}, {"ppm", kFormatPnm},   {"ras", kFormatRas}, {"mng", kFormatMng},
+        {"jng", kFormatMng}, {"ska", kFormatSka}, {"nef", kFormatRaw},   {"dng", kFormatRaw}, {"psd", kFormatPsd},
+    };
+    for (const auto& [ext, id] : rows) {
+        EXPECT_EQ(FormatIdFromExtension(ext), id) << ext;
+    }
+}
