@@ -184,6 +184,19 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t f
     return (top * (256 - fy) + bottom * fy + 32768) >> 16;
 }
 
+// The same sum with the four corner weights multiplied out once per pixel (integers: exact).
+struct Weights {
+    uint32_t w00, w01, w10, w11;
+    Weights(uint32_t fx, uint32_t fy)
+        : w00((256 - fx) * (256 - fy)), w01(fx * (256 - fy)), w10((256 - fx) * fy), w11(fx * fy)
+    {
+    }
+    uint32_t operator()(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const
+    {
+        return (a * w00 + b * w01 + c * w10 + d * w11 + 32768) >> 16;
+    }
+};
+
 Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w,
                           int32_t h)
 {
@@ -242,7 +255,8 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
                     if (inside) {
                         const uint8_t* p0 = pic.Row(int32_t(iy)) + ix * 3;
                         const uint8_t* p1 = p0 + pic.stride;
-                        for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(Lerp2(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3], fx, fy));
+                        const Weights wt(fx, fy);
+                        for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(wt(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3]));
                     } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
                         q[0] = q[1] = q[2] = kBackgroundGrey;
                     } else {

@@ -5,6 +5,8 @@
 //   call_ms     the whole call (maxSkew 10, edges on, crop on)
 //   ratio       call_ms / floor_ms (the goal is 2.0 or less)
 //   detect_ms   detection alone on one thread (DORVANE_THREADS=1; goal under 150 ms)
+//   cpu_ratio   processor time of the call (all its threads) / processor time of the floor: the
+//               work done, which a busy machine does not distort as it does the times above
 #include "deskew/dorvane.h"
 #include "deskew/picture_io.h"
 #include "deskew/skew_search.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <dirent.h>
 #include <cstdlib>
@@ -22,6 +25,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 enum class Kind { BilevelTiff, GreyPng, ColourJpeg };
 
@@ -79,14 +89,19 @@ void BM_Page(benchmark::State& state, Kind kind)
     const std::string src = SourceFile(kind);
     const std::string floorDst = TempFolder() + "/floor" + Extension(kind);
     const std::string dst = TempFolder() + "/out" + Extension(kind);
-    double floorMs = 0, callMs = 0, detectMs = 0;
+    double floorMs = 0, callMs = 0, detectMs = 0, floorCpu = 0, callCpu = 0;
     for (auto _ : state) {
+        const double c0 = CpuMs();
         const auto t0 = Clock::now();
         dorvane::Picture pic = dorvane::LoadPicture(src.c_str());
         dorvane::SavePicture(pic, floorDst.c_str());
         const auto t1 = Clock::now();
+        const double c1 = CpuMs();
         if (AutoDeskewImage(src.c_str(), dst.c_str(), 10, 1, 1) != 1) state.SkipWithError("call failed");
         const auto t2 = Clock::now();
+        const double c2 = CpuMs();
+        floorCpu += c1 - c0;
+        callCpu += c2 - c1;
         setenv("DORVANE_THREADS", "1", 1);
         const auto t3 = Clock::now();
         benchmark::DoNotOptimize(dorvane::DetectSkewAngle(pic, pic.width / 4, 20, 0.1, true));
@@ -101,6 +116,7 @@ void BM_Page(benchmark::State& state, Kind kind)
     state.counters["call_ms"] = callMs / n;
     state.counters["ratio"] = callMs / floorMs;
     state.counters["detect_ms"] = detectMs / n;
+    state.counters["cpu_ratio"] = callCpu / floorCpu;
 }
 
 BENCHMARK_CAPTURE(BM_Page, g4_tiff, Kind::BilevelTiff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
