@@ -150,7 +150,8 @@ inline int32_t MapCoord(int64_t i, int32_t n, int overflow)
 
 // Positions far outside the picture are pulled in to a range where floor() and the integer
 // arithmetic stay defined (NaN counts as far outside); the result is the same as for the
-// original position under every overflow rule except wrap, where it no longer matters.
+// original position except under the periodic rules (wrap, mirror), where a position a billion
+// pixels away means nothing anyway.
 inline double ClampPosition(double v)
 {
     constexpr double kFar = 1073741824.0;  // 2^30
@@ -175,7 +176,7 @@ constexpr int kPhases = 256;
 // weight, so a flat area stays exactly flat); row p starts at p * 2R. Built once per method.
 constexpr int kTableBits = 14;
 const int16_t* PhaseTable(int method);
-// The same weights arranged for 16-bit multiply-add over pairs of 4-channel pixels: per phase,
+// The same weights arranged for 16-bit multiply-add over pairs of pixels: per phase,
 // for each pair of taps (2q, 2q + 1), eight values w2q, w2q+1 repeated four times.
 const int16_t* PhasePairTable(int method);
 
@@ -186,11 +187,6 @@ inline int64_t FloorToInt(double v)
 {
     const int64_t t = int64_t(v);  // toward zero
     return t - (double(t) > v ? 1 : 0);
-}
-inline int32_t FloorToInt(float v)
-{
-    const int32_t t = int32_t(v);
-    return t - (float(t) > v ? 1 : 0);
 }
 
 // Splits a position into its integer part and a phase 0..255: n = floor(v * 256 + 0.5),
