@@ -189,7 +189,11 @@ TEST(Codecs2Jpeg2000, MalformedDataFails)
         const bool ok = DecodeInto(JpcDecode, bytes, back);
         // openjpeg decodes what it can of a cut stream; whatever happens, it must not crash
         // and a failure must say so.
-        if (!ok) EXPECT_FALSE(back.HasImage());
-        if (std::string(name) != "a third of the code stream") EXPECT_FALSE(ok);
+        if (!ok) {
+            EXPECT_FALSE(back.HasImage());
+        }
+        if (std::string(name) != "a third of the code stream") {
+            EXPECT_FALSE(ok);
+        }
     }
 }

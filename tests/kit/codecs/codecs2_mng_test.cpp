@@ -48,8 +48,9 @@ TEST(Codecs2Mng, StillRoundTrip)
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 17; ++x) {
                     ASSERT_EQ(back.AlphaAt(x, y), img->AlphaAt(x, y));
-                    if (img->AlphaAt(x, y) == 255)
+                    if (img->AlphaAt(x, y) == 255) {
                         ASSERT_EQ(back.PixelColorAt(x, y), img->PixelColorAt(x, y));
+                    }
                 }
         }
 }

@@ -110,7 +110,7 @@ std::vector<uint8_t> Channel(uint32_t w, uint32_t h, int depth, F f)
 }
 
 uint8_t R(uint32_t x, uint32_t y) { return uint8_t(x * 20 + y); }
-uint8_t G(uint32_t x, uint32_t y) { return uint8_t(200 - y * 9); }
+uint8_t G(uint32_t, uint32_t y) { return uint8_t(200 - y * 9); }
 uint8_t B(uint32_t x, uint32_t y) { return uint8_t(x == y ? 255 : 7); }
 uint8_t A(uint32_t x, uint32_t y) { return uint8_t(x * 30 + y * 3); }
 
@@ -154,7 +154,9 @@ TEST(Codecs2Psd, RgbAndGreyInEveryStorage)
                 const RgbQuad c = img.PixelColorAt(int(x), int(h - 1 - y));
                 const RgbQuad e = row.mode == 3 ? MakeRgbQuad(R(x, y), G(x, y), B(x, y)) : MakeRgbQuad(R(x, y), R(x, y), R(x, y));
                 ASSERT_EQ(c, e) << x << "," << y;
-                if (row.alpha) ASSERT_EQ(img.AlphaAt(int(x), int(h - 1 - y)), A(x, y));
+                if (row.alpha) {
+                    ASSERT_EQ(img.AlphaAt(int(x), int(h - 1 - y)), A(x, y));
+                }
             }
     }
 }

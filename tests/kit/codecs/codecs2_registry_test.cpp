@@ -85,7 +85,9 @@ TEST(Codecs2Registry, TruncatedFilesThroughTheKit)
         RasterImage back;
         EXPECT_EQ(back.Decode(bytes.data(), bytes.size(), row.id), row.decodes);
         EXPECT_EQ(back.HasImage(), row.decodes);
-        if (!row.decodes) EXPECT_STRNE(back.LastErrorText(), "");
+        if (!row.decodes) {
+            EXPECT_STRNE(back.LastErrorText(), "");
+        }
     }
 }
 
