@@ -26,7 +26,7 @@ namespace kitcodec {
 namespace {
 
 constexpr uint32_t kRasMagic = 0x59A66A95;
-constexpr uint32_t kRasOld = 0, kRasStandard = 1, kRasRle = 2, kRasRgb = 3;
+constexpr uint32_t kRasStandard = 1, kRasRle = 2, kRasRgb = 3;  // 0 is the old type, read as 1
 
 class RleReader {
 public:
