@@ -177,6 +177,29 @@ Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegree
     return out;
 }
 
+// 1 when bits lo..hi (inclusive) of a bilevel row are all set, 0 when all clear, else -1.
+int UniformBits(const uint8_t* row, int64_t lo, int64_t hi)
+{
+    const int64_t b0 = lo >> 3, b1 = hi >> 3;
+    const uint8_t m0 = uint8_t(0xFFu >> (lo & 7)), m1 = uint8_t(0xFF00u >> ((hi & 7) + 1));
+    if (b0 == b1) {
+        const uint8_t m = m0 & m1, v = row[b0] & m;
+        return v == m ? 1 : v == 0 ? 0 : -1;
+    }
+    const uint8_t first = row[b0] & m0, last = row[b1] & m1;
+    int all;
+    if (first == m0 && last == m1)
+        all = 1;
+    else if (first == 0 && last == 0)
+        all = 0;
+    else
+        return -1;
+    const uint8_t want = all ? 0xFF : 0x00;
+    for (int64_t b = b0 + 1; b < b1; ++b)
+        if (row[b] != want) return -1;
+    return all;
+}
+
 inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32_t fy)
 {
     const uint32_t top = a * (256 - fx) + b * fx;
@@ -219,6 +242,23 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
             uint8_t* d = out.Row(Y);
             uint32_t acc = 0;
             for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+                if (bilevel && (X & 7) == 0 && X + 8 <= w) {
+                    // Eight targets whose neighbours all lie in one uniform stretch of two
+                    // source rows come out uniform: one byte, no per-pixel work.
+                    const int64_t ixa = rw.sx >> 32, ixb = (rw.sx + 7 * rw.stepX) >> 32;
+                    const int64_t iya = rw.sy >> 32, iyb = (rw.sy + 7 * rw.stepY) >> 32;
+                    const int64_t lo = std::min(ixa, ixb), hi = std::max(ixa, ixb) + 1;
+                    if (iya == iyb && iya >= 0 && iya + 1 < H && lo >= 0 && hi < W) {
+                        const int u0 = UniformBits(pic.Row(int32_t(iya)), lo, hi);
+                        if (u0 >= 0 && u0 == UniformBits(pic.Row(int32_t(iya + 1)), lo, hi)) {
+                            d[X >> 3] = u0 ? 0xFF : 0x00;
+                            rw.sx += 7 * rw.stepX;
+                            rw.sy += 7 * rw.stepY;
+                            X += 7;
+                            continue;
+                        }
+                    }
+                }
                 const int64_t ix = rw.sx >> 32, iy = rw.sy >> 32;       // floor
                 const uint32_t fx = uint32_t(rw.sx >> 24) & 0xFF;       // note 6: 8-bit weights
                 const uint32_t fy = uint32_t(rw.sy >> 24) & 0xFF;
