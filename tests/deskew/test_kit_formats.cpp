@@ -129,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Writers, KitRoundTrip,
                                          RoundTrip{"j2k", kFormatJpc, 8, false, true}),
                          [](const testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.ext); });
 
+TEST(KitWriters, OwnPsdWriterIsReadByTheKit)
+{
+    if (!FindCodec(kFormatPsd)) GTEST_SKIP() << "the kit has no PSD reader in this build";
+    for (const Picture& pic : {Bilevel(45, 30), Grey(40, 32), Colour(48, 40)}) {
+        const std::vector<uint8_t> psd = dorvane::EncodeByWriter(*dorvane::FindWriter("psd"), pic);
+        const Picture back = dorvane::DecodeByReader(*dorvane::FindReader("psd"), psd.data(), psd.size());
+        EXPECT_EQ(MaxDifference(back, pic), 0) << (pic.IsBilevel() ? "bilevel" : pic.wasGrey ? "grey" : "colour");
+        EXPECT_EQ(back.xDpi, pic.xDpi);
+    }
+}
+
 TEST(KitWriters, TiffIsG4ForBilevelAndLzwOtherwise)
 {
     const dorvane::WriterEntry* tif = dorvane::FindWriter("tif");
