@@ -67,6 +67,54 @@ public:
     // The command line as the process got it (argv[1..]); tests may replace it.
     QStringList m_commandLine;
 
+    // ---- remembered parameters of the Image and Colors dialogs and Add Shadow ----------
+    // (cmd_image.cpp, cmd_colors.cpp, cmd_shadow.cpp): defaults at start, not saved.
+    float m_fRotateAngle = 12.345f;
+    int32_t m_nRotateInterpolation = 1;
+    int32_t m_nRotateOverflow = 0;
+    uint8_t m_bRotateKeepSize = 1;
+    uint8_t m_bResampleByFactor = 1;
+    float m_fResampleFactor = 2.0f;
+    uint32_t m_nResampleWidth = 100;
+    uint32_t m_nResampleHeight = 100;
+    uint8_t m_bResampleKeepRatio = 1;
+    uint8_t m_nResampleInterpolation = 2;
+    int32_t m_nSkewPivotX = 0;
+    int32_t m_nSkewPivotY = 0;
+    float m_fSkewX = 5.5f;
+    float m_fSkewY = -5.0f;
+    float m_fSkewSlopeX = 0.0f;  // set by the first OK
+    float m_fSkewSlopeY = 0.0f;
+    uint8_t m_bSkewInterpolate = 1;
+    uint8_t m_bCanvasEnlargeSides = 0;
+    int32_t m_nCanvasWidth = 800;
+    int32_t m_nCanvasHeight = 600;
+    int32_t m_nCanvasLeft = 20;
+    int32_t m_nCanvasRight = 20;
+    int32_t m_nCanvasTop = 10;
+    int32_t m_nCanvasBottom = 10;
+    uint8_t m_bCanvasCenterH = 1;
+    uint8_t m_bCanvasCenterV = 1;
+    uint8_t m_bCanvasKeepRatio = 0;
+    uint8_t m_bCanvasUseImageBackground = 0;
+    ColorRef m_crCanvasColor = 0xFFFFFF;
+    uint8_t m_nDecBpp = 4;
+    uint8_t m_bDecOptimized = 1;
+    uint8_t m_bDecErrorDiffusion = 0;
+    uint8_t m_bDecLimitColors = 0;
+    int32_t m_nDecColorLimit = 256;
+    uint8_t m_nIncBpp = 24;
+    uint8_t m_nDitherMethod = 0;
+    uint8_t m_byThresholdLevel = 128;
+    uint8_t m_bThresholdPreserve = 0;
+    int32_t m_nShadowOffsetX = -5;
+    int32_t m_nShadowOffsetY = 5;
+    uint8_t m_nShadowRadius = 7;
+    ColorRef m_clrShadowColor = 0x000000;
+    ColorRef m_clrShadowBackground = 0xFFFFFF;
+    uint8_t m_nShadowIntensity = 128;
+    uint8_t m_bShadowRelative = 0;
+
 private:
     Language m_language = Language::English;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
