@@ -167,11 +167,17 @@ struct Diffuser {
     }
 };
 
+// A finer search grid costs a few milliseconds to build and pays for itself on large pictures.
+int SearchGrid(const RasterImage& img)
+{
+    return int64_t(img.Width()) * img.Height() >= (int64_t(1) << 20) ? 4 : 3;
+}
+
 void DiffuseRows(RasterImage& img, RasterImage& work)
 {
     const int32_t w = img.Width(), h = img.Height();
     const bool paletteOut = work.BitsPerPixel() != 24;
-    const PaletteSearch target(work);
+    const PaletteSearch target(work, SearchGrid(img));
     PaletteMemo targetMemo(target);
     const bool paletteIn = img.BitsPerPixel() != 24;
     const PaletteSearch source = paletteIn ? PaletteSearch(img) : PaletteSearch();
@@ -266,7 +272,7 @@ bool DecreaseBpp(RasterImage& img, uint32_t targetBpp, bool errorDiffusion, cons
     if (errorDiffusion) {
         DiffuseRows(img, work);
     } else {
-        const PaletteSearch target(work);
+        const PaletteSearch target(work, SearchGrid(img));
         kitops::RunRows(img, 0, h, int64_t(w) * 24, [&](int32_t y) {
             std::vector<uint8_t> bgr(size_t(w) * 3);
             PaletteMemo memo(target);
