@@ -116,7 +116,7 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
         t += s;
     }
 
-    // The black pixels, relative to the centre; whole white bytes are passed over at once.
+    // The black pixels; whole white bytes are passed over at once.
     std::vector<int32_t> px, py;
     const int32_t cx = int32_t(W / 2), cy = int32_t(H / 2);
     for (int32_t y = 0; y < bmp.height; ++y) {
