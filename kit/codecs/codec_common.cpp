@@ -144,4 +144,13 @@ void SetGreyRamp(RasterImage& img, uint32_t count)
     }
 }
 
+void TwoBitToFourBit(const uint8_t* src, uint8_t* dst, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t v = uint8_t((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
+        uint8_t& b = dst[x >> 1];
+        b = (x & 1) ? uint8_t((b & 0xF0) | v) : uint8_t((b & 0x0F) | (v << 4));
+    }
+}
+
 }  // namespace kitcodec

@@ -10,6 +10,7 @@
 //   ReadWholeStream    the rest of a stream into memory, with a cap
 //   DpiFromPerMetre    pixels per metre to dots per inch
 //   IsGreyRamp         the palette is entry i = (i, i, i) scaled to its size (0..255)
+//   TwoBitToFourBit    a row of 2-bit values (four per byte) as 4-bit values (two per byte)
 //
 // Rules every codec follows:
 //  1. A decoder writes into the image passed in: Create() first (which keeps the record),
@@ -129,5 +130,8 @@ int32_t DpiFromPerCentimetre(double perCm);
 bool IsGreyRamp(const RgbQuad* palette, uint32_t count);
 // Sets the first count entries of the image's palette to that ramp.
 void SetGreyRamp(RasterImage& img, uint32_t count);
+
+// The kit has no 2-bit depth: such rows are stored as 4 bits, values kept.
+void TwoBitToFourBit(const uint8_t* src, uint8_t* dst, int32_t width);
 
 }  // namespace kitcodec

@@ -95,12 +95,8 @@ void ConvertRow(RasterImage& img, RowKind kind, const uint8_t* src, int32_t y)
     switch (kind) {
     case RowKind::Direct:
         break;
-    case RowKind::TwoBit:  // four 2-bit values per byte -> two nibbles per byte
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t v = uint8_t((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
-            uint8_t& b = dst[x >> 1];
-            b = (x & 1) ? uint8_t((b & 0xF0) | v) : uint8_t((b & 0x0F) | (v << 4));
-        }
+    case RowKind::TwoBit:
+        TwoBitToFourBit(src, dst, w);
         break;
     case RowKind::GreyAlpha: {
         uint8_t* a = img.AlphaPlane() + size_t(y) * size_t(w);

@@ -317,11 +317,7 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
                 dst[x] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
             }
         } else if (p.bps == 2) {
-            for (int32_t x = 0; x < w; ++x) {
-                const uint8_t v = uint8_t((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
-                uint8_t& o = dst[x >> 1];
-                o = (x & 1) ? uint8_t((o & 0xF0) | v) : uint8_t((o & 0x0F) | (v << 4));
-            }
+            TwoBitToFourBit(src, dst, w);
         } else {
             std::memcpy(dst, src, packedBytes);
             dst[packedBytes - 1] &= lastMask;

@@ -5,14 +5,18 @@
 //   SameColours      equal size and every pixel's colour equal
 //   SaveForInspection writes actual and expected images as PNG beside the test's output
 //   ReadFile, WriteFile, DataPath
+//   GifInMemory      giflib's own reader over bytes in memory (DGifSlurp done), closed with it
 #pragma once
 
 #include "kit/codecs/codec_registry.h"
 #include "kit/raster_image.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,5 +110,39 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& data)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
+
+// giflib's reading of a whole GIF in memory: every block in SavedImages, de-interlaced.
+class GifInMemory {
+public:
+    explicit GifInMemory(const std::vector<uint8_t>& bytes) : m_bytes(bytes)
+    {
+        int error = 0;
+        m_gif = DGifOpen(this, [](GifFileType* g, GifByteType* buf, int n) -> int {
+            auto* self = static_cast<GifInMemory*>(g->UserData);
+            const size_t k = std::min(size_t(n), self->m_bytes.size() - self->m_pos);
+            std::memcpy(buf, self->m_bytes.data() + self->m_pos, k);
+            self->m_pos += k;
+            return int(k);
+        }, &error);
+        if (m_gif && DGifSlurp(m_gif) != GIF_OK) {
+            DGifCloseFile(m_gif, &error);
+            m_gif = nullptr;
+        }
+    }
+    ~GifInMemory()
+    {
+        int error = 0;
+        if (m_gif) DGifCloseFile(m_gif, &error);
+    }
+    GifInMemory(const GifInMemory&) = delete;
+    GifInMemory& operator=(const GifInMemory&) = delete;
+    GifFileType* operator->() const { return m_gif; }
+    GifFileType* get() const { return m_gif; }
+
+private:
+    const std::vector<uint8_t>& m_bytes;
+    size_t m_pos = 0;
+    GifFileType* m_gif = nullptr;
+};
 
 }  // namespace codectest

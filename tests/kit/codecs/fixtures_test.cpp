@@ -232,25 +232,12 @@ TEST(Fixtures, InterlacedGifMatchesGiflib)
     const std::vector<uint8_t> bytes = ReadFile(DataPath("codecs/interlaced.gif"));
     RasterImage img = Load("interlaced.gif");
     EXPECT_EQ(img.BitsPerPixel(), 4);
-    struct Reader {
-        const std::vector<uint8_t>* b;
-        size_t pos;
-    } reader{&bytes, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, [](GifFileType* g, GifByteType* buf, int n) -> int {
-        auto* r = static_cast<Reader*>(g->UserData);
-        const size_t k = std::min(size_t(n), r->b->size() - r->pos);
-        std::memcpy(buf, r->b->data() + r->pos, k);
-        r->pos += k;
-        return int(k);
-    }, &error);
-    ASSERT_NE(gif, nullptr);
-    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    GifInMemory gif(bytes);
+    ASSERT_NE(gif.get(), nullptr);
     const SavedImage& si = gif->SavedImages[0];
     for (int y = 0; y < si.ImageDesc.Height; ++y)
         for (int x = 0; x < si.ImageDesc.Width; ++x)
             ASSERT_EQ(img.PixelIndexAtFast(x, img.Height() - 1 - y), si.RasterBits[size_t(y) * size_t(si.ImageDesc.Width) + size_t(x)]);
-    DGifCloseFile(gif, &error);
 }
 
 TEST(Fixtures, BmpAndIcoFilesMatchTheirExpectedPictures)

@@ -22,32 +22,6 @@ std::vector<uint8_t> Mosaic(RasterImage& img, const char* comment = nullptr)
     return out.TakeBuffer();
 }
 
-struct Slurped {
-    GifFileType* gif = nullptr;
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-    ~Slurped()
-    {
-        int e = 0;
-        if (gif) DGifCloseFile(gif, &e);
-    }
-};
-
-// giflib's own reading of every block.
-void Slurp(Slurped& s)
-{
-    int error = 0;
-    s.gif = DGifOpen(&s, [](GifFileType* g, GifByteType* buf, int n) -> int {
-        auto* r = static_cast<Slurped*>(g->UserData);
-        const size_t k = std::min(size_t(n), r->bytes.size() - r->pos);
-        std::memcpy(buf, r->bytes.data() + r->pos, k);
-        r->pos += k;
-        return int(k);
-    }, &error);
-    ASSERT_NE(s.gif, nullptr);
-    ASSERT_EQ(DGifSlurp(s.gif), GIF_OK);
-}
-
 uint32_t ColourOf(const RasterImage& img, int32_t x, int32_t row)
 {
     const RgbQuad c = img.PixelColorAtFast(x, row);
@@ -58,20 +32,19 @@ uint32_t ColourOf(const RasterImage& img, int32_t x, int32_t row)
 // index in place of the writer's hash.
 void CheckTiles(RasterImage& img, const std::vector<uint8_t>& bytes)
 {
-    Slurped s;
-    s.bytes = bytes;
-    Slurp(s);
+    GifInMemory gif(bytes);
+    ASSERT_NE(gif.get(), nullptr);
     const int32_t W = img.Width(), H = img.Height();
     const int tilesX = (W + 16) / 17, tilesY = (H + 14) / 15;
-    ASSERT_EQ(s.gif->ImageCount, tilesX * tilesY);
-    EXPECT_EQ(s.gif->SColorMap, nullptr);
+    ASSERT_EQ(gif->ImageCount, tilesX * tilesY);
+    EXPECT_EQ(gif->SColorMap, nullptr);
     const bool transparent = img.HasTransparency();
     const RgbQuad key = img.TransparentColor();
     const uint32_t keyColour = transparent ? uint32_t(key.rgbRed) << 16 | uint32_t(key.rgbGreen) << 8 | key.rgbBlue : 0;
     int n = 0;
     for (int ty = 0; ty < tilesY; ++ty)
         for (int tx = 0; tx < tilesX; ++tx, ++n) {
-            const SavedImage& si = s.gif->SavedImages[n];
+            const SavedImage& si = gif->SavedImages[n];
             const int x = tx * 17, y = ty * 15, w = std::min(17, W - x), h = std::min(15, H - y);
             ASSERT_EQ(si.ImageDesc.Left, x);
             ASSERT_EQ(si.ImageDesc.Top, y);
@@ -103,7 +76,7 @@ void CheckTiles(RasterImage& img, const std::vector<uint8_t>& bytes)
                 }
             }
             GraphicsControlBlock gcb{};
-            ASSERT_EQ(DGifSavedExtensionToGCB(s.gif, n, &gcb), GIF_OK);
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), n, &gcb), GIF_OK);
             EXPECT_EQ(gcb.DisposalMode, 0);
             EXPECT_EQ(gcb.DelayTime, 0);
             EXPECT_EQ(gcb.TransparentColor, transparent ? 0 : -1);

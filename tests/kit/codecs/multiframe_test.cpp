@@ -369,20 +369,8 @@ TEST(GifCodeStreams, EveryCodingDecodesWithGiflib)
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(img.Encode(bytes, kFormatGif));
             // giflib's own reader, not ours.
-            struct Reader {
-                const std::vector<uint8_t>* data;
-                size_t pos;
-            } reader{&bytes, 0};
-            int error = 0;
-            GifFileType* gif = DGifOpen(&reader, [](GifFileType* g, GifByteType* buf, int n) -> int {
-                auto* r = static_cast<Reader*>(g->UserData);
-                const size_t k = std::min(size_t(n), r->data->size() - r->pos);
-                std::memcpy(buf, r->data->data() + r->pos, k);
-                r->pos += k;
-                return int(k);
-            }, &error);
-            ASSERT_NE(gif, nullptr);
-            ASSERT_EQ(DGifSlurp(gif), GIF_OK) << "coding " << coding << " bpp " << bpp;
+            GifInMemory gif(bytes);
+            ASSERT_NE(gif.get(), nullptr) << "coding " << coding << " bpp " << bpp;
             ASSERT_EQ(gif->ImageCount, 1);
             const GifByteType* raster = gif->SavedImages[0].RasterBits;
             bool same = true;
@@ -390,7 +378,6 @@ TEST(GifCodeStreams, EveryCodingDecodesWithGiflib)
                 for (int32_t x = 0; x < 301; ++x)
                     same = same && raster[size_t(y) * 301 + size_t(x)] == img.PixelIndexAtFast(x, 76 - y);
             EXPECT_TRUE(same) << "coding " << coding << " bpp " << bpp;
-            DGifCloseFile(gif, &error);
         }
     }
     // RLE of a flat picture is far smaller than uncompressed.
