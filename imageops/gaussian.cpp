@@ -24,6 +24,9 @@
 //     with exactly the arithmetic of note 5, so it equals gathering each column, running
 //     BlurLine on it and scattering it back; working row by row keeps memory access contiguous
 //     and lets the rows run on several threads.
+//  8. Inside GaussianSmooth the table entries are formed on the fly: float(v) * kernel[j] is the
+//     same single-precision product the table holds, and a loop of products over contiguous
+//     bytes vectorises where table look-ups cannot. The sums keep their order (j ascending).
 #include "imageops/gaussian.h"
 
 #include "imageops/decrease_bpp.h"
@@ -59,8 +62,8 @@ inline uint8_t Store(double r)
 }
 
 // The column pass for output row y (note 7).
-void BlurColumnsRow(const float* table, const float* kernel, int n, const RasterImage& src, RasterImage& dst,
-                    int32_t y, size_t bytes, std::vector<double>& acc)
+void BlurColumnsRow(const float* kernel, int n, const RasterImage& src, RasterImage& dst, int32_t y, size_t bytes,
+                    std::vector<double>& acc)
 {
     const int32_t h = src.Height();
     const int mid = n / 2;
@@ -71,8 +74,8 @@ void BlurColumnsRow(const float* table, const float* kernel, int n, const Raster
     if (lo == 0 && hi == n - 1) {
         for (int j = 0; j < n; ++j) {
             const uint8_t* in = src.Row(y + j - mid);
-            const float* t = table + size_t(j) * 256;
-            for (size_t i = 0; i < bytes; ++i) acc[i] += double(t[in[i]]);
+            const float k = kernel[j];  // note 8
+            for (size_t i = 0; i < bytes; ++i) acc[i] += double(float(in[i]) * k);
         }
         for (size_t i = 0; i < bytes; ++i) out[i] = Store(acc[i]);
         return;
@@ -85,6 +88,31 @@ void BlurColumnsRow(const float* table, const float* kernel, int n, const Raster
         for (size_t i = 0; i < bytes; ++i) acc[i] += double(in[i]) * k;
     }
     for (size_t i = 0; i < bytes; ++i) out[i] = Store(acc[i] / scale);
+}
+
+// One row as BlurLine computes it (notes 5 and 8): the middle bytes as a contiguous sum of
+// products, the ends per pixel.
+void BlurRow(const float* table, const float* kernel, int n, const uint8_t* src, uint8_t* dst, int32_t count,
+             int step, std::vector<double>& acc)
+{
+    const int mid = n / 2;
+    if (count < n + 2 * mid) {
+        BlurLine(table, kernel, n, src, dst, count, step);
+        return;
+    }
+    // The ends: BlurLine on the first and last pixels, each with the neighbours it reaches.
+    BlurLine(table, kernel, n, src, dst, 2 * mid, step);
+    const int32_t tail = count - 2 * mid;
+    BlurLine(table, kernel, n, src + size_t(tail) * step, dst + size_t(tail) * step, 2 * mid, step);
+    // The middle: pixels mid .. count - mid - 1.
+    const size_t first = size_t(mid) * step, end = size_t(count - mid) * step;
+    acc.assign(end - first, 0.0);
+    for (int j = 0; j < n; ++j) {
+        const uint8_t* in = src + first + size_t(j) * step - size_t(mid) * step;
+        const float k = kernel[j];
+        for (size_t i = 0; i < end - first; ++i) acc[i] += double(float(in[i]) * k);
+    }
+    for (size_t i = 0; i < end - first; ++i) dst[first + i] = Store(acc[i]);
 }
 
 bool Smooth(RasterImage& img, float radius, RasterImage* dest, RasterImage& ctl)
@@ -107,14 +135,15 @@ bool Smooth(RasterImage& img, float radius, RasterImage* dest, RasterImage& ctl)
     const size_t rowBytes = size_t(w) * size_t(step);
 
     RunItems(ctl, h, int64_t(rowBytes) * n, 0, 50, [&](int32_t y) {
-        BlurLine(table.data(), kernel.data(), n, img.Row(y), tmpX.Row(y), w, step);
+        thread_local std::vector<double> acc;
+        BlurRow(table.data(), kernel.data(), n, img.Row(y), tmpX.Row(y), w, step, acc);
     });
     RasterImage tmpY(tmpX, false, true, true);
     if (!tmpY.HasImage()) return img.Fail(tmpY.LastErrorText());
     if (ctl.AbortFlag() == 0) {
         RunItems(ctl, h, int64_t(rowBytes) * n, 50, 50, [&](int32_t y) {
             thread_local std::vector<double> acc;
-            BlurColumnsRow(table.data(), kernel.data(), n, tmpX, tmpY, y, rowBytes, acc);
+            BlurColumnsRow(kernel.data(), n, tmpX, tmpY, y, rowBytes, acc);
         });
     }
 
