@@ -19,6 +19,14 @@
 //     values read are the same.
 //  5. Neighbours outside the picture receive nothing; the top row passes nothing upwards and
 //     the last column nothing to the right.
+//  6. Large 24-bit pictures are diffused on several threads as a wavefront, in place in the
+//     source rows (they are the error buffer and are replaced at the end). Pixel (x, y) receives
+//     its shares from row y - 1 (from x - 1, x, x + 1) and then from (x - 1, y); so row y may take
+//     pixel x once row y - 1 has finished pixel x + 2. Then every pixel sees the same shares in
+//     the same order as in the serial scan and the result is identical. Rows publish how far they
+//     are with release stores; the row above waits for them with acquire loads. After an abort
+//     the rows stop (the result is thrown away by its caller).
+//  7. SetDecreaseBppThreads fixes the thread count (tests compare one thread with several).
 #include "imageops/decrease_bpp.h"
 
 #include "imageops/op_support.h"
@@ -26,10 +34,15 @@
 #include "kit/row_ops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
+
+std::atomic<int> g_threads{0};
 
 constexpr char kTargetAboveSource[] = "DecreaseBpp: target BPP greater than source BPP";
 
@@ -173,10 +186,38 @@ int SearchGrid(const RasterImage& img)
     return int64_t(img.Width()) * img.Height() >= (int64_t(1) << 20) ? 4 : 3;
 }
 
+// Pixels x0 .. x1 - 1 of one row (note 2): cur holds the row's colours as B, G, R, next the row
+// above (null for the top row), out the work image's row.
+void DiffuseSpan(uint8_t* cur, uint8_t* next, uint8_t* out, int bpp, int32_t w, int32_t x0, int32_t x1,
+                 const PaletteSearch& target, PaletteMemo& memo, const Diffuser& diff)
+{
+    for (int32_t x = x0; x < x1; ++x) {
+        uint8_t* c = cur + size_t(x) * 3;
+        int32_t e[3];
+        if (bpp != 24) {
+            const uint8_t i = memo(c[2], c[1], c[0]);
+            PutIndex(out, bpp, x, i);
+            const RgbQuad& q = target.Entry(i);
+            e[0] = int32_t(c[0]) - q.rgbBlue;
+            e[1] = int32_t(c[1]) - q.rgbGreen;
+            e[2] = int32_t(c[2]) - q.rgbRed;
+        } else {
+            std::memcpy(out + size_t(x) * 3, c, 3);
+            e[0] = e[1] = e[2] = 0;
+        }
+        if (x + 1 < w) diff.Add(c + 3, 7, e);
+        if (next) {
+            uint8_t* n = next + size_t(x) * 3;
+            if (x > 0) diff.Add(n - 3, 2, e);
+            diff.Add(n, 4, e);
+            if (x + 1 < w) diff.Add(n + 3, 1, e);
+        }
+    }
+}
+
 void DiffuseRows(RasterImage& img, RasterImage& work)
 {
     const int32_t w = img.Width(), h = img.Height();
-    const bool paletteOut = work.BitsPerPixel() != 24;
     const PaletteSearch target(work, SearchGrid(img));
     PaletteMemo targetMemo(target);
     const bool paletteIn = img.BitsPerPixel() != 24;
@@ -186,40 +227,81 @@ void DiffuseRows(RasterImage& img, RasterImage& work)
 
     std::vector<uint8_t> cur(size_t(w) * 3), next(size_t(w) * 3);
     ReadRowBgr(img, 0, cur.data());
-    const int bpp = work.BitsPerPixel();
     for (int32_t y = 0; y < h; ++y) {
         if (img.AbortFlag() != 0) break;
         img.SetProgressPercent(int32_t(int64_t(y) * 100 / h));
         const bool above = y + 1 < h;
         if (above) ReadRowBgr(img, y + 1, next.data());
-        uint8_t* out = work.Row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t* c = &cur[size_t(x) * 3];
-            int32_t e[3];
-            if (paletteOut) {
-                const uint8_t i = targetMemo(c[2], c[1], c[0]);
-                PutIndex(out, bpp, x, i);
-                const RgbQuad& q = target.Entry(i);
-                e[0] = int32_t(c[0]) - q.rgbBlue;
-                e[1] = int32_t(c[1]) - q.rgbGreen;
-                e[2] = int32_t(c[2]) - q.rgbRed;
-            } else {
-                std::memcpy(out + size_t(x) * 3, c, 3);
-                e[0] = e[1] = e[2] = 0;
-            }
-            if (x + 1 < w) diff.Add(c + 3, 7, e);
-            if (above) {
-                uint8_t* n = &next[size_t(x) * 3];
-                if (x > 0) diff.Add(n - 3, 2, e);
-                diff.Add(n, 4, e);
-                if (x + 1 < w) diff.Add(n + 3, 1, e);
-            }
-        }
+        DiffuseSpan(cur.data(), above ? next.data() : nullptr, work.Row(y), work.BitsPerPixel(), w, 0, w, target,
+                    targetMemo, diff);
         cur.swap(next);
     }
 }
 
+// Note 6: a 24-bit source diffused on several threads, in place in its own rows.
+void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
+{
+    const int32_t w = img.Width(), h = img.Height();
+    const PaletteSearch target(work, SearchGrid(img));
+    const int bpp = work.BitsPerPixel();
+    std::unique_ptr<std::atomic<int32_t>[]> done(new std::atomic<int32_t>[size_t(h)]);
+    for (int32_t y = 0; y < h; ++y) done[size_t(y)].store(0, std::memory_order_relaxed);
+    std::atomic<int32_t> nextRow{0};
+    std::atomic<int64_t> rowsDone{0};
+    std::atomic<bool> stop{false};
+    constexpr int32_t kChunk = 64;
+
+    auto worker = [&]() {
+        PaletteMemo memo(target);
+        const Diffuser diff{};
+        for (;;) {
+            const int32_t y = nextRow.fetch_add(1, std::memory_order_relaxed);
+            if (y >= h) return;
+            if (stop.load(std::memory_order_relaxed) || img.AbortFlag() != 0) {
+                stop.store(true, std::memory_order_relaxed);
+                return;
+            }
+            uint8_t* cur = img.Row(y);
+            uint8_t* next = y + 1 < h ? img.Row(y + 1) : nullptr;
+            uint8_t* out = work.Row(y);
+            for (int32_t x0 = 0; x0 < w; x0 += kChunk) {
+                const int32_t x1 = std::min(w, x0 + kChunk);
+                if (y > 0) {
+                    const int32_t need = std::min(w, x1 + 2);
+                    for (int spins = 0; done[size_t(y - 1)].load(std::memory_order_acquire) < need; ++spins) {
+                        if (stop.load(std::memory_order_relaxed)) return;
+                        if (spins > 64) std::this_thread::yield();
+                    }
+                }
+                DiffuseSpan(cur, next, out, bpp, w, x0, x1, target, memo, diff);
+                done[size_t(y)].store(x1, std::memory_order_release);
+            }
+            const int64_t d = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+            kitops::RaiseProgress(img, int32_t(d * 100 / h));
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool) t.join();
+}
+
+int DiffusionThreads(const RasterImage& img, const RasterImage& work)
+{
+    if (img.BitsPerPixel() != 24 || work.BitsPerPixel() == 24 || img.Height() < 2) return 1;
+    const int forced = g_threads.load(std::memory_order_relaxed);
+    if (forced > 0) return forced;
+    if (int64_t(img.Width()) * img.Height() < (int64_t(1) << 18)) return 1;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return int(std::clamp<unsigned>(hw, 1, 8));
+}
+
 }  // namespace
+
+void SetDecreaseBppThreads(int threads)
+{
+    g_threads.store(threads < 0 ? 0 : threads, std::memory_order_relaxed);
+}
 
 uint32_t StandardPalette(int bpp, RgbQuad* out)
 {
@@ -270,7 +352,9 @@ bool DecreaseBpp(RasterImage& img, uint32_t targetBpp, bool errorDiffusion, cons
 
     const int32_t w = img.Width(), h = img.Height();
     if (errorDiffusion) {
-        DiffuseRows(img, work);
+        const int threads = DiffusionThreads(img, work);
+        if (threads > 1) DiffuseRowsWavefront(img, work, threads);
+        else DiffuseRows(img, work);
     } else {
         const PaletteSearch target(work, SearchGrid(img));
         kitops::RunRows(img, 0, h, int64_t(w) * 24, [&](int32_t y) {

@@ -4,6 +4,7 @@
 //                       palette, optionally with the editor's own error diffusion
 //   SetDefaultPalette   the standard palette of the image's depth
 //   StandardPalette     the standard palette of a depth as a table (2, 16 or 256 entries)
+//   SetDecreaseBppThreads   thread count of the diffusion (0 = automatic; tests compare 1 and many)
 #pragma once
 
 #include "kit/raster_image.h"
@@ -38,6 +39,10 @@ bool DecreaseBpp(RasterImage& img, uint32_t targetBpp, bool errorDiffusion,
 // 1 bit: black, white. 4 bits: the 16 colours of the standard 16-colour table. 8 bits: the
 // standard 256-colour table. Other depths (24) and images without a bitmap: nothing changes.
 void SetDefaultPalette(RasterImage& img);
+
+// Threads for the diffusion of large 24-bit pictures: 0 chooses by size and machine (the
+// default), 1 forces the serial scan, more forces that many threads. The result is the same.
+void SetDecreaseBppThreads(int threads);
 
 // The standard table of 1, 4 or 8 bits (fourth bytes 0) into out, which holds 2^bpp entries.
 // Returns the number of entries written (0 for other depths).

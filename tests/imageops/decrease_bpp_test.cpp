@@ -293,3 +293,42 @@ TEST(DecreaseBpp, AbortLeavesRowsUnconvertedAndSucceeds)
         EXPECT_EQ(copy->AbortFlag(), 1) << "the live abort flag survives the take-over";
     }
 }
+
+// The wavefront on several threads gives the serial scan's result, for every thread count.
+TEST(DecreaseBpp, DiffusionThreadsGiveTheSerialResult)
+{
+    struct Case {
+        const char* what;
+        int32_t w, h;
+        uint32_t target;
+    } cases[] = {
+        {"large picture to 8 bits", 700, 500, 8},
+        {"to 4 bits", 333, 97, 4},
+        {"to 1 bit, narrower than a chunk", 50, 40, 1},
+        {"two rows", 300, 2, 8},
+    };
+    for (const Case& c : cases) {
+        RasterImage src(c.w, c.h, 24);
+        Lcg rng(uint32_t(c.w + c.h));
+        for (int32_t y = 0; y < c.h; ++y) {
+            uint8_t* row = src.Row(y);
+            for (int32_t i = 0; i < c.w * 3; ++i) row[i] = uint8_t((i / 7 + y * 3) + rng.Next() % 40);
+        }
+        SetDecreaseBppThreads(1);
+        RasterImage serial(src);
+        ASSERT_TRUE(DecreaseBpp(serial, c.target, true)) << c.what;
+        for (int threads : {2, 3, 8}) {
+            SetDecreaseBppThreads(threads);
+            RasterImage parallel(src);
+            ASSERT_TRUE(DecreaseBpp(parallel, c.target, true)) << c.what;
+            ASSERT_EQ(parallel.ImageSize(), serial.ImageSize());
+            EXPECT_EQ(std::memcmp(parallel.Bits(), serial.Bits(), serial.ImageSize()), 0) << c.what << ", " << threads << " threads";
+        }
+        // An abort before the start: rows stay as allocated, the call succeeds.
+        RasterImage stopped(src);
+        stopped.SetAbortFlag(1);
+        ASSERT_TRUE(DecreaseBpp(stopped, c.target, true)) << c.what;
+        EXPECT_EQ(stopped.Bits()[0], 0) << c.what;
+    }
+    SetDecreaseBppThreads(0);
+}
