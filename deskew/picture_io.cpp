@@ -3,11 +3,14 @@
 //   LowerExtension, FindReader, FindWriter, ReaderExtensions, WriterExtensions,
 //   DecodeByReader, DecodeByContent, EncodeByWriter, LoadPicture, SavePicture, ReadWholeFile
 //
+// DICOM, AVI and HD Photo files are decoded in a helper process (isolated_decode.h).
+//
 // Output decisions: JPEG at quality 90 (grey for bilevel and grey pictures); TIFF as CCITT G4 for
 // bilevel pictures and LZW otherwise; 256-colour formats (GIF, ICO) through the small quantiser;
 // bilevel-only formats (fax, WBMP, PBM) threshold grey at 128; the resolution goes along.
 #include "deskew/picture_io.h"
 
+#include "deskew/isolated_decode.h"
 #include "deskew/kit_bridge.h"
 #include "deskew/own_formats.h"
 #include "deskew/resample.h"
@@ -212,11 +215,11 @@ Picture DecodeByReader(const ReaderEntry& reader, const uint8_t* data, size_t si
     case ReaderKind::Dcx:
         return DecodeDcx(data, size, DecodePcx);
     case ReaderKind::Dicom:
-        return DecodeDicom(data, size);
+        return DecodeIsolated(IsolatedFormat::Dicom, data, size);
     case ReaderKind::Avi:
-        return DecodeAviFirstFrame(data, size);
+        return DecodeIsolated(IsolatedFormat::Avi, data, size);
     case ReaderKind::HdPhoto:
-        return DecodeHdPhoto(data, size);
+        return DecodeIsolated(IsolatedFormat::HdPhoto, data, size);
     }
     return Picture();
 }
@@ -225,9 +228,9 @@ Picture DecodeByContent(const uint8_t* data, size_t size)
 {
     if (IsPnm(data, size)) return DecodePnm(data, size);
     if (IsDcx(data, size)) return DecodeDcx(data, size, DecodePcx);
-    if (IsDicom(data, size)) return DecodeDicom(data, size);
-    if (IsAvi(data, size)) return DecodeAviFirstFrame(data, size);
-    if (IsHdPhoto(data, size)) return DecodeHdPhoto(data, size);
+    if (IsDicom(data, size)) return DecodeIsolated(IsolatedFormat::Dicom, data, size);
+    if (IsAvi(data, size)) return DecodeIsolated(IsolatedFormat::Avi, data, size);
+    if (IsHdPhoto(data, size)) return DecodeIsolated(IsolatedFormat::HdPhoto, data, size);
     return KitDecode(data, size, kFormatUnknown);
 }
 

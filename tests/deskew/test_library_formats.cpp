@@ -16,6 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -156,6 +157,34 @@ TEST(HdPhoto, LosslessRoundTrip)
     EXPECT_TRUE(gb.wasGrey);
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 40; ++x) ASSERT_EQ(gb.Row(y)[3 * x] >= 128, bl.BitAt(x, y)) << x << "," << y;
+}
+
+// Damaged files on which GDCM stops the process and jxrlib reads out of bounds: decoded in the
+// helper process, they fail like any undecodable file and the caller lives on.
+TEST(IsolatedDecoding, DamagedFilesFailWithoutTakingTheHostDown)
+{
+    for (const char* name : {"damaged.dcm", "damaged.wdp"}) {
+        const std::string path = std::string(SUITE_TEST_DATA) + "/deskew/bad/" + name;
+        EXPECT_THROW(dorvane::LoadPicture(path.c_str()), dorvane::PictureError) << name;
+        hosttest::TempDir dir;
+        const hosttest::HostResult r = hosttest::RunHost({path, dir / "out.png", "10", "1", "1"});
+        EXPECT_EQ(r.exitCode, 1) << name << ": " << r.output;
+        EXPECT_EQ(r.output, "-1\n") << name;
+    }
+}
+
+TEST(IsolatedDecoding, MissingHelperFailsTheLoad)
+{
+    const char* saved = std::getenv("DORVANE_DECODE_HELPER");
+    const std::string keep = saved ? saved : "";
+    setenv("DORVANE_DECODE_HELPER", "/nonexistent/dorvane-decode", 1);
+    const std::vector<uint8_t> hdp = dorvane::EncodeHdPhoto(dorvane::MakeRgb24(8, 8));
+    EXPECT_THROW(dorvane::DecodeByContent(hdp.data(), hdp.size()), dorvane::PictureError);
+    if (saved)
+        setenv("DORVANE_DECODE_HELPER", keep.c_str(), 1);
+    else
+        unsetenv("DORVANE_DECODE_HELPER");
+    EXPECT_EQ(dorvane::DecodeByContent(hdp.data(), hdp.size()).width, 8);
 }
 
 }  // namespace
