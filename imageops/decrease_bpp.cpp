@@ -24,8 +24,9 @@
 //     its shares from row y - 1 (from x - 1, x, x + 1) and then from (x - 1, y); so row y may take
 //     pixel x once row y - 1 has finished pixel x + 2. Then every pixel sees the same shares in
 //     the same order as in the serial scan and the result is identical. Rows publish how far they
-//     are with release stores; the row above waits for them with acquire loads. After an abort
-//     the rows stop (the result is thrown away by its caller).
+//     are with release stores; the row above waits for them with acquire loads, spinning briefly
+//     and then sleeping on the word. After an abort the rows stop (the result is thrown away by
+//     its caller); every row given up is published as finished, so no thread sleeps for ever.
 //  7. SetDecreaseBppThreads fixes the thread count (tests compare one thread with several).
 #include "imageops/decrease_bpp.h"
 
@@ -238,6 +239,13 @@ void DiffuseRows(RasterImage& img, RasterImage& work)
     }
 }
 
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Note 6: a 24-bit source diffused on several threads, in place in its own rows.
 void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
 {
@@ -249,8 +257,14 @@ void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
     std::atomic<int32_t> nextRow{0};
     std::atomic<int64_t> rowsDone{0};
     std::atomic<bool> stop{false};
-    constexpr int32_t kChunk = 64;
+    constexpr int32_t kChunk = 256;
 
+    // A row given up after an abort still publishes itself as finished, so that the row above,
+    // blocked on it, wakes up and gives up too.
+    auto publish = [&](int32_t y, int32_t x) {
+        done[size_t(y)].store(x, std::memory_order_release);
+        done[size_t(y)].notify_all();
+    };
     auto worker = [&]() {
         PaletteMemo memo(target);
         const Diffuser diff{};
@@ -259,7 +273,8 @@ void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
             if (y >= h) return;
             if (stop.load(std::memory_order_relaxed) || img.AbortFlag() != 0) {
                 stop.store(true, std::memory_order_relaxed);
-                return;
+                publish(y, w);
+                continue;
             }
             uint8_t* cur = img.Row(y);
             uint8_t* next = y + 1 < h ? img.Row(y + 1) : nullptr;
@@ -267,14 +282,27 @@ void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
             for (int32_t x0 = 0; x0 < w; x0 += kChunk) {
                 const int32_t x1 = std::min(w, x0 + kChunk);
                 if (y > 0) {
+                    // Spin a little (the row below is usually just ahead), then sleep until the
+                    // row below publishes again: a waiting thread must not take the processor
+                    // from the one it waits for.
                     const int32_t need = std::min(w, x1 + 2);
-                    for (int spins = 0; done[size_t(y - 1)].load(std::memory_order_acquire) < need; ++spins) {
-                        if (stop.load(std::memory_order_relaxed)) return;
-                        if (spins > 64) std::this_thread::yield();
+                    int32_t seen = done[size_t(y - 1)].load(std::memory_order_acquire);
+                    for (int spins = 0; seen < need; ++spins) {
+                        if (spins < 512) {
+                            CpuRelax();
+                            seen = done[size_t(y - 1)].load(std::memory_order_acquire);
+                            continue;
+                        }
+                        done[size_t(y - 1)].wait(seen, std::memory_order_acquire);
+                        seen = done[size_t(y - 1)].load(std::memory_order_acquire);
+                    }
+                    if (stop.load(std::memory_order_relaxed)) {
+                        publish(y, w);
+                        break;
                     }
                 }
                 DiffuseSpan(cur, next, out, bpp, w, x0, x1, target, memo, diff);
-                done[size_t(y)].store(x1, std::memory_order_release);
+                publish(y, x1);
             }
             const int64_t d = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
             kitops::RaiseProgress(img, int32_t(d * 100 / h));
