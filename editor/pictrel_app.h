@@ -49,6 +49,8 @@ public:
 
     void OnFileOpen();
     void OnCloseAll();
+    // Options with no document active (cmd_options.cpp).
+    void OnOptions();
 
     // Note 4.
     static QString CommandLineName(const QStringList& arguments);
@@ -66,6 +68,30 @@ public:
     bool m_bStartMaximized = false;
     // The command line as the process got it (argv[1..]); tests may replace it.
     QStringList m_commandLine;
+
+    // Remembered dialog parameters (for the run of the program; not in the profile).
+    // Colorize and Gamma (cmd_colorize.cpp).
+    uint8_t m_nColorizeMode = 0;         // 0 shift channels, 1 HSL tint, 2 solarize
+    uint8_t m_nColorizeBlend = 50;       // per cent
+    uint8_t m_nColorizeSaturation = 12;
+    uint8_t m_nColorizeHue = 50;
+    int32_t m_nShiftRed = 50;
+    int32_t m_nShiftGreen = 0;
+    int32_t m_nShiftBlue = -50;
+    uint8_t m_nSolarizeLevel = 128;
+    uint8_t m_bSolarizeLinked = 1;
+    float m_fGamma = 1.23f;
+    float m_fGammaRed = 0.9f;
+    float m_fGammaGreen = 1.1f;
+    float m_fGammaBlue = 1.2f;
+    uint8_t m_bGammaIndependent = 0;
+    // Custom filter (cmd_custom_filter.cpp): the last accepted grid row by row, its inner
+    // 3 x 3, the size (3 or 5), the bias and the divisor (0: no division).
+    int32_t m_customKernel5x5[25] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int32_t m_customKernel3x3[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int32_t m_nCustomKernelSize = 3;
+    int32_t m_nCustomBias = 0;
+    int32_t m_nCustomDivisor = 9;
 
     // ---- remembered parameters of the Image and Colors dialogs and Add Shadow ----------
     // (cmd_image.cpp, cmd_colors.cpp, cmd_shadow.cpp): defaults at start, not saved.

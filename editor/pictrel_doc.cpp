@@ -63,6 +63,7 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapOptionsCommands();
     MapCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
     MapUpdate(ID_FILE_SAVE, [this](CCmdUI* ui) { OnUpdateFileSave(ui); });
     MapCommand(ID_FILE_SAVE_AS, [this] { DoSave(QString(), true); });

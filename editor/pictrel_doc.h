@@ -173,8 +173,55 @@ public:
     void AdvanceAnimationFrame();
     CommandWorkerThreads& WorkerThreads() { return *m_pWorkerThreads; }
 
+    // ---- commands that no shipped menu carries, reached by their ids ------------------
+    // (cmd_options.cpp, cmd_alpha.cpp, cmd_channels.cpp, cmd_colorize.cpp, cmd_palette.cpp,
+    // cmd_custom_filter.cpp, cmd_fft.cpp, cmd_mix.cpp, cmd_ellipse.cpp,
+    // cmd_data_extraction.cpp, cmd_jpeg_compression.cpp)
+    void OnOptions();
+    void OnUpdateOptions(CCmdUI* ui);
+    void OnSetTransparency();
+    void OnUpdateSetTransparency(CCmdUI* ui);
+    void OnRemoveTransparency();
+    void OnTransparencyMask();
+    void OnAlphaRemove();
+    void OnAlphaInvert();
+    void OnAlphaPaletteToggle();
+    void OnAlphaStrip();
+    void OnAlphaFromLightness();
+    void OnSplitRgb();
+    void OnSplitYuv();
+    void OnSplitHsl();
+    void OnSplitCmyk();
+    void OnSplitYiq();
+    void OnSplitXyz();
+    void OnAlphaSplit();
+    void OnPseudoColors();
+    void OnCombine();
+    void OnColorize();
+    void OnGamma();
+    void OnRepair();
+    void OnPalette();
+    void OnUpdatePalette(CCmdUI* ui);
+    void OnCustomFilter();
+    void OnFft();
+    void OnMix();
+    void OnEllipseTransform();
+    void OnDataExtraction();
+    void OnJpegCompression();
+
 private:
     void MapWorkerCommands();
+    void MapOptionsCommands();
+    void MapAlphaCommands();
+    void MapChannelCommands();
+    void MapColorizeCommands();
+    void MapPaletteCommands();
+    void MapCustomFilterCommands();
+    void MapFftCommands();
+    void MapMixCommands();
+    void MapEllipseCommands();
+    void MapDataExtractionCommands();
+    void MapJpegCompressionCommands();
     void StepFrame(bool forward);
     std::unique_ptr<WorkerClient> m_pWorkerClient;           // before the threads that use it
     std::unique_ptr<CommandWorkerThreads> m_pWorkerThreads;

@@ -215,6 +215,17 @@ PATTERNS = [
     (re.compile(r'\btr\(\s*((?:' + LITERAL + r'\s*)+)\)'), "class"),
 ]
 CLASS_OF_FILE = {"main_frame.cpp": "CMainFrame", "logo_client.cpp": "CLogoClientWnd", "pictrel_app.cpp": "CPictrelApp"}
+# The dialogs and command files of the commands reached by their ids.
+CLASS_OF_FILE.update({
+    "dlg_options.cpp": "COptionsDlg", "dlg_colorize.cpp": "CColorizeDlg", "dlg_gamma.cpp": "CGammaDlg",
+    "dlg_repair.cpp": "CRepairDlg", "dlg_combine.cpp": "CCombineDlg", "dlg_custom_filter.cpp": "CCustomFilterDlg",
+    "dlg_palette.cpp": "CPaletteDlg", "dlg_fft.cpp": "CFFTDlg", "dlg_mix.cpp": "CMixDlg",
+    "dlg_data_extraction.cpp": "CDataExtractionDlg", "dlg_jpeg_compression.cpp": "CJpegCompressionDlg",
+    "cmd_options.cpp": "CPictrelDoc", "cmd_alpha.cpp": "CPictrelDoc", "cmd_channels.cpp": "CPictrelDoc",
+    "cmd_colorize.cpp": "CPictrelDoc", "cmd_palette.cpp": "CPictrelDoc", "cmd_custom_filter.cpp": "CPictrelDoc",
+    "cmd_fft.cpp": "CPictrelDoc", "cmd_mix.cpp": "CPictrelDoc", "cmd_ellipse.cpp": "CPictrelDoc",
+    "cmd_data_extraction.cpp": "CPictrelDoc", "cmd_jpeg_compression.cpp": "CPictrelDoc",
+})
 
 
 def unescape(body):

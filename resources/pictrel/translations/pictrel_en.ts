@@ -39,6 +39,161 @@
     </message>
 </context>
 <context>
+    <name>COptionsDlg</name>
+    <message>
+        <source>Options</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>JPEG quality [0 ... 100]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>X resolution [DPI]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Y resolution [DPI]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>TIFF</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Default : auto</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>CCITT RLE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Packbits</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Jpeg</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>LZW</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Default : LZW</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>RLE</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>RAW</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>LIN interp. (default)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>VNG interp.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PPG interp.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>AHD interp.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Default : not interlaced</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>interlaced</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Compression level</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>No compression</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Best speed</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Best compression</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>JPEG</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Default : baseline</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>progressive</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Optimize</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sub sampling</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>4:1:1 (high - default)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>4:2:2 (medium)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>4:4:4 (none)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Exif</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CPictrelApp</name>
     <message>
         <source>pictrel</source>
@@ -110,6 +265,25 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Please enter no more than %1 characters.</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save file</source>
         <translation></translation>
     </message>
 </context>
@@ -924,6 +1098,121 @@ Image from Resource</source>
     </message>
     <message>
         <source>Creates a multi page ICO file </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Set Transparency... (click on the image)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Remove Transparency
+Remove Transparency</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Get Transparency Mask
+Get Transparency Mask</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Remove Alpha Channel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Invert Alpha Channel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Toggle Alpha Palette </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Strip Alpha</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Create from lightness</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split RGB</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split YUV</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split HSL</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split to CMYK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split YIQ</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split XYZ</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Combine</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Pseudo Colors
+Pseudo Colors</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Colorize...
+Colorize...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gamma
+Gamma</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Repair...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Palette
+Palette</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>FFT</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ellipse transform
+Ellipse transform</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>custom filter</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mix</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>DataExt</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>JPEG compression ...</source>
         <translation></translation>
     </message>
 </context>

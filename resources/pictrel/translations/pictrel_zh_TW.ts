@@ -39,6 +39,161 @@
     </message>
 </context>
 <context>
+    <name>COptionsDlg</name>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JPEG quality [0 ... 100]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X resolution [DPI]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y resolution [DPI]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default : auto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CCITT RLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Packbits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jpeg</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LZW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default : LZW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RAW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LIN interp. (default)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VNG interp.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PPG interp.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AHD interp.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default : not interlaced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>interlaced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compression level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No compression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Best speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Best compression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JPEG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default : baseline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>progressive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Optimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sub sampling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4:1:1 (high - default)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4:2:2 (medium)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4:4:4 (none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exif</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CPictrelApp</name>
     <message>
         <source>pictrel</source>
@@ -113,6 +268,25 @@ Pictrel 可以讀取,但許多其他程式不行。
     <message>
         <source>Please enter no more than %1 characters.</source>
         <translation>請輸入不超過 %1 個字元。</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -998,6 +1172,121 @@ Image from Resource</source>
     </message>
     <message>
         <source>Creates a multi page ICO file </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Transparency... (click on the image)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Transparency
+Remove Transparency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get Transparency Mask
+Get Transparency Mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Alpha Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invert Alpha Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toggle Alpha Palette </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strip Alpha</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create from lightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split RGB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split YUV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split HSL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split to CMYK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split YIQ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split XYZ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Combine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pseudo Colors
+Pseudo Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colorize...
+Colorize...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gamma
+Gamma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repair...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Palette
+Palette</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FFT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ellipse transform
+Ellipse transform</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>custom filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DataExt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JPEG compression ...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
