@@ -257,7 +257,7 @@ void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
     std::atomic<int32_t> nextRow{0};
     std::atomic<int64_t> rowsDone{0};
     std::atomic<bool> stop{false};
-    constexpr int32_t kChunk = 256;
+    constexpr int32_t kChunk = 128;
 
     // A row given up after an abort still publishes itself as finished, so that the row above,
     // blocked on it, wakes up and gives up too.
@@ -320,8 +320,10 @@ int DiffusionThreads(const RasterImage& img, const RasterImage& work)
     const int forced = g_threads.load(std::memory_order_relaxed);
     if (forced > 0) return forced;
     if (int64_t(img.Width()) * img.Height() < (int64_t(1) << 18)) return 1;
+    // A wavefront stalls behind any thread the system preempts, so more threads pay off less
+    // on a busy machine; four gave the best times on a shared eight-core machine.
     const unsigned hw = std::thread::hardware_concurrency();
-    return int(std::clamp<unsigned>(hw, 1, 8));
+    return int(std::clamp<unsigned>(hw, 1, 4));
 }
 
 }  // namespace
