@@ -7,7 +7,8 @@
 // 0x-hexadecimal, negative allowed. Prints the result of each call; exits 0 when every call gave
 // 1, 1 when a call gave -1, 2 for a host error (library or symbol missing, bad arguments).
 //
-// --repeat N    the same call N times (each must write the same bytes: nothing is kept between calls)
+// --repeat N    the same call N times; each must write the same bytes as the first (nothing is kept
+//               between calls), else the host says so and exits 1
 // --threads N   N concurrent calls on distinct file pairs: SRC and DST get ".<i>" inserted before
 //               their extension (page.png -> page.0.png, ...); the caller prepares the sources
 // --time        milliseconds per call
@@ -47,6 +48,18 @@ std::string Indexed(const std::string& name, int i)
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
     return name.substr(0, dot) + "." + std::to_string(i) + name.substr(dot);
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::vector<uint8_t> v;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return v;
 }
 
 std::string DefaultLibrary()
@@ -109,6 +122,7 @@ int main(int argc, char** argv)
     }
 
     bool allOk = true;
+    std::vector<uint8_t> first;
     const auto timed = [&](const std::string& src, const std::string& dst) {
         const auto t0 = std::chrono::steady_clock::now();
         const int32_t r = fn(src.c_str(), dst.c_str(), maxSkew, findEdges, crop);
@@ -136,6 +150,16 @@ int main(int argc, char** argv)
             else
                 std::printf("%d\n", r);
             allOk = allOk && r == 1;
+            if (repeat > 1) {
+                // Every repetition must write the same bytes as the first.
+                std::vector<uint8_t> now = FileBytes(pos[1]);
+                if (rep == 0) {
+                    first = std::move(now);
+                } else if (now != first) {
+                    std::printf("repetition %d wrote different bytes\n", rep + 1);
+                    allOk = false;
+                }
+            }
         }
     }
     std::fflush(stdout);
