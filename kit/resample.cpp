@@ -319,6 +319,9 @@ struct KernelAxis {
     std::vector<int16_t> weight;
     std::vector<uint8_t> contiguous;
     int maxTaps = 1;
+    // For 16-bit multiply-add over pairs of pixels: per destination coordinate, maxTaps / 2
+    // groups of eight values (w2q, w2q+1 four times); an odd last tap is paired with weight 0.
+    std::vector<int16_t> pairs;
 };
 
 // Notes:
@@ -376,6 +379,14 @@ bool BuildKernelAxis(int method, int32_t src, int32_t dst, bool averaging, int o
         int32_t* idx = &a.index[size_t(i) * size_t(a.maxTaps)];
         for (int t = 0; t < n; ++t) idx[t] = MapCoord(first + t, src, overflow);
     }
+    // maxTaps is even, so every coordinate has room for its pairs.
+    a.pairs.assign(size_t(dst) * size_t(a.maxTaps / 2) * 8, 0);
+    for (int32_t i = 0; i < dst; ++i) {
+        const int16_t* q = &a.weight[size_t(i) * size_t(a.maxTaps)];
+        int16_t* p = &a.pairs[size_t(i) * size_t(a.maxTaps / 2) * 8];
+        for (int t = 0; t < a.count[size_t(i)]; ++t)
+            for (int k = 0; k < 4; ++k) p[8 * (t / 2) + 2 * k + (t % 2)] = q[t];
+    }
     return true;
 }
 
@@ -385,25 +396,57 @@ inline uint8_t Clamp8(int32_t v)
     return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// One row along x. srcBytes: the bytes that may be read from s (to the end of the picture's
+// storage), so that the 8-byte reads of the vector path never leave it.
 template <int CH>
-void FilterRowX(const KernelAxis& ax, const uint8_t* s, const uint8_t* bg, int32_t nw, uint8_t* out)
+void FilterRowX(const KernelAxis& ax, const uint8_t* s, size_t srcBytes, const uint8_t* bg, int32_t nw,
+                uint8_t* out)
 {
+    const int groups = ax.maxTaps / 2;
     for (int32_t x = 0; x < nw; ++x) {
         const int16_t* wt = &ax.weight[size_t(x) * size_t(ax.maxTaps)];
         const int n = ax.count[size_t(x)];
-        int32_t acc[CH] = {};
         if (ax.contiguous[size_t(x)]) {
-            const uint8_t* p = s + size_t(ax.start[size_t(x)]) * CH;
+            const size_t first = size_t(ax.start[size_t(x)]) * CH;
+#if defined(__SSE2__)
+            // Pairs of pixels, 8 bytes at a time; the sums are the same integers as below.
+            const int used = (n + 1) / 2;
+            if constexpr (CH == 3 || CH == 4) {
+                if (first + size_t(2 * (used - 1) * CH) + 8 <= srcBytes) {
+                    const int16_t* wp = &ax.pairs[size_t(x) * size_t(groups) * 8];
+                    const uint8_t* p = s + first;
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i acc = _mm_setzero_si128();
+                    for (int q = 0; q < used; ++q, p += 2 * CH) {
+                        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+                        const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_epi64(two, 8 * CH));
+                        const __m128i words = _mm_unpacklo_epi8(mixed, zero);
+                        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp + 8 * q));
+                        acc = _mm_add_epi32(acc, _mm_madd_epi16(words, w));
+                    }
+                    acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kWeightOne >> 1)), kWeightBits);
+                    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, zero), zero));
+                    std::memcpy(out + size_t(x) * CH, &packed, CH);
+                    continue;
+                }
+            }
+#endif
+            (void)groups;
+            (void)srcBytes;
+            int32_t acc[CH] = {};
+            const uint8_t* p = s + first;
             for (int t = 0; t < n; ++t)
                 for (int c = 0; c < CH; ++c) acc[c] += wt[t] * p[t * CH + c];
+            for (int c = 0; c < CH; ++c) out[size_t(x) * CH + c] = Clamp8(acc[c]);
         } else {
+            int32_t acc[CH] = {};
             const int32_t* idx = &ax.index[size_t(x) * size_t(ax.maxTaps)];
             for (int t = 0; t < n; ++t) {
                 const uint8_t* p = idx[t] < 0 ? bg : s + size_t(idx[t]) * CH;
                 for (int c = 0; c < CH; ++c) acc[c] += wt[t] * p[c];
             }
+            for (int c = 0; c < CH; ++c) out[size_t(x) * CH + c] = Clamp8(acc[c]);
         }
-        for (int c = 0; c < CH; ++c) out[size_t(x) * CH + c] = Clamp8(acc[c]);
     }
 }
 
@@ -456,11 +499,13 @@ bool KernelResample(RasterImage& img, int32_t nw, int32_t nh, int method, int ov
 
     auto filterRow = [&](int32_t k, uint8_t* row) {
         const uint8_t* s = src.Row(k);
+        // Bytes from this row to the end of the storage: the last row's own, plus the rows above.
+        const size_t avail = size_t(h - 1 - k) * src.stride + size_t(w) * size_t(ch);
         switch (ch) {
-        case 1: FilterRowX<1>(ax, s, bgSample, nw, row); break;
-        case 2: FilterRowX<2>(ax, s, bgSample, nw, row); break;
-        case 3: FilterRowX<3>(ax, s, bgSample, nw, row); break;
-        default: FilterRowX<4>(ax, s, bgSample, nw, row); break;
+        case 1: FilterRowX<1>(ax, s, avail, bgSample, nw, row); break;
+        case 2: FilterRowX<2>(ax, s, avail, bgSample, nw, row); break;
+        case 3: FilterRowX<3>(ax, s, avail, bgSample, nw, row); break;
+        default: FilterRowX<4>(ax, s, avail, bgSample, nw, row); break;
         }
     };
 

@@ -208,6 +208,31 @@ TEST(ResampleInterpolated, PaletteAndGreyImagesKeepTheirDepth)
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(pal.PaletteEntry(i), before.PaletteEntry(i));
 }
 
+TEST(ResampleInterpolated, GreyImageMatchesTheSameGreyInColour)
+{
+    // One channel runs the plain loops, three channels the vector path; the levels must agree,
+    // including at the right end of the last row where the vector reads must stop early.
+    auto level = [](int32_t x, int32_t y) { return uint8_t((x * 29 + y * 17 + (x * y) % 11) & 0xFF); };
+    for (auto [w, h] : {std::pair{4, 3}, std::pair{21, 13}}) {  // 4 * 3 bytes: rows without padding
+        const RasterImage grey = MakeGrey8(w, h, level);
+        const RasterImage colour = Make24(w, h, [&](int32_t x, int32_t y) {
+            const uint8_t v = level(x, y);
+            return MakeRgbQuad(v, v, v);
+        });
+        for (int m : {2, 3, 4, 5, 6, 8}) {
+            for (auto [nw, nh] : {std::pair{w * 3 + 1, h * 2}, std::pair{w / 2 + 1, h / 2 + 1}}) {
+                RasterImage g(grey), c(colour);
+                ASSERT_TRUE(ResampleInterpolated(g, nw, nh, m, kOverflowMirror));
+                ASSERT_TRUE(ResampleInterpolated(c, nw, nh, m, kOverflowMirror));
+                for (int32_t y = 0; y < nh; ++y)
+                    for (int32_t x = 0; x < nw; ++x)
+                        ASSERT_EQ(g.PixelIndexAtFast(x, y), c.PixelColorAtFast(x, y).rgbRed)
+                            << "method " << m << " " << nw << "x" << nh << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ResampleInterpolated, ThreadCountDoesNotChangeTheResult)
 {
     const RasterImage src = Make24(640, 480, [](int32_t x, int32_t y) {
