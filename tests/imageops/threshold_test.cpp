@@ -304,3 +304,22 @@ TEST(Threshold, AdaptiveEdgeCases)
     EXPECT_FALSE(AdaptiveThreshold(g, 0, 64, small.get(), 0, 0.5f));
     EXPECT_STREQ(g.LastErrorText(), "AdaptiveThreshold invalid ContrastMask");
 }
+
+// 100 rows, box 64: two cell rows, a 128-row mask of which the upper 100 rows are used, so image
+// row y meets mask row y + 28. Rows 0-35 are 180 and rows 36-63 are 100 (cell level 140, method
+// 1 with both classes flat: the midpoint), rows 64-99 are 200 (cell level 199); balance 0.
+// Row y < 36 meets 140 + trunc(59 (y + 28) / 64): 179 at row 15 (white), 180 at row 16 (black).
+TEST(Threshold, AdaptiveMaskRowsAreShiftedToTheTop)
+{
+    RasterImage img(8, 100, 8);
+    img.SetGrayscalePalette();
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 8; ++x) img.SetPixelIndexAt(x, y, uint8_t(y < 36 ? 180 : (y < 64 ? 100 : 200)));
+    ASSERT_TRUE(AdaptiveThreshold(img, 1, 64, nullptr, 0, 0.0f));
+    struct Row {
+        int32_t y;
+        uint8_t expect;
+    } rows[] = {{0, 1}, {15, 1}, {16, 0}, {35, 0}, {36, 0}, {63, 0}, {64, 1}, {99, 1}};
+    for (const Row& r : rows)
+        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(img.PixelIndexAt(x, r.y), r.expect) << "row " << r.y;
+}
