@@ -305,3 +305,30 @@ TEST(Gaussian, UnsharpMask)
     ASSERT_TRUE(UnsharpMask(*four, 1.0f, 1.0f, 0));
     EXPECT_EQ(four->BitsPerPixel(), 4);
 }
+
+// Threshold 25 keeps the difference map within 103..153. A centre c among neighbours of 100 has
+// the difference 128 + trunc((801 c - 80000) / 800), truncated toward zero: 125 gives 153 and 74
+// gives 128 - 25 = 103 (both blurred); 126 gives 154 and 73 gives 102 (both stand out and keep
+// their values).
+TEST(Gaussian, SelectiveBlurBounds)
+{
+    struct Case {
+        const char* what;
+        uint32_t centre;
+        bool kept;
+    } cases[] = {
+        {"153: blurred", 125, false},
+        {"154: kept", 126, true},
+        {"103: blurred", 74, false},
+        {"102: kept", 73, true},
+    };
+    for (const Case& c : cases) {
+        Rows field(5, std::vector<uint32_t>(5, 100));
+        field[2][2] = c.centre;
+        auto img = Grey8(field);
+        ASSERT_TRUE(SelectiveBlur(*img, 1.0f, 25)) << c.what;
+        if (c.kept) EXPECT_EQ(img->PixelIndexAt(2, 2), c.centre) << c.what;
+        else EXPECT_NE(img->PixelIndexAt(2, 2), c.centre) << c.what;
+        EXPECT_EQ(img->PixelIndexAt(0, 0), 100u) << c.what;
+    }
+}
