@@ -63,6 +63,7 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapAlphaCommands();
     MapOptionsCommands();
     MapCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
     MapUpdate(ID_FILE_SAVE, [this](CCmdUI* ui) { OnUpdateFileSave(ui); });

@@ -203,6 +203,10 @@
 <context>
     <name>CPictrelDoc</name>
     <message>
+        <source>Transparency mask %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>Undo (%d)	Ctrl+Z</source>
         <translation></translation>
     </message>
