@@ -88,6 +88,39 @@ const std::vector<MenuItemSpec>& Menu129Spec()
     return spec;
 }
 
+#define CM(text) QT_TRANSLATE_NOOP("ContextMenu", text)
+
+const std::vector<MenuItemSpec>& ContextMenu142Spec()
+{
+    // The Chinese menus have Options where the English one has Opacity (note 1).
+    static const std::vector<MenuItemSpec> spec = {
+        MenuPopup(CM("Context"),
+                  {MenuCommand(ID_EDIT_UNDO, CM("&Undo\tCtrl+Z")), MenuCommand(ID_EDIT_REDO, CM("Redo\tCtrl+Y")),
+                   MenuSeparator(), MenuCommand(ID_EDIT_COPY, CM("&Copy\tCtrl+C")), MenuSeparator(),
+                   MenuCommand(ID_MIRROR, CM("Mirror")), MenuCommand(ID_FLIP, CM("Flip")),
+                   MenuCommand(ID_ROTATE_LEFT, CM("Rotate Left")), MenuCommand(ID_ROTATE_RIGHT, CM("Rotate Right")),
+                   MenuCommand(ID_ROTATE, CM("Rotate...")), MenuSeparator(),
+                   MenuCommand(ID_RESAMPLE, CM("Resample...")), MenuCommand(ID_CANVAS_SIZE, CM("Canvas Size...")),
+                   MenuCommand(ID_SKEW, CM("Skew...")), MenuCommand(ID_CROP, CM("Crop")), MenuSeparator(),
+                   MenuCommand(ID_OPACITY, CM("Opacity..."), kEnglishOnly),
+                   MenuCommand(ID_OPTIONS, CM("Options..."), kChineseOnly), MenuSeparator(),
+                   MenuCommand(ID_NEGATIVE, CM("Negative")), MenuCommand(ID_GRAY_SCALE, CM("Gray Scale")),
+                   MenuCommand(ID_DITHER, CM("Dither...")), MenuSeparator(),
+                   MenuCommand(ID_THRESHOLD, CM("Threshold...")),
+                   MenuCommand(ID_ADAPTIVE_THRESHOLD, CM("Adaptive Threshold")), MenuSeparator(),
+                   MenuCommand(ID_LIGHTEN, CM("Lighten")), MenuCommand(ID_DARKEN, CM("Darken")),
+                   MenuCommand(ID_MORE_CONTRAST, CM("More Contrast")),
+                   MenuCommand(ID_LESS_CONTRAST, CM("Less Contrast")), MenuSeparator(),
+                   MenuCommand(ID_MORE_SATURATION_HSL, CM("More Saturation (hsl)")),
+                   MenuCommand(ID_MORE_SATURATION_YUV, CM("More Saturation (yuv)")),
+                   MenuCommand(ID_LESS_SATURATION, CM("Less Saturation")), MenuSeparator(),
+                   MenuCommand(ID_DECREASE_BPP, CM("Decrease Bpp...")),
+                   MenuCommand(ID_INCREASE_BPP, CM("Increase Bpp...")),
+                   MenuCommand(ID_COUNT_COLORS, CM("Count Colors ..."))}),
+    };
+    return spec;
+}
+
 const std::vector<CommandId>& Toolbar128()
 {
     static const std::vector<CommandId> ids = {

@@ -21,6 +21,8 @@
 
 const std::vector<MenuItemSpec>& Menu128Spec();
 const std::vector<MenuItemSpec>& Menu129Spec();
+// The view's context menu 142: one popup, translated in the "ContextMenu" context.
+const std::vector<MenuItemSpec>& ContextMenu142Spec();
 const std::vector<CommandId>& Toolbar128();
 const std::vector<CommandId>& Toolbar171();
 const std::vector<CommandId>& MenuIcons149();

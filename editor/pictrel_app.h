@@ -64,6 +64,12 @@ public:
     uint32_t m_dwJpegOptions = 0;
     uint32_t m_dwRawOptions = 0;
     TextBoxParams m_textBoxParams{};
+    // The flood-fill tool's remembered values (black, 0, 0, 0 until the first fill click or
+    // Remove Selection); the palette window starts from them.
+    RgbQuad m_fillColor{};
+    uint8_t m_fillTolerance = 0;
+    uint8_t m_fillOpacity = 0;
+    uint8_t m_fillSelect = 0;
     int m_nMenuStyle = 1;
     bool m_bStartMaximized = false;
     // The command line as the process got it (argv[1..]); tests may replace it.

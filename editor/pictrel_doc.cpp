@@ -63,6 +63,9 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapToolCommands();
+    MapFloodFillCommands();
+    MapTextToolCommands();
     MapAlphaCommands();
     MapOptionsCommands();
     MapCommand(ID_FILE_SAVE, [this] { DoFileSave(); });

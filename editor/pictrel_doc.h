@@ -211,6 +211,11 @@ public:
 
 private:
     void MapWorkerCommands();
+    // The view's tools, the flood-fill tool with Remove Selection, the text tool
+    // (cmd_tools.cpp, cmd_flood_fill.cpp, cmd_text_tool.cpp).
+    void MapToolCommands();
+    void MapFloodFillCommands();
+    void MapTextToolCommands();
     void MapOptionsCommands();
     void MapAlphaCommands();
     void MapChannelCommands();

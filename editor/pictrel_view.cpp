@@ -22,6 +22,7 @@ CPictrelView::CPictrelView(QWidget* parent) : CView(parent)
     m_timerMarchingAnts.setInterval(333);
     connect(&m_timerMarchingAnts, &QTimer::timeout, this, [this] { OnTimer(TIMER_MARCHING_ANTS); });
     connect(&m_timerAnimation, &QTimer::timeout, this, [this] { OnTimer(TIMER_ANIMATION); });
+    InitTools();
 }
 
 CPictrelView::~CPictrelView()
@@ -50,6 +51,10 @@ void CPictrelView::OnTimer(int id)
 {
     if (id == TIMER_ANIMATION)
         if (CPictrelDoc* doc = GetDocument()) doc->AdvanceAnimationFrame();
+    if (id == TIMER_MARCHING_ANTS) {
+        m_tools.dashPhase = (m_tools.dashPhase + 1) % 8;
+        DrawSelectionOutline();
+    }
 }
 
 QImage CPictrelView::DisplayImageOf(const RasterImage& image)
@@ -119,6 +124,7 @@ void CPictrelView::OnDraw(QPainter* dc)
         DrawTracker(dc);
         dc->restore();
     }
+    DrawOutlineDashes(dc);
 }
 
 void CPictrelView::DrawTracker(QPainter* dc) const

@@ -27,12 +27,14 @@
 #pragma once
 
 #include "editor/framework/view.h"
+#include "editor/view_tools.h"
 
 #include <QImage>
 #include <QRect>
 #include <QTimer>
 
 class CPictrelDoc;
+class QMenu;
 class RasterImage;
 
 constexpr int TIMER_MARCHING_ANTS = 1;
@@ -71,19 +73,44 @@ public:
     // The rectangle tracker's rectangle (view client coordinates); drawn when positive.
     QRect m_trackerRect;
 
+    // ---- mouse tools, selection outline, context menu (view_tools.cpp) ------------------
+    void OnMouseMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
+    void OnLButtonUp(QPoint point);
+    void OnRButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
+    void OnContextMenu(QPoint screenPoint);
+    void OnChar(int character);
+    void OnSetFocus();
+    bool SelectRectInImage(const QRect& clientRect);
+    void DrawSelectionOutline();
+    // The context menu as the last OnContextMenu built it (tests read it; null before).
+    QMenu* LastContextMenu() const { return m_pContextMenu; }
+    ViewToolState m_tools;
+
 protected:
     bool OnPreparePrinting(CPrintInfo* info) override;
     void OnPrint(QPainter* dc, CPrintInfo* info) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void RefreshDisplay();
     void RefitFrame(QSize imageSize);
     void DrawTracker(QPainter* dc) const;
+    void InitTools();
+    void DrawOutlineDashes(QPainter* dc);
+    void PostViewCommand(CommandId id);
+    bool ImageReadable() const;
 
     QBrush m_brushHatch;
     QSize m_pendingRefit;   // a refit asked for before the window was first shown
     QImage m_display;
     QTimer m_timerMarchingAnts;
     QTimer m_timerAnimation;
+    QMenu* m_pContextMenu = nullptr;
 };
