@@ -132,6 +132,21 @@ uint32_t FormatIdFromExtension(const char* extension)
 
 // ---- construction and copying --------------------------------------------------------
 
+namespace {
+
+// Another thread may be watching this object's progress and abort words (the editor's poller,
+// a closing document): a copy or move into it takes the rest of the record but keeps those two.
+void TakeRecordKeepingLiveWords(RasterInfo& into, const RasterInfo& from)
+{
+    const int32_t progress = into.progress.load(std::memory_order_relaxed);
+    const int32_t escape = into.escape.load(std::memory_order_relaxed);
+    into = from;
+    into.progress.store(progress, std::memory_order_relaxed);
+    into.escape.store(escape, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void RasterImage::FreeDeleter::operator()(void* p) const
 {
     std::free(p);
@@ -234,7 +249,7 @@ bool RasterImage::CopyFrom(const RasterImage& src, bool copyPixels, bool copySel
                            bool copyAlpha)
 {
     if (&src == this) return true;
-    m_info = src.m_info;
+    TakeRecordKeepingLiveWords(m_info, src.m_info);
     m_selection.reset();
     m_alpha.reset();
     LayersDestroy();
@@ -272,7 +287,7 @@ bool RasterImage::CopyFrom(const RasterImage& src, bool copyPixels, bool copySel
 void RasterImage::CopyInfoRecord(const RasterImage& src)
 {
     if (&src == this) return;
-    m_info = src.m_info;
+    TakeRecordKeepingLiveWords(m_info, src.m_info);
     InvalidateNearestCache();
 }
 
@@ -281,7 +296,7 @@ void RasterImage::MoveFrom(RasterImage& donor, bool withFrames)
     if (&donor == this) return;
     ReleaseBlock();
     m_head = donor.m_head;
-    m_info = donor.m_info;
+    TakeRecordKeepingLiveWords(m_info, donor.m_info);
     m_dib = donor.m_dib;
     m_dibSize = donor.m_dibSize;
     m_palette = donor.m_palette;

@@ -99,7 +99,8 @@ public:
     // a depth other than 1/4/8/24 (2 becomes 4, 16 and 32 become 24) or a block above the cap.
     bool Create(int32_t width, int32_t height, int bpp, uint32_t formatId = 0);
     void Destroy();  // drops bitmap, planes, layers and frames; keeps the record
-    // As the copy constructor, into this object. The frame list of this object is kept.
+    // As the copy constructor, into this object. The frame list of this object is kept, and so
+    // are its progress and abort words (CopyInfoRecord and MoveFrom keep them too).
     bool CopyFrom(const RasterImage& src, bool copyPixels = true, bool copySelection = true,
                   bool copyAlpha = true);
     void CopyInfoRecord(const RasterImage& src);

@@ -221,7 +221,13 @@ TEST(RasterImageCopy, CopyFromKeepsTheFrameListAndMoveFromTakesEverything)
     donor.AlphaAllocate();
     RasterImage target(2, 2, 8);
     target.SelectionReset(255);
+    target.SetAbortFlag(1);  // raised by another thread while an operation works on a copy
     target.MoveFrom(donor);
+    EXPECT_EQ(target.AbortFlag(), 1);
+    img.SetAbortFlag(1);
+    ASSERT_TRUE(img.CopyFrom(target));
+    EXPECT_EQ(img.AbortFlag(), 1);
+    target.SetAbortFlag(0);
     EXPECT_EQ(target.Width(), 4);
     EXPECT_TRUE(target.HasAlpha());
     EXPECT_FALSE(target.HasSelection());
