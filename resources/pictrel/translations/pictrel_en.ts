@@ -2,9 +2,102 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CColorizeDlg</name>
+    <message>
+        <source>Colorize</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>HSL</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Hue: [0 : 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Saturation: [0 : 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blend: [%]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>RGB</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Red:    [-255 : 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Green: [-255 : 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blue:    [-255 : 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Solarize</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Lightness [0 : 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Linked colors</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Colors...</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CDocument</name>
     <message>
         <source>Save changes to %1?</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CFloodFillDlg</name>
+    <message>
+        <source>Flood Fill</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CGammaDlg</name>
+    <message>
+        <source>Gamma</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Linked channels</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Correction [0...5]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Independent channels</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blue</source>
         <translation></translation>
     </message>
 </context>
@@ -242,7 +335,106 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
 </context>
 <context>
+    <name>CRepairDlg</name>
+    <message>
+        <source>Repair</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Color Space</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>DataExchange</name>
+    <message>
+        <source>Fill Color</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Place text to image</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Text to place:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Text has background</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Color...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Round radius:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>centered</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>to left</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>to right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Antialias</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The text is too long: at most %1 characters fit.</source>
+        <translation></translation>
+    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation></translation>

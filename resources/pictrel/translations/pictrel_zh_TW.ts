@@ -2,10 +2,103 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>CColorizeDlg</name>
+    <message>
+        <source>Colorize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HSL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue: [0 : 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation: [0 : 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blend: [%]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red:    [-255 : 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green: [-255 : 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blue:    [-255 : 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Solarize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lightness [0 : 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linked colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colors...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CDocument</name>
     <message>
         <source>Save changes to %1?</source>
         <translation>要儲存對 %1 的變更嗎?</translation>
+    </message>
+</context>
+<context>
+    <name>CFloodFillDlg</name>
+    <message>
+        <source>Flood Fill</source>
+        <translation>填滿</translation>
+    </message>
+</context>
+<context>
+    <name>CGammaDlg</name>
+    <message>
+        <source>Gamma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linked channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Correction [0...5]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Independent channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -244,7 +337,106 @@ Pictrel 可以讀取,但許多其他程式不行。
     </message>
 </context>
 <context>
+    <name>CRepairDlg</name>
+    <message>
+        <source>Repair</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DataExchange</name>
+    <message>
+        <source>Fill Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place text to image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text to place:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text has background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Round radius:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>centered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Antialias</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text is too long: at most %1 characters fit.</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Please enter an integer.</source>
         <translation>請輸入整數。</translation>
