@@ -57,6 +57,53 @@
     </message>
 </context>
 <context>
+    <name>CCombineDlg</name>
+    <message>
+        <source>Combine</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Red / H /  Y /  X channel source:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Green / S / U /  I /  Y channel source:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blue / L /  V / Q /  Z channel source:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Alpha channel source:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>gray</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Color Space</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CDocument</name>
     <message>
         <source>Save changes to %1?</source>
@@ -297,6 +344,82 @@
     <name>CPictrelDoc</name>
     <message>
         <source>Transparency mask %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Red Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Green Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blue Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Y Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>U Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>V Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Hue Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Saturation Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Lightness Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>C Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>M Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>K Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>I Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Q Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>X Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Z Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Alpha Channel %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>%1 is still busy with a command; choose it when the command has finished.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>NewImage%1</source>
         <translation></translation>
     </message>
     <message>
