@@ -63,6 +63,9 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapImageCommands();
+    MapColorCommands();
+    MapShadowCommands();
     MapChannelCommands();
     MapColorizeCommands();
     MapToolCommands();

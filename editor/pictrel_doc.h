@@ -173,6 +173,21 @@ public:
     void AdvanceAnimationFrame();
     CommandWorkerThreads& WorkerThreads() { return *m_pWorkerThreads; }
 
+    // ---- the Image and Colors menus' dialog commands, Crop, Opacity, Add Shadow -------
+    // (cmd_image.cpp, cmd_colors.cpp, cmd_shadow.cpp)
+    void OnRotate();
+    void OnResample();
+    void OnSkew();
+    void OnCanvasSize();
+    void OnCrop();
+    void OnOpacity();
+    void OnDecreaseBpp();
+    void OnCountColors();
+    void OnIncreaseBpp();
+    void OnDither();
+    void OnThreshold();
+    void OnAddShadow();
+
     // ---- commands that no shipped menu carries, reached by their ids ------------------
     // (cmd_options.cpp, cmd_alpha.cpp, cmd_channels.cpp, cmd_colorize.cpp, cmd_palette.cpp,
     // cmd_custom_filter.cpp, cmd_fft.cpp, cmd_mix.cpp, cmd_ellipse.cpp,
@@ -211,6 +226,9 @@ public:
 
 private:
     void MapWorkerCommands();
+    void MapImageCommands();
+    void MapColorCommands();
+    void MapShadowCommands();
     // The view's tools, the flood-fill tool with Remove Selection, the text tool
     // (cmd_tools.cpp, cmd_flood_fill.cpp, cmd_text_tool.cpp).
     void MapToolCommands();
