@@ -63,6 +63,7 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapCustomFilterCommands();
     MapImageCommands();
     MapColorCommands();
     MapShadowCommands();

@@ -104,9 +104,202 @@
     </message>
 </context>
 <context>
+    <name>CCustomFilterDlg</name>
+    <message>
+        <source>Custom Filter</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blur 5x5</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Blur 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Soften 5x5</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Soften 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gaussian 5x5</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gaussian 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Sharpen 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Edge 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Emboss 3x3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;3 x 3</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;5 x 5</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Modifiers</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Divisor:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bias:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Kernel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Unknown contents!</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CDecreaseBppDlg</name>
+    <message>
+        <source>Decrease Bpp</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bpp</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Optimized</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source> Error Diffusion</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Limit max colors:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CDocument</name>
     <message>
         <source>Save changes to %1?</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CExpandCanvasDlg</name>
+    <message>
+        <source>Left</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Expand Canvas</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>New dimension</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Center Horizontal</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Center Vertical</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Keep Ratio</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Enlarge sides</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Use image background</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>click to select a new color</source>
         <translation></translation>
     </message>
 </context>
@@ -149,6 +342,25 @@
     </message>
 </context>
 <context>
+    <name>CIncreaseBppDlg</name>
+    <message>
+        <source>Increase Bpp</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Bpp</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CLogoClientWnd</name>
     <message>
         <source>Talvery Co. </source>
@@ -175,6 +387,25 @@
     </message>
     <message>
         <source>Histogram</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>COpacityDlg</name>
+    <message>
+        <source>Opacity</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Level [0 ... 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation></translation>
     </message>
 </context>
@@ -423,6 +654,18 @@
         <translation></translation>
     </message>
     <message>
+        <source>Not enough memory to count the colors.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The number of colors in the active image is: %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>New canvas size must be greater than the original</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>Undo (%d)	Ctrl+Z</source>
         <translation></translation>
     </message>
@@ -473,6 +716,138 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Iterations</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CResampleDlg</name>
+    <message>
+        <source>Resample</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Size factor</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Pixel Width x Height</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Maintain original aspect ratio</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Interpolation:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>New size:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CRotateDlg</name>
+    <message>
+        <source>Rotate</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Keep original size</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Angle [degrees]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Interpolation method</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Overflow method</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CSkewDlg</name>
+    <message>
+        <source>Skew</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Pivot</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Slope</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Enable interpolation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CThresholdDlg</name>
+    <message>
+        <source>Threshold</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Preserve colors less than the threshold</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Level [0 ... 255]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mean lightness level = </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Optimal threshold level = </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Optimal thresh. with mask = </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation></translation>
     </message>
 </context>

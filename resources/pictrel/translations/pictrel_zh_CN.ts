@@ -104,10 +104,203 @@
     </message>
 </context>
 <context>
+    <name>CCustomFilterDlg</name>
+    <message>
+        <source>Custom Filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur 5x5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Soften 5x5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Soften 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gaussian 5x5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gaussian 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edge 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Emboss 3x3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;3 x 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;5 x 5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifiers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Divisor:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bias:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kernel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown contents!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CDecreaseBppDlg</name>
+    <message>
+        <source>Decrease Bpp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bpp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Optimized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Error Diffusion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Limit max colors:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CDocument</name>
     <message>
         <source>Save changes to %1?</source>
         <translation>是否保存对 %1 的更改?</translation>
+    </message>
+</context>
+<context>
+    <name>CExpandCanvasDlg</name>
+    <message>
+        <source>Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expand Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New dimension</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Center Horizontal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Center Vertical</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enlarge sides</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use image background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>click to select a new color</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -149,6 +342,25 @@
     </message>
 </context>
 <context>
+    <name>CIncreaseBppDlg</name>
+    <message>
+        <source>Increase Bpp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bpp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CLogoClientWnd</name>
     <message>
         <source>Talvery Co. </source>
@@ -176,6 +388,25 @@
     <message>
         <source>Histogram</source>
         <translation>直方图</translation>
+    </message>
+</context>
+<context>
+    <name>COpacityDlg</name>
+    <message>
+        <source>Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level [0 ... 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -423,6 +654,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Not enough memory to count the colors.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The number of colors in the active image is: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New canvas size must be greater than the original</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Undo (%d)	Ctrl+Z</source>
         <translation>撤销 (%d)	Ctrl+Z</translation>
     </message>
@@ -475,6 +718,138 @@ Pictrel 可以读取,但许多其他程序不行。
     </message>
     <message>
         <source>Iterations</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CResampleDlg</name>
+    <message>
+        <source>Resample</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size factor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixel Width x Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maintain original aspect ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interpolation:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New size:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CRotateDlg</name>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep original size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle [degrees]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interpolation method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Overflow method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSkewDlg</name>
+    <message>
+        <source>Skew</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pivot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slope</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable interpolation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CThresholdDlg</name>
+    <message>
+        <source>Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve colors less than the threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level [0 ... 255]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mean lightness level = </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Optimal threshold level = </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Optimal thresh. with mask = </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

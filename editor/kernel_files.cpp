@@ -1,0 +1,60 @@
+// kernel_files.cpp: reading and writing CustomKernelFile.
+#include "editor/kernel_files.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+void PutInt(QByteArray& out, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) out.append(char((u >> (8 * i)) & 0xFF));
+}
+
+// The field at offset, when the bytes hold it in full (note 1).
+void GetInt(const QByteArray& in, qsizetype offset, int32_t& v)
+{
+    if (offset + 4 > in.size()) return;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(uint8_t(in[offset + i])) << (8 * i);
+    v = int32_t(u);
+}
+
+}  // namespace
+
+bool WriteCustomKernelFile(const QString& path, const CustomKernelFile& kernel)
+{
+    QByteArray bytes(kCustomKernelMagic, sizeof kCustomKernelMagic);
+    PutInt(bytes, kernel.size);
+    PutInt(bytes, kernel.bias);
+    PutInt(bytes, kernel.divisor);
+    for (int32_t cell : kernel.cells) PutInt(bytes, cell);
+    // Written beside the target and renamed over it, so a failed write leaves an old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+KernelFileRead ReadCustomKernelFile(const QString& path, CustomKernelFile& kernel)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return KernelFileRead::CannotOpen;
+    // The whole file is 131 bytes; more is never read.
+    const QByteArray bytes = file.read(kCustomKernelFileSize);
+    if (bytes.size() < qsizetype(sizeof kCustomKernelMagic) ||
+        std::memcmp(bytes.constData(), kCustomKernelMagic, sizeof kCustomKernelMagic) != 0)
+        return KernelFileRead::UnknownContents;
+    qsizetype offset = sizeof kCustomKernelMagic;
+    GetInt(bytes, offset, kernel.size);
+    GetInt(bytes, offset + 4, kernel.bias);
+    GetInt(bytes, offset + 8, kernel.divisor);
+    for (int i = 0; i < 25; ++i) GetInt(bytes, offset + 12 + 4 * i, kernel.cells[i]);
+    return KernelFileRead::Read;
+}
