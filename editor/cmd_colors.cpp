@@ -63,7 +63,7 @@ bool RunIncreaseBpp(RasterImage& img, uint8_t bpp)
 {
     img.ClearLastError();
     if (img.IncreaseBpp(bpp)) return true;
-    if (img.LastErrorText()[0] == 0) {
+    if (img.LastErrorText()[0] == 0 && img.HasImage() && img.BitsPerPixel() > bpp) {
         char text[96];
         std::snprintf(text, sizeof text, "IncreaseBpp: the image already has more than %u bits per pixel",
                       unsigned(bpp));
