@@ -1,6 +1,7 @@
 // main_frame.cpp: CMainFrame creation, menus, status panes, full screen and close.
 #include "editor/main_frame.h"
 
+#include "editor/histogram_bar.h"
 #include "editor/logo_client.h"
 #include "editor/menu_resources.h"
 #include "editor/pictrel_app.h"
@@ -27,6 +28,7 @@ CMainFrame::CMainFrame()
         if (m_wndHistogramBar) m_wndHistogramBar->setVisible(!m_wndHistogramBar->isVisible());
     });
     MapUpdate(ID_HISTOGRAM, [this](CCmdUI* ui) { ui->SetCheck(IsHistogramVisible() ? 1 : 0); });
+    MapAcquireCommands();
     m_lockTimer.setInterval(250);
     connect(&m_lockTimer, &QTimer::timeout, this, [this] { UpdateLockPanes(); });
 }
@@ -89,6 +91,7 @@ bool CMainFrame::LoadFrame()
     m_wndHistogramBar->setObjectName(QStringLiteral("histogramBar"));
     m_wndHistogramBar->setAllowedAreas(Qt::NoDockWidgetArea);
     m_wndHistogramBar->setFloating(true);
+    m_wndHistogramBar->setWidget(new CHistogramBar(m_wndHistogramBar));
     m_wndHistogramBar->hide();
     m_wndHistogramBar->move(frameGeometry().right() - 300, frameGeometry().top() + 80);
     RegisterControlBar(ID_HISTOGRAM, m_wndHistogramBar);
@@ -216,6 +219,7 @@ bool CMainFrame::IsHistogramVisible() const { return m_wndHistogramBar && m_wndH
 void CMainFrame::InvalidateHistogram()
 {
     if (m_wndHistogramBar) m_wndHistogramBar->update();
+    if (m_wndHistogramBar && m_wndHistogramBar->widget()) m_wndHistogramBar->widget()->update();
 }
 
 QRect CMainFrame::ClampedPlacement(const QRect& frame, const QSize& screen)
@@ -227,6 +231,7 @@ QRect CMainFrame::ClampedPlacement(const QRect& frame, const QSize& screen)
 
 bool CMainFrame::OnClose()
 {
+    UnloadSourceManager();
     CPictrelApp* app = theApp();
     if (app) {
         const QString screen = QStringLiteral("Screen");

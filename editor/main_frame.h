@@ -25,6 +25,7 @@
 #pragma once
 
 #include "editor/framework/frames.h"
+#include "editor/platform/twain.h"
 
 #include <QDockWidget>
 #include <QRect>
@@ -33,7 +34,7 @@ class CLogoClientWnd;
 class CToolBar;
 class QStyle;
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public CTwain {
     Q_OBJECT
 public:
     CMainFrame();
@@ -61,12 +62,22 @@ public:
     CLogoClientWnd* m_wndLogoClient = nullptr;
     QObject* m_pFloodFillDlg = nullptr;   // created by the flood-fill tool
 
+    // Paste, the scanner and Capture (cmd_acquire.cpp).
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* ui);
+    void OnSelectSource();
+    void OnAcquire();
+    void OnCapture();
+    void OnImageAcquired(const std::vector<uint8_t>& dib, const TwainImageInfo& info) override;
+
 protected:
     bool OnClose() override;
     void showEvent(QShowEvent* event) override;
 
 private:
     QAction* MakeToolbarAction(CommandId id, const QIcon& icon);
+    void MapAcquireCommands();
+    QWidget* TwainParentWindow() override { return this; }
     void UpdateLockPanes();
 
     int m_nMenuStyle = 1;

@@ -1,0 +1,349 @@
+// Paste, the scanner over SANE's test backend, window capture on a display the test starts,
+// and the histogram panel.
+#include "pictrel_fixture.h"
+
+#include "editor/clipboard_image.h"
+#include "editor/histogram_bar.h"
+#include "editor/resource.h"
+#include "editor/platform/twain.h"
+#include "editor/platform/window_capture.h"
+#include "editor/framework/data_exchange.h"
+#include "editor/framework/doc_template.h"
+#include "editor/framework/flat_icon_button.h"
+#include "imageops/serialized_image.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+
+#include <sane/sane.h>
+
+#ifdef PICTREL_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+
+// libsane's own configuration reading keeps a few strings until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsane\nleak:libsane-dll\n"; }
+
+namespace {
+
+class Acquire : public PictrelShell {
+protected:
+    void SetUp() override
+    {
+        PictrelShell::SetUp();
+        // SANE reads only our configuration: the test backend, two small devices.
+        const QString conf = m_dir.path() + QStringLiteral("/sane");
+        QDir().mkpath(conf);
+        QFile dll(conf + QStringLiteral("/dll.conf"));
+        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+        dll.write("test\n");
+        dll.close();
+        QFile test(conf + QStringLiteral("/test.conf"));
+        ASSERT_TRUE(test.open(QIODevice::WriteOnly));
+        test.write("number_of_devices 2\nmode Gray\ndepth 8\nresolution 25.0\ntest-picture \"Solid black\"\n"
+                   "br_x 20.0\nbr_y 10.0\n");
+        test.close();
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(conf));
+        // The test backend stays mapped after SANE closes it, so its leaks keep their name.
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/aarch64-linux-gnu/sane", "/usr/lib/sane"})
+            if (dlopen((std::string(dir) + "/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
+        CTwain::LibraryName() = QStringLiteral("libsane.so.1");
+    }
+    static QPushButton* Button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(QLatin1String(name)); }
+};
+
+TEST(SaneFrames, ScanLinesBecomeBottomUpImages)
+{
+    // Grey 1-bit: SANE's 1 is black.
+    SaneFrame bits{SANE_FRAME_GRAY, 1, 9, 2, 2, {0x80, 0x00, 0x00, 0x80}};
+    QString error;
+    std::vector<uint8_t> dib = SaneImageToDib({bits}, 300, &error);
+    RasterImage img;
+    ASSERT_TRUE(img.CreateFromGlobalHandle(dib.data(), dib.size())) << error.toStdString();
+    EXPECT_EQ(img.BitsPerPixel(), 1);
+    EXPECT_EQ(img.PixelColorAt(0, 1).rgbRed, 0) << "first line, first pixel: black";
+    EXPECT_EQ(img.PixelColorAt(1, 1).rgbRed, 255);
+    EXPECT_EQ(img.PixelColorAt(8, 0).rgbRed, 0);
+    EXPECT_EQ(img.ResolutionX(), 300);
+
+    // Grey 16-bit keeps the high byte.
+    SaneFrame grey16{SANE_FRAME_GRAY, 16, 1, 2, 1, {0, 0}};
+    const uint16_t sample = 0xAB12;
+    std::memcpy(grey16.bytes.data(), &sample, 2);
+    dib = SaneImageToDib({grey16}, 0, &error);
+    ASSERT_TRUE(img.CreateFromGlobalHandle(dib.data(), dib.size()));
+    EXPECT_EQ(img.PixelIndexAt(0, 0), 0xAB);
+
+    // Three-pass colour: one frame per channel.
+    std::vector<SaneFrame> passes = {{SANE_FRAME_RED, 8, 1, 1, 1, {10}},
+                                     {SANE_FRAME_GREEN, 8, 1, 1, 1, {20}},
+                                     {SANE_FRAME_BLUE, 8, 1, 1, 1, {30}}};
+    dib = SaneImageToDib(passes, 0, &error);
+    ASSERT_TRUE(img.CreateFromGlobalHandle(dib.data(), dib.size()));
+    const RgbQuad c = img.PixelColorAt(0, 0);
+    EXPECT_EQ(std::make_tuple(c.rgbRed, c.rgbGreen, c.rgbBlue), std::make_tuple(10, 20, 30));
+
+    // A frame shorter than it says is refused with a text.
+    SaneFrame cut{SANE_FRAME_RGB, 8, 4, 12, 3, std::vector<uint8_t>(20)};
+    EXPECT_TRUE(SaneImageToDib({cut}, 0, &error).empty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(Acquire, ScansFromTheTestBackendIntoNewDocuments)
+{
+    Start();
+    m_app->m_nImageCounter = 4;
+    m_runner.dialogs.push_back([](QDialog& d) {
+        Button(d, "scan")->click();
+        // Colour for the second scan, through the source's own mode list.
+        auto* mode = d.findChild<QComboBox*>(QStringLiteral("mode"));
+        EXPECT_TRUE(mode);
+        if (mode) mode->setCurrentText(QStringLiteral("Color"));
+        Button(d, "scan")->click();
+        return int(QDialog::Rejected);
+    });
+    Frame()->SendCommand(ID_ACQUIRE);
+    const QList<CPictrelDoc*> docs = Docs();
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(docs[0]->GetTitle(), QStringLiteral("Acquired Image 4"));
+    EXPECT_EQ(docs[1]->GetTitle(), QStringLiteral("Acquired Image 5"));
+    ASSERT_TRUE(docs[0]->m_pImage && docs[1]->m_pImage);
+    // 20 x 10 mm at 25 dots per inch.
+    EXPECT_NEAR(docs[0]->m_pImage->Width(), 20, 1);
+    EXPECT_NEAR(docs[0]->m_pImage->Height(), 10, 1);
+    EXPECT_EQ(docs[0]->m_pImage->BitsPerPixel(), 8);
+    EXPECT_EQ(docs[0]->m_pImage->PixelColorAt(3, 3).rgbRed, 0) << "solid black";
+    EXPECT_EQ(docs[1]->m_pImage->BitsPerPixel(), 24);
+    EXPECT_EQ(docs[0]->m_pImage->ResolutionX(), 25);
+
+    // Select Source lists both devices and remembers the choice.
+    m_runner.dialogs.push_back([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("sources"));
+        EXPECT_EQ(list->count(), 2);
+        list->setCurrentRow(1);
+        return int(QDialog::Accepted);
+    });
+    Frame()->SendCommand(ID_SELECT_SOURCE);
+    EXPECT_EQ(Frame()->SelectedSource(), QStringLiteral("test:1"));
+}
+
+TEST_F(Acquire, WithoutTheScannerLibraryTheCommandsDoNothing)
+{
+    CTwain::LibraryName() = QStringLiteral("libsane-not-installed.so.1");
+    Start();
+    Frame()->SendCommand(ID_SELECT_SOURCE);
+    Frame()->SendCommand(ID_ACQUIRE);
+    EXPECT_TRUE(m_runner.dialogTitles.isEmpty());
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+    EXPECT_TRUE(Docs().isEmpty());
+}
+
+TEST_F(Acquire, PastePrefersOurBlockAndNeedsABitmap)
+{
+    Start();
+    m_app->m_nImageCounter = 7;
+    auto img = Ramp(5, 4, 8);
+    img->SetTransparentIndex(3);
+    img->SelectionAllocate();
+    img->SelectionSetPixel(1, 1, 255);
+    img->SelectionRecomputeBounds();
+    // Only our type: Paste stays disabled.
+    auto* ours = new QMimeData;
+    const std::vector<uint8_t> block = SerializeImage(*img);
+    ours->setData(m_app->m_strRasterImageMime, QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    QGuiApplication::clipboard()->setMimeData(ours);
+    EXPECT_FALSE(Frame()->QueryCommand(ID_EDIT_PASTE).IsEnabled());
+    // Both: the block wins, with its transparency and selection.
+    QGuiApplication::clipboard()->setMimeData(ClipboardImageData(*img, m_app->m_strRasterImageMime));
+    ASSERT_TRUE(Frame()->QueryCommand(ID_EDIT_PASTE).IsEnabled());
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->m_pImage);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Clipboard Image 7"));
+    EXPECT_EQ(doc->m_pImage->TransparentIndex(), 3);
+    EXPECT_TRUE(doc->m_pImage->HasSelection());
+    // A plain image of another program.
+    QImage plain(3, 2, QImage::Format_RGB32);
+    plain.fill(qRgb(1, 2, 3));
+    QGuiApplication::clipboard()->setImage(plain);
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    ASSERT_TRUE(ActiveDoc()->m_pImage);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), QStringLiteral("Clipboard Image 8"));
+    EXPECT_EQ(ActiveDoc()->m_pImage->Width(), 3);
+    EXPECT_EQ(ActiveDoc()->m_pImage->PixelColorAt(0, 0).rgbBlue, 3);
+    // A broken block beside an unreadable bitmap: a titled document without image.
+    auto* broken = new QMimeData;
+    broken->setData(m_app->m_strRasterImageMime, QByteArray(2000, '\x7f'));
+    broken->setData(QString::fromLatin1(kBmpMimeType), QByteArray("BM not a bitmap"));
+    QGuiApplication::clipboard()->setMimeData(broken);
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), QStringLiteral("Clipboard Image 9"));
+    EXPECT_EQ(ActiveDoc()->m_pImage, nullptr);
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+}
+
+TEST_F(Acquire, CaptureWithoutX11SaysSo)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    Start();
+    Frame()->SendCommand(ID_CAPTURE);
+    if (!display.isNull()) qputenv("DISPLAY", display);
+    ASSERT_EQ(m_runner.messages.size(), 1);
+    EXPECT_EQ(m_runner.messages[0], QStringLiteral("Window capture needs an X11 display, and this session has none."));
+    EXPECT_TRUE(Docs().isEmpty());
+    EXPECT_TRUE(m_runner.dialogTitles.isEmpty());
+}
+
+#ifdef PICTREL_HAVE_XCB
+// A display of our own (Xvfb) with one window in a known colour.
+class XDisplay {
+public:
+    bool Start()
+    {
+        for (int n = 87; n < 120; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+            m_name = QStringLiteral(":%1").arg(n);
+            m_server.start(QStringLiteral("Xvfb"), {m_name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                    QStringLiteral("200x150x24"), QStringLiteral("-nolisten"),
+                                                    QStringLiteral("tcp")});
+            if (!m_server.waitForStarted(3000)) return false;
+            for (int i = 0; i < 100; ++i) {
+                m_c = xcb_connect(m_name.toLatin1().constData(), nullptr);
+                if (!xcb_connection_has_error(m_c)) return true;
+                xcb_disconnect(m_c);
+                m_c = nullptr;
+                QThread::msleep(50);
+            }
+            return false;
+        }
+        return false;
+    }
+    uint32_t Window(int x, int y, int w, int h, uint32_t pixel, const char* title)
+    {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const xcb_window_t win = xcb_generate_id(m_c);
+        const uint32_t values[] = {pixel};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, win, screen->root, int16_t(x), int16_t(y), uint16_t(w),
+                          uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(std::strlen(title)), title);
+        xcb_map_window(m_c, win);
+        xcb_clear_area(m_c, 0, win, 0, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        return win;
+    }
+    ~XDisplay()
+    {
+        if (m_c) xcb_disconnect(m_c);
+        m_server.terminate();
+        m_server.waitForFinished(3000);
+    }
+    QString m_name;
+
+private:
+    QProcess m_server;
+    xcb_connection_t* m_c = nullptr;
+};
+
+TEST_F(Acquire, CaptureCopiesAWindowOfTheDisplay)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "no Xvfb";
+    XDisplay x;
+    ASSERT_TRUE(x.Start());
+    const QByteArray old = qgetenv("DISPLAY");
+    qputenv("DISPLAY", x.m_name.toLatin1());
+    const uint32_t red = x.Window(20, 30, 40, 25, 0x00FF0000, "red window");
+    x.Window(-10, 100, 30, 20, 0x000000FF, "half off the left edge");
+    std::vector<CaptureWindowEntry> windows;
+    uint32_t desktop = 0;
+    ASSERT_TRUE(ListCaptureWindows(windows, desktop, nullptr));
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].title, QStringLiteral("half off the left edge")) << "top of the stacking order first";
+    EXPECT_EQ(windows[1].window, red);
+
+    Start();
+    m_app->m_nImageCounter = 2;
+    m_runner.dialogs.push_back([](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("1001"));
+        EXPECT_EQ(list->item(0)->text(), QStringLiteral("Desktop"));
+        EXPECT_EQ(list->count(), 3);
+        list->setCurrentRow(1);
+        static_cast<CDialog&>(d).OnOK();
+        return d.result();
+    });
+    Frame()->SendCommand(ID_CAPTURE);
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->m_pImage);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Captured Image 2"));
+    EXPECT_EQ(doc->m_pImage->Width(), 20) << "only the visible part";
+    EXPECT_EQ(doc->m_pImage->Height(), 20);
+    EXPECT_EQ(doc->m_pImage->PixelColorAt(5, 5).rgbBlue, 255);
+
+    RasterImage whole;
+    ASSERT_TRUE(CaptureWindowImage(desktop, whole, nullptr));
+    EXPECT_EQ(whole.Width(), 200);
+    EXPECT_EQ(whole.PixelColorAt(30, 150 - 40 - 1).rgbRed, 255) << "the red window on the desktop";
+    // Cancel takes nothing and leaves the counter.
+    Frame()->SendCommand(ID_CAPTURE);
+    EXPECT_EQ(m_app->m_nImageCounter, 3);
+    if (old.isNull()) qunsetenv("DISPLAY");
+    else qputenv("DISPLAY", old);
+}
+#endif
+
+TEST_F(Acquire, HistogramPanelCountsOnFirstPaintAndFollowsItsToggles)
+{
+    Start();
+    // 3 black pixels and a white one: bin 0 holds 3 in every channel, bin 255 holds 1.
+    auto img = std::make_unique<RasterImage>(2, 2, 24);
+    img->SetPixelColorAt(1, 1, MakeRgbQuad(255, 255, 255));
+    auto* doc = qobject_cast<CPictrelDoc*>(m_app->m_pDocTemplate->OpenDocumentFile(QString()));
+    doc->SetImage(std::move(img));
+    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    EXPECT_EQ(doc->m_nHistogramMax, 0) << "hidden panel: not counted";
+    auto* bar = qobject_cast<CHistogramBar*>(Frame()->m_wndHistogramBar->widget());
+    ASSERT_TRUE(bar);
+    QImage first = bar->grab().toImage();
+    const int h = first.height();
+    EXPECT_EQ(doc->m_nHistogramMax, 3);
+    EXPECT_NE(first.pixelColor(10, 40), QColor(0, 0, 222)) << "no curve in the counting pass";
+    QImage shown = bar->grab().toImage();
+    // Bin 0 reaches the top of the grid; grey is drawn last.
+    EXPECT_EQ(shown.pixelColor(10, 40), QColor(64, 64, 64));
+    // The topmost pixel of a colour in the column of bin 255 (its segment rises to it).
+    auto top = [](const QImage& q, const QColor& c) {
+        for (int y = 0; y < q.height(); ++y)
+            if (q.pixelColor(265, y) == c) return y;
+        return -1;
+    };
+    // Logarithmic: a bin of 1 lies at base - log10(2) / log10(4) x (H - 50), half way up.
+    const int logY = CHistogramBar::CurveY(1, 3, h, true);
+    EXPECT_EQ(logY, int(float(h - 10) - float(std::log10(2.0)) * (float(h - 50) / float(std::log10(4.0)))));
+    EXPECT_NEAR(top(shown, QColor(64, 64, 64)), logY, 1);
+    // Grey and blue off show green; linear puts the bin of 1 a third of the way up.
+    bar->m_btnGray->click();
+    bar->m_btnBlue->click();
+    bar->m_checkLog->click();
+    shown = bar->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 40), QColor(0, 222, 0));
+    EXPECT_NEAR(top(shown, QColor(0, 222, 0)), CHistogramBar::CurveY(1, 3, h, false), 1);
+    EXPECT_GT(CHistogramBar::CurveY(1, 3, h, false), logY);
+    EXPECT_EQ(CHistogramBar::CurveY(0, 3, h, false), h - 10);
+}
+
+}  // namespace
