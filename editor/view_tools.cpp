@@ -20,8 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 
-// The polygon selection and the text box renderer are wired here once the image operations
-// have them; until then the select and text tools stay disabled.
+#include "imageops/polygon_selection.h"
+#include "imageops/text/text_box.h"
 
 // ---- free helpers ------------------------------------------------------------------------
 
@@ -156,42 +156,20 @@ QRect NormalizedEdges(const QRect& r)
 
 }  // namespace
 
-bool SelectionPolygonAvailable()
-{
-#ifdef PICTREL_HAVE_SELECTION_POLYGON
-    return true;
-#else
-    return false;
-#endif
-}
+bool SelectionPolygonAvailable() { return true; }
 
 bool FillSelectionPolygon(RasterImage& img, const std::vector<int32_t>& xy, int32_t count, uint8_t level)
 {
-#ifdef PICTREL_HAVE_SELECTION_POLYGON
-    return SelectionFillPolygon(img, xy.data(), count, level);
-#else
-    (void)img, (void)xy, (void)count, (void)level;
-    return false;
-#endif
+    std::vector<PolygonPoint> points(size_t(std::max<int32_t>(count, 0)));
+    for (size_t i = 0; i < points.size() && 2 * i + 1 < xy.size(); ++i) points[i] = {xy[2 * i], xy[2 * i + 1]};
+    return SelectionFillPolygon(img, points.data(), int32_t(points.size()), level);
 }
 
-bool TextBoxRendererAvailable()
-{
-#ifdef PICTREL_HAVE_TEXT_BOX
-    return true;
-#else
-    return false;
-#endif
-}
+bool TextBoxRendererAvailable() { return true; }
 
 bool DrawTextBoxAt(RasterImage& img, int32_t x, int32_t y, TextBoxParams& params)
 {
-#ifdef PICTREL_HAVE_TEXT_BOX
-    return DrawTextBox(img, nullptr, x, y, params, false) == 1;
-#else
-    (void)img, (void)x, (void)y, (void)params;
-    return false;
-#endif
+    return DrawTextBox(img, x, y, params, false) == 1;
 }
 
 // ---- the view's messages -----------------------------------------------------------------

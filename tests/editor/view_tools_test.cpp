@@ -7,6 +7,7 @@
 #include "editor/menu_resources.h"
 #include "editor/resource.h"
 #include "editor/view_tools.h"
+#include "editor/framework/data_exchange.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -209,12 +210,25 @@ TEST_F(ViewTools, ShiftRectangleAndRightButtonGestures)
     Start();
     CPictrelView* view = Show(Ramp(60, 60, 24));
     CPictrelDoc* doc = view->GetDocument();
-    doc->m_toolMode = TOOL_SELECT;  // the command waits for the polygon selection
+    Frame()->SendCommand(ID_TOOL_SELECT);
+    ASSERT_EQ(doc->m_toolMode, TOOL_SELECT);
     Send(view, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
     Send(view, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
     Send(view, QEvent::MouseMove, {30, 20}, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(doc->m_bRectSelection, 1);
     ASSERT_EQ(doc->m_nSelectionPoints, 5);
+    // The release selects the rectangle with its border rows and columns, and the ants run.
+    Send(view, QEvent::MouseButtonRelease, {30, 20}, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    {
+        const RasterImage& img = *doc->m_pImage;
+        ASSERT_TRUE(img.HasSelection());
+        EXPECT_NE(img.SelectionAt(10, 60 - 10 - 1), 0);
+        EXPECT_NE(img.SelectionAt(30, 60 - 20 - 1), 0);
+        EXPECT_EQ(img.SelectionAt(31, 60 - 15 - 1), 0);
+        EXPECT_EQ(img.SelectionAt(20, 60 - 21 - 1), 0);
+        EXPECT_TRUE(view->IsTimerActive(TIMER_MARCHING_ANTS));
+        EXPECT_EQ(view->TimerInterval(TIMER_MARCHING_ANTS), 333);
+    }
     const std::vector<std::pair<int, int>> rect = {{10, 10}, {30, 10}, {30, 20}, {10, 20}, {10, 10}};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::make_pair(doc->m_selectionPoints[size_t(i)].x, doc->m_selectionPoints[size_t(i)].y), rect[size_t(i)]);
@@ -242,12 +256,50 @@ TEST_F(ViewTools, ShiftRectangleAndRightButtonGestures)
     EXPECT_EQ(doc->m_nSelectionPoints, 0);
 }
 
+TEST_F(ViewTools, FreeHandOutlineClosesAndSelectsWhatItEncloses)
+{
+    Start();
+    CPictrelView* view = Show(Ramp(40, 40, 24));
+    CPictrelDoc* doc = view->GetDocument();
+    Frame()->SendCommand(ID_TOOL_SELECT);
+    Send(view, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    for (QPoint p : {QPoint(5, 5), QPoint(25, 5), QPoint(25, 25), QPoint(5, 25)})
+        Send(view, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, {5, 25}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(doc->m_nSelectionPoints, 5) << "closed with point 0 again";
+    EXPECT_EQ(doc->m_selectionPoints[4].x, 5);
+    const RasterImage& img = *doc->m_pImage;
+    EXPECT_NE(img.SelectionAt(15, 40 - 15 - 1), 0) << "inside";
+    EXPECT_NE(img.SelectionAt(25, 40 - 25 - 1), 0) << "on the outline";
+    EXPECT_EQ(img.SelectionAt(30, 40 - 15 - 1), 0) << "outside";
+}
+
+TEST_F(ViewTools, TextToolClickDrawsTheRecordWithAnUndoStep)
+{
+    Start();
+    auto img = std::make_unique<RasterImage>(120, 60, 24);
+    CPictrelView* view = Show(std::move(img));
+    CPictrelDoc* doc = view->GetDocument();
+    m_runner.dialogs.push_back([](QDialog& d) {
+        static_cast<CDialog&>(d).OnOK();
+        return d.result();
+    });
+    Frame()->SendCommand(ID_TOOL_TEXT);
+    ASSERT_EQ(doc->m_toolMode, TOOL_TEXT);
+    Send(view, QEvent::MouseButtonPress, {60, 50}, Qt::LeftButton, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(doc->m_nUndoLevel, 1);
+    // The opaque box of the default record (background 0xA05000) sits above the clicked row.
+    const RgbQuad c = doc->m_pImage->PixelColorAt(60, 60 - 50 - 1 + 5);
+    EXPECT_EQ(RgbQuadToColorRef(c) != 0, true);
+}
+
 TEST_F(ViewTools, FreeHandPointsIgnoreStretchAndStopGrowingAt7998)
 {
     Start();
     CPictrelView* view = Show(Ramp(50, 50, 24));
     CPictrelDoc* doc = view->GetDocument();
-    doc->m_toolMode = TOOL_SELECT;
+    Frame()->SendCommand(ID_TOOL_SELECT);
     doc->m_fZoom = 2.0f;
     doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
     Send(view, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
