@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CCaptureDlg</name>
+    <message>
+        <source>Capture</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CColorizeDlg</name>
     <message>
         <source>Colorize</source>
@@ -370,6 +389,18 @@
 <context>
     <name>CMainFrame</name>
     <message>
+        <source>Clipboard Image %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Acquired Image %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Captured Image %1</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>Pictrel</source>
         <translation></translation>
     </message>
@@ -561,6 +592,53 @@
     </message>
     <message>
         <source>Exif</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CPaletteDlg</name>
+    <message>
+        <source>Palette</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Edit alpha component</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load Options</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Maintain indexes</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nearest color matching</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Error diffusion dithering</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Unknown contents!</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Too much colors!</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Warning: numcolors doesn't match</source>
         <translation></translation>
     </message>
 </context>

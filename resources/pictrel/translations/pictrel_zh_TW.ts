@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>CCaptureDlg</name>
+    <message>
+        <source>Capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CColorizeDlg</name>
     <message>
         <source>Colorize</source>
@@ -370,6 +389,18 @@
 <context>
     <name>CMainFrame</name>
     <message>
+        <source>Clipboard Image %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquired Image %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Captured Image %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Pictrel</source>
         <translation>Pictrel</translation>
     </message>
@@ -561,6 +592,53 @@
     </message>
     <message>
         <source>Exif</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPaletteDlg</name>
+    <message>
+        <source>Palette</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit alpha component</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maintain indexes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nearest color matching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error diffusion dithering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown contents!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Too much colors!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning: numcolors doesn't match</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
