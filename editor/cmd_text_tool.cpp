@@ -6,8 +6,7 @@
 //
 // Notes:
 //  1. Without an image the command does nothing; Cancel keeps both the record and the tool.
-//  2. The command stays disabled while the text box renderer of the image operations is
-//     missing: a click could not draw anything.
+//     The command itself is never disabled.
 #include "editor/cmd_tools.h"
 #include "editor/dlg_place_text.h"
 #include "editor/main_frame.h"
@@ -29,7 +28,6 @@ void CPictrelDoc::MapTextToolCommands()
     });
     MapUpdate(ID_TOOL_TEXT, [this](CCmdUI* ui) {
         ui->SetCheck(m_toolMode == TOOL_TEXT ? 1 : 0);
-        if (!TextBoxRendererAvailable()) ui->Enable(false);  // note 2
     });
 }
 

@@ -6,13 +6,10 @@
 //
 // Notes:
 //  1. A tool command only sets m_toolMode; the view reads it at every mouse message.
-//  2. Select stays disabled while the polygon selection of the image operations is missing:
-//     its release could not select what the outline encloses.
 #include "editor/cmd_tools.h"
 
 #include "editor/pictrel_doc.h"
 #include "editor/resource.h"
-#include "editor/view_tools.h"
 
 void CPictrelDoc::MapToolCommands()
 {
@@ -25,7 +22,6 @@ void CPictrelDoc::MapToolCommands()
         MapCommand(t.id, [this, mode = t.mode] { m_toolMode = mode; });
         MapUpdate(t.id, [this, mode = t.mode](CCmdUI* ui) {
             ui->SetCheck(m_toolMode == mode ? 1 : 0);
-            if (mode == TOOL_SELECT && !SelectionPolygonAvailable()) ui->Enable(false);  // note 2
         });
     }
 }

@@ -156,16 +156,12 @@ QRect NormalizedEdges(const QRect& r)
 
 }  // namespace
 
-bool SelectionPolygonAvailable() { return true; }
-
 bool FillSelectionPolygon(RasterImage& img, const std::vector<int32_t>& xy, int32_t count, uint8_t level)
 {
     std::vector<PolygonPoint> points(size_t(std::max<int32_t>(count, 0)));
     for (size_t i = 0; i < points.size() && 2 * i + 1 < xy.size(); ++i) points[i] = {xy[2 * i], xy[2 * i + 1]};
     return SelectionFillPolygon(img, points.data(), int32_t(points.size()), level);
 }
-
-bool TextBoxRendererAvailable() { return true; }
 
 bool DrawTextBoxAt(RasterImage& img, int32_t x, int32_t y, TextBoxParams& params)
 {

@@ -9,9 +9,8 @@
 //                        the tracker rectangle's handles: what a point hits, the cursor over
 //                        it, and the rectangle after a drag of that handle
 //   ViewToolState        what a view keeps for its tools between mouse messages
-//   FillSelectionPolygon the polygon selection of the select tool (false while the image
-//                        operation is not available)
-//   DrawTextBoxAt        the text tool's drawing (false while the renderer is not available)
+//   FillSelectionPolygon the polygon selection of the select tool
+//   DrawTextBoxAt        the text tool's drawing
 //
 // Notes:
 //  1. Points kept or shown on the view side count y from the top; every call into the image
@@ -79,7 +78,5 @@ struct ViewToolState {
 
 // The select tool's release: selects the closed polygon (points with rows from the bottom).
 bool FillSelectionPolygon(RasterImage& img, const std::vector<int32_t>& xy, int32_t count, uint8_t level);
-bool SelectionPolygonAvailable();
 // The text tool's click at (x, y), y from the top; the renderer converts the row itself.
 bool DrawTextBoxAt(RasterImage& img, int32_t x, int32_t y, TextBoxParams& params);
-bool TextBoxRendererAvailable();

@@ -236,12 +236,11 @@ TEST_F(FillTool, TextDialogRefusesTextBeyondTheRecord)
     EXPECT_EQ(QString::fromStdU16String(dlg.m_params.text).size(), 4095);
 }
 
-TEST_F(FillTool, TextCommandWaitsForAnImageAndForTheRenderer)
+TEST_F(FillTool, TextCommandWithoutAnImageDoesNothing)
 {
     Start();
     m_app->m_pDocTemplate->OpenDocumentFile(QString());
-    EXPECT_FALSE(Frame()->QueryCommand(ID_TOOL_TEXT).IsEnabled() && !TextBoxRendererAvailable());
-    EXPECT_EQ(Frame()->QueryCommand(ID_TOOL_SELECT).IsEnabled(), SelectionPolygonAvailable());
+    EXPECT_TRUE(Frame()->QueryCommand(ID_TOOL_TEXT).IsEnabled()) << "never disabled";
     Frame()->SendCommand(ID_TOOL_TEXT);
     EXPECT_TRUE(m_runner.dialogTitles.isEmpty()) << "no dialog without an image";
     EXPECT_EQ(ActiveDoc()->m_toolMode, TOOL_MOVE);

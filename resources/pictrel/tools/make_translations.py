@@ -202,6 +202,20 @@ ZH = {
     "Please enter no more than %1 characters.": ("請輸入不超過 %1 個字元。", "请输入不超过 %1 个字符。"),
 }
 
+# Texts that read differently in one context: (context, source) -> (Traditional, Simplified).
+# The view's context menu labels some commands otherwise than the main menu does.
+ZH_CONTEXT = {
+    ("ContextMenu", "Rotate..."): ("自由旋轉", "自由旋转"),
+    ("ContextMenu", "Skew..."): ("扭轉設定", "扭曲..."),
+    ("ContextMenu", "Dither..."): ("抖動", "抖动"),
+    ("ContextMenu", "Resample..."): ("影像大小調整…", "图像大小调整..."),
+    ("ContextMenu", "Canvas Size..."): ("畫布大小調整…", "画布大小调整..."),
+    ("ContextMenu", "Crop"): ("裁剪", "裁剪"),
+    ("ContextMenu", "Decrease Bpp..."): ("减少顏色深度…", "减少颜色深度..."),
+    ("ContextMenu", "Increase Bpp..."): ("添加顏色深度…", "添加颜色深度..."),
+    ("ContextMenu", "Count Colors ..."): ("計算顏色數目…", "计算颜色数目 ..."),
+}
+
 # "<FMT> files" -> "<FMT> 文件" for the remaining rows of the document-type table.
 FORMAT_ROW = re.compile(r"^([A-Z0-9]+) files$")
 
@@ -211,9 +225,13 @@ PATTERNS = [
     (re.compile(r'translate\(\s*"([^"]+)",\s*((?:' + LITERAL + r'\s*)+)[,)]'), None),
     (re.compile(r'\bM\(\s*((?:' + LITERAL + r'\s*)+)\)'), "Menu"),
     (re.compile(r'\bP\(\s*((?:' + LITERAL + r'\s*)+)\)'), "Prompts"),
+    (re.compile(r'\bCM\(\s*((?:' + LITERAL + r'\s*)+)\)'), "ContextMenu"),
     (re.compile(r'\bTr\(\s*((?:' + LITERAL + r'\s*)+)\)'), "DataExchange"),
     (re.compile(r'\btr\(\s*((?:' + LITERAL + r'\s*)+)\)'), "class"),
 ]
+# Files whose Tr() helper translates in a context of their own (elsewhere Tr is DataExchange's).
+TR_CONTEXT_OF_FILE = {"dlg_place_text.cpp": "CPlaceTextDlg", "dlg_flood_fill.cpp": "CFloodFillDlg",
+                      "twain.cpp": "CTwain", "window_capture.cpp": "WindowCapture"}
 CLASS_OF_FILE = {"main_frame.cpp": "CMainFrame", "logo_client.cpp": "CLogoClientWnd", "pictrel_app.cpp": "CPictrelApp"}
 # The dialogs and command files of the commands reached by their ids.
 CLASS_OF_FILE.update({
@@ -236,7 +254,8 @@ def unescape(body):
 
 def collect():
     found = {}
-    for path in sorted(list((ROOT / "editor").glob("*.cpp")) + list((ROOT / "editor" / "framework").glob("*.cpp"))):
+    for path in sorted(list((ROOT / "editor").glob("*.cpp")) + list((ROOT / "editor" / "framework").glob("*.cpp"))
+                       + list((ROOT / "editor" / "platform").glob("*.cpp"))):
         src = path.read_text(encoding="utf-8")
         for regex, ctx in PATTERNS:
             for m in regex.finditer(src):
@@ -246,6 +265,8 @@ def collect():
                     context, body = CLASS_OF_FILE.get(path.name), m.group(1)
                     if context is None:
                         continue
+                elif ctx == "DataExchange" and path.name in TR_CONTEXT_OF_FILE:
+                    context, body = TR_CONTEXT_OF_FILE[path.name], m.group(1)
                 else:
                     context, body = ctx, m.group(1)
                 found.setdefault(context, [])
@@ -255,7 +276,9 @@ def collect():
     return found
 
 
-def translation(text, which):
+def translation(text, which, context=None):
+    if (context, text) in ZH_CONTEXT:
+        return ZH_CONTEXT[(context, text)][which]
     if text in ZH:
         return ZH[text][which]
     m = FORMAT_ROW.match(text)
@@ -272,7 +295,7 @@ def write(found, lang, which):
         for text in found[context]:
             out.append("    <message>")
             out.append(f"        <source>{html.escape(text, quote=False)}</source>")
-            tr = None if which is None else translation(text, which)
+            tr = None if which is None else translation(text, which, context)
             if tr is None:
                 out.append('        <translation type="unfinished"></translation>' if which is not None
                            else "        <translation></translation>")

@@ -328,6 +328,22 @@
         <source>Flood Fill</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Fill Color</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation></translation>
+    </message>
 </context>
 <context>
     <name>CGammaDlg</name>
@@ -596,53 +612,6 @@
     </message>
 </context>
 <context>
-    <name>CPaletteDlg</name>
-    <message>
-        <source>Palette</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Edit alpha component</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Load ...</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Save ...</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Load Options</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Maintain indexes</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Nearest color matching</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Error diffusion dithering</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Unknown contents!</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Too much colors!</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Warning: numcolors doesn't match</source>
-        <translation></translation>
-    </message>
-</context>
-<context>
     <name>CPictrelApp</name>
     <message>
         <source>pictrel</source>
@@ -775,6 +744,73 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Cannot start the command: no thread is available.</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CPlaceTextDlg</name>
+    <message>
+        <source>Place text to image</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Text to place:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Text has background</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Color...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Round radius:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>centered</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>to left</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>to right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Antialias</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The text is too long: at most %1 characters fit.</source>
         <translation></translation>
     </message>
 </context>
@@ -930,53 +966,25 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
 </context>
 <context>
-    <name>DataExchange</name>
+    <name>CTwain</name>
     <message>
-        <source>Fill Color</source>
+        <source>Mode:</source>
         <translation></translation>
     </message>
     <message>
-        <source>Tolerance</source>
+        <source>Resolution (dpi):</source>
         <translation></translation>
     </message>
     <message>
-        <source>Opacity</source>
+        <source>Source:</source>
         <translation></translation>
     </message>
     <message>
-        <source>select</source>
+        <source>Select Source</source>
         <translation></translation>
     </message>
     <message>
-        <source>Place text to image</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Text to place:</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Background</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Text has background</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Color...</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Opacity:</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Round radius:</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>OK</source>
+        <source>Select</source>
         <translation></translation>
     </message>
     <message>
@@ -984,33 +992,167 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Font</source>
+        <source>The scanner sent no image.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Alignment</source>
+        <source>The scanner sent an empty image.</source>
         <translation></translation>
     </message>
     <message>
-        <source>centered</source>
+        <source>The scanner sent an incomplete image.</source>
         <translation></translation>
     </message>
     <message>
-        <source>to left</source>
+        <source>The scanner's sample depth %1 is not supported.</source>
         <translation></translation>
     </message>
     <message>
-        <source>to right</source>
+        <source>The scanner cannot be opened.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Antialias</source>
+        <source>The scanned image is too large.</source>
         <translation></translation>
     </message>
     <message>
-        <source>The text is too long: at most %1 characters fit.</source>
+        <source>Scan from %1</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Scan</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>ContextMenu</name>
+    <message>
+        <source>Context</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Redo	Ctrl+Y</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Rotate...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Resample...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Canvas Size...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Skew...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Opacity...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Dither...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Threshold...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Adaptive Threshold</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Lighten</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Darken</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More Contrast</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Less Contrast</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More Saturation (hsl)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>More Saturation (yuv)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Less Saturation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Decrease Bpp...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Increase Bpp...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Count Colors ...</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>DataExchange</name>
     <message>
         <source>Please enter an integer.</source>
         <translation></translation>
@@ -1992,6 +2134,25 @@ Ellipse transform</source>
     <name>Status</name>
     <message>
         <source>Time (s): %1</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>WindowCapture</name>
+    <message>
+        <source>Window capture needs an X11 display, and this session has none.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The window is gone.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The screen cannot be read.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The screen's pixel format (%1 bits) is not supported.</source>
         <translation></translation>
     </message>
 </context>

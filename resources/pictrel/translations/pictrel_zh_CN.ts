@@ -328,6 +328,22 @@
         <source>Flood Fill</source>
         <translation>填充</translation>
     </message>
+    <message>
+        <source>Fill Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CGammaDlg</name>
@@ -596,53 +612,6 @@
     </message>
 </context>
 <context>
-    <name>CPaletteDlg</name>
-    <message>
-        <source>Palette</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Edit alpha component</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Load ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Load Options</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Maintain indexes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nearest color matching</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error diffusion dithering</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unknown contents!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Too much colors!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Warning: numcolors doesn't match</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>CPictrelApp</name>
     <message>
         <source>pictrel</source>
@@ -778,6 +747,73 @@ Pictrel 可以读取,但许多其他程序不行。
     <message>
         <source>Cannot start the command: no thread is available.</source>
         <translation>无法启动命令:没有可用的线程。</translation>
+    </message>
+</context>
+<context>
+    <name>CPlaceTextDlg</name>
+    <message>
+        <source>Place text to image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text to place:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text has background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Round radius:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>centered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Antialias</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text is too long: at most %1 characters fit.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -932,87 +968,193 @@ Pictrel 可以读取,但许多其他程序不行。
     </message>
 </context>
 <context>
-    <name>DataExchange</name>
+    <name>CTwain</name>
     <message>
-        <source>Fill Color</source>
+        <source>Mode:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Tolerance</source>
+        <source>Resolution (dpi):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Opacity</source>
+        <source>Source:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>select</source>
+        <source>Select Source</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Place text to image</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Text to place:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Background</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Text has background</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Color...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Opacity:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Round radius:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
+        <source>Select</source>
+        <translation>选择</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Font</source>
+        <source>The scanner sent no image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Alignment</source>
+        <source>The scanner sent an empty image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>centered</source>
+        <source>The scanner sent an incomplete image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>to left</source>
+        <source>The scanner's sample depth %1 is not supported.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>to right</source>
+        <source>The scanner cannot be opened.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Antialias</source>
+        <source>The scanned image is too large.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The text is too long: at most %1 characters fit.</source>
+        <source>Scan from %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ContextMenu</name>
+    <message>
+        <source>Context</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation>撤销(&amp;U)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Redo	Ctrl+Y</source>
+        <translation>重做	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <translation>复制(&amp;C)	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>左右翻转</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>上下翻转</translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation>向左旋转</translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation>向右旋转</translation>
+    </message>
+    <message>
+        <source>Rotate...</source>
+        <translation>自由旋转</translation>
+    </message>
+    <message>
+        <source>Resample...</source>
+        <translation>图像大小调整...</translation>
+    </message>
+    <message>
+        <source>Canvas Size...</source>
+        <translation>画布大小调整...</translation>
+    </message>
+    <message>
+        <source>Skew...</source>
+        <translation>扭曲...</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>Opacity...</source>
+        <translation>不透明度...</translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation>选项...</translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation>负片</translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation>灰度</translation>
+    </message>
+    <message>
+        <source>Dither...</source>
+        <translation>抖动</translation>
+    </message>
+    <message>
+        <source>Threshold...</source>
+        <translation>阈值...</translation>
+    </message>
+    <message>
+        <source>Adaptive Threshold</source>
+        <translation>自适应阈值</translation>
+    </message>
+    <message>
+        <source>Lighten</source>
+        <translation>调亮</translation>
+    </message>
+    <message>
+        <source>Darken</source>
+        <translation>调暗</translation>
+    </message>
+    <message>
+        <source>More Contrast</source>
+        <translation>增加对比度</translation>
+    </message>
+    <message>
+        <source>Less Contrast</source>
+        <translation>降低对比度</translation>
+    </message>
+    <message>
+        <source>More Saturation (hsl)</source>
+        <translation>增加饱和度 (hsl)</translation>
+    </message>
+    <message>
+        <source>More Saturation (yuv)</source>
+        <translation>增加饱和度 (yuv)</translation>
+    </message>
+    <message>
+        <source>Less Saturation</source>
+        <translation>降低饱和度</translation>
+    </message>
+    <message>
+        <source>Decrease Bpp...</source>
+        <translation>减少颜色深度...</translation>
+    </message>
+    <message>
+        <source>Increase Bpp...</source>
+        <translation>添加颜色深度...</translation>
+    </message>
+    <message>
+        <source>Count Colors ...</source>
+        <translation>计算颜色数目 ...</translation>
+    </message>
+</context>
+<context>
+    <name>DataExchange</name>
     <message>
         <source>Please enter an integer.</source>
         <translation>请输入整数。</translation>
@@ -2067,6 +2209,25 @@ Ellipse transform</source>
     <message>
         <source>Time (s): %1</source>
         <translation>时间 (秒): %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowCapture</name>
+    <message>
+        <source>Window capture needs an X11 display, and this session has none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The window is gone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen's pixel format (%1 bits) is not supported.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

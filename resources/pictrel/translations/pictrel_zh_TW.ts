@@ -328,6 +328,22 @@
         <source>Flood Fill</source>
         <translation>填滿</translation>
     </message>
+    <message>
+        <source>Fill Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CGammaDlg</name>
@@ -596,53 +612,6 @@
     </message>
 </context>
 <context>
-    <name>CPaletteDlg</name>
-    <message>
-        <source>Palette</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Edit alpha component</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Load ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Load Options</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Maintain indexes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nearest color matching</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Error diffusion dithering</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unknown contents!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Too much colors!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Warning: numcolors doesn't match</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>CPictrelApp</name>
     <message>
         <source>pictrel</source>
@@ -778,6 +747,73 @@ Pictrel 可以讀取,但許多其他程式不行。
     <message>
         <source>Cannot start the command: no thread is available.</source>
         <translation>無法啟動命令:沒有可用的執行緒。</translation>
+    </message>
+</context>
+<context>
+    <name>CPlaceTextDlg</name>
+    <message>
+        <source>Place text to image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text to place:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text has background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Round radius:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>centered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Antialias</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The text is too long: at most %1 characters fit.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -932,87 +968,193 @@ Pictrel 可以讀取,但許多其他程式不行。
     </message>
 </context>
 <context>
-    <name>DataExchange</name>
+    <name>CTwain</name>
     <message>
-        <source>Fill Color</source>
+        <source>Mode:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Tolerance</source>
+        <source>Resolution (dpi):</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Opacity</source>
+        <source>Source:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>select</source>
+        <source>Select Source</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Place text to image</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Text to place:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Background</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Text has background</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Color...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Opacity:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Round radius:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
+        <source>Select</source>
+        <translation>選取</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Font</source>
+        <source>The scanner sent no image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Alignment</source>
+        <source>The scanner sent an empty image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>centered</source>
+        <source>The scanner sent an incomplete image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>to left</source>
+        <source>The scanner's sample depth %1 is not supported.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>to right</source>
+        <source>The scanner cannot be opened.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Antialias</source>
+        <source>The scanned image is too large.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The text is too long: at most %1 characters fit.</source>
+        <source>Scan from %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ContextMenu</name>
+    <message>
+        <source>Context</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Undo	Ctrl+Z</source>
+        <translation>復原(&amp;U)	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>Redo	Ctrl+Y</source>
+        <translation>重做	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>&amp;Copy	Ctrl+C</source>
+        <translation>複製(&amp;C)	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>左右翻轉</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>上下翻轉</translation>
+    </message>
+    <message>
+        <source>Rotate Left</source>
+        <translation>向左旋轉</translation>
+    </message>
+    <message>
+        <source>Rotate Right</source>
+        <translation>向右旋轉</translation>
+    </message>
+    <message>
+        <source>Rotate...</source>
+        <translation>自由旋轉</translation>
+    </message>
+    <message>
+        <source>Resample...</source>
+        <translation>影像大小調整…</translation>
+    </message>
+    <message>
+        <source>Canvas Size...</source>
+        <translation>畫布大小調整…</translation>
+    </message>
+    <message>
+        <source>Skew...</source>
+        <translation>扭轉設定</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>Opacity...</source>
+        <translation>不透明度...</translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation>選項...</translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation>負片</translation>
+    </message>
+    <message>
+        <source>Gray Scale</source>
+        <translation>灰階</translation>
+    </message>
+    <message>
+        <source>Dither...</source>
+        <translation>抖動</translation>
+    </message>
+    <message>
+        <source>Threshold...</source>
+        <translation>臨界值...</translation>
+    </message>
+    <message>
+        <source>Adaptive Threshold</source>
+        <translation>自適應臨界值</translation>
+    </message>
+    <message>
+        <source>Lighten</source>
+        <translation>調亮</translation>
+    </message>
+    <message>
+        <source>Darken</source>
+        <translation>調暗</translation>
+    </message>
+    <message>
+        <source>More Contrast</source>
+        <translation>增加對比</translation>
+    </message>
+    <message>
+        <source>Less Contrast</source>
+        <translation>降低對比</translation>
+    </message>
+    <message>
+        <source>More Saturation (hsl)</source>
+        <translation>增加飽和度 (hsl)</translation>
+    </message>
+    <message>
+        <source>More Saturation (yuv)</source>
+        <translation>增加飽和度 (yuv)</translation>
+    </message>
+    <message>
+        <source>Less Saturation</source>
+        <translation>降低飽和度</translation>
+    </message>
+    <message>
+        <source>Decrease Bpp...</source>
+        <translation>减少顏色深度…</translation>
+    </message>
+    <message>
+        <source>Increase Bpp...</source>
+        <translation>添加顏色深度…</translation>
+    </message>
+    <message>
+        <source>Count Colors ...</source>
+        <translation>計算顏色數目…</translation>
+    </message>
+</context>
+<context>
+    <name>DataExchange</name>
     <message>
         <source>Please enter an integer.</source>
         <translation>請輸入整數。</translation>
@@ -2067,6 +2209,25 @@ Ellipse transform</source>
     <message>
         <source>Time (s): %1</source>
         <translation>時間 (秒): %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowCapture</name>
+    <message>
+        <source>Window capture needs an X11 display, and this session has none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The window is gone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen's pixel format (%1 bits) is not supported.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
