@@ -323,6 +323,37 @@
     </message>
 </context>
 <context>
+    <name>CFFTDlg</name>
+    <message>
+        <source>FFT</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Real</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Imaginary</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Inverse</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Compute magnitude</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Force FFT</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CFloodFillDlg</name>
     <message>
         <source>Flood Fill</source>
@@ -612,6 +643,53 @@
     </message>
 </context>
 <context>
+    <name>CPaletteDlg</name>
+    <message>
+        <source>Palette</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Edit alpha component</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Save ...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Load Options</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Maintain indexes</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Nearest color matching</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Error diffusion dithering</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Unknown contents!</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Too much colors!</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Warning: numcolors doesn't match</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CPictrelApp</name>
     <message>
         <source>pictrel</source>
@@ -706,6 +784,22 @@
     </message>
     <message>
         <source>The number of colors in the active image is: %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>FFT Phase %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>FFT Imag %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>FFT Magnitude %1</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>FFT Real %1</source>
         <translation></translation>
     </message>
     <message>
