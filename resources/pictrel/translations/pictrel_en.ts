@@ -469,6 +469,45 @@
     </message>
 </context>
 <context>
+    <name>CMixDlg</name>
+    <message>
+        <source>Mix</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Dst :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Src :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OpType :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Source options</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>X offset :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Y offset :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mix alpha channel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Refresh Preview</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>COpacityDlg</name>
     <message>
         <source>Opacity</source>
@@ -804,6 +843,10 @@
     </message>
     <message>
         <source>New canvas size must be greater than the original</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Mix %1</source>
         <translation></translation>
     </message>
     <message>
