@@ -826,6 +826,10 @@
         <translation></translation>
     </message>
     <message>
+        <source>Not enough memory for the transformed image.</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>FFT Phase %1</source>
         <translation></translation>
     </message>

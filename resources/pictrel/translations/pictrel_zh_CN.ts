@@ -826,6 +826,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Not enough memory for the transformed image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>FFT Phase %1</source>
         <translation type="unfinished"></translation>
     </message>
