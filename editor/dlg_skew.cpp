@@ -39,7 +39,8 @@ CSkewDlg::CSkewDlg(QWidget* parent) : CDialog(parent)
 
     auto* fields = new QVBoxLayout;
     fields->addWidget(PairBox(this, QCoreApplication::translate("CSkewDlg", "Pivot"), pivotX, pivotY));
-    auto* skewBox = new QGroupBox(QCoreApplication::translate("CSkewDlg", "Skew"), this);
+    // The box shares its English text with the caption but not its Chinese one.
+    auto* skewBox = new QGroupBox(QCoreApplication::translate("CSkewDlgGroup", "Skew"), this);
     auto* grid = new QGridLayout(skewBox);
     grid->addWidget(MakeLabel(this, QCoreApplication::translate("CSkewDlg", "Angle")), 0, 2);
     grid->addWidget(MakeLabel(this, QCoreApplication::translate("CSkewDlg", "Slope")), 0, 3);

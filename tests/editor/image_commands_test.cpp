@@ -550,3 +550,47 @@ TEST_F(ImageCommands, OpacityWithoutAnImageIsEnabledAndDoesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Chinese texts -----------------------------------------------------------------------
+
+TEST_F(ImageCommands, ChineseDialogsHaveTheirOwnTextsAndEnglishLists)
+{
+    struct Row {
+        const char* name;
+        Language language;
+        CommandId id;
+        const char* caption;
+        const char* okText;
+    } rows[] = {
+        {"Rotate, Traditional", Language::TraditionalChinese, ID_ROTATE, "任意角旋轉", "確認"},
+        {"Resample, Traditional", Language::TraditionalChinese, ID_RESAMPLE, "影像大小調整", "確定"},
+        {"Skew, Simplified", Language::SimplifiedChinese, ID_SKEW, "扭转设置", "确定"},
+        {"Canvas Size, Simplified", Language::SimplifiedChinese, ID_CANVAS_SIZE, "调整画布大小", "确认"},
+        {"Increase Bpp, Simplified", Language::SimplifiedChinese, ID_INCREASE_BPP, "图像深度设置", "确认"},
+        {"Dither stays English", Language::SimplifiedChinese, ID_DITHER, "Dither", "OK"},
+    };
+    for (const Row& row : rows) {
+        Start({}, row.language);
+        CPictrelDoc* doc = NewDoc(Picture(8, 8));
+        ASSERT_TRUE(doc);
+        QString caption, ok, lastItem;
+        Answer(
+            [&](QDialog& d) {
+                caption = d.windowTitle();
+                ok = FindControlAs<QAbstractButton>(&d, 1)->text();
+                if (auto* list = FindControlAs<QComboBox>(&d, 1019)) lastItem = list->itemText(list->count() - 2);
+            },
+            false);
+        m_app->SendCommand(row.id);
+        EXPECT_EQ(caption, QString::fromUtf8(row.caption)) << row.name;
+        EXPECT_EQ(ok, QString::fromUtf8(row.okText)) << row.name;
+        if (row.id == ID_ROTATE) EXPECT_EQ(lastItem, QStringLiteral("Lanzcos (sharp)")) << row.name;
+        m_app->CloseAllDocuments(false);
+        Settle();
+        m_app.reset();
+    }
+}
+
+}  // namespace

@@ -1072,6 +1072,13 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
 </context>
 <context>
+    <name>CSkewDlgGroup</name>
+    <message>
+        <source>Skew</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CThresholdDlg</name>
     <message>
         <source>Threshold</source>

@@ -209,15 +209,15 @@
     <name>CDecreaseBppDlg</name>
     <message>
         <source>Decrease Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>减少颜色深度</translation>
     </message>
     <message>
         <source>Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色深度(位)</translation>
     </message>
     <message>
         <source>Palette</source>
-        <translation type="unfinished"></translation>
+        <translation>调色板</translation>
     </message>
     <message>
         <source>Standard</source>
@@ -225,23 +225,23 @@
     </message>
     <message>
         <source>Optimized</source>
-        <translation type="unfinished"></translation>
+        <translation>优化</translation>
     </message>
     <message>
         <source> Error Diffusion</source>
-        <translation type="unfinished"></translation>
+        <translation>错误扩散</translation>
     </message>
     <message>
         <source>Limit max colors:</source>
-        <translation type="unfinished"></translation>
+        <translation>限制最大颜色:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -255,67 +255,67 @@
     <name>CExpandCanvasDlg</name>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>左</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>右</translation>
     </message>
     <message>
         <source>Top</source>
-        <translation type="unfinished"></translation>
+        <translation>上</translation>
     </message>
     <message>
         <source>Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>下</translation>
     </message>
     <message>
         <source>Expand Canvas</source>
-        <translation type="unfinished"></translation>
+        <translation>调整画布大小</translation>
     </message>
     <message>
         <source>New dimension</source>
-        <translation type="unfinished"></translation>
+        <translation>新尺寸</translation>
     </message>
     <message>
         <source>Center Horizontal</source>
-        <translation type="unfinished"></translation>
+        <translation>水平居中</translation>
     </message>
     <message>
         <source>Center Vertical</source>
-        <translation type="unfinished"></translation>
+        <translation>垂直居中</translation>
     </message>
     <message>
         <source>Keep Ratio</source>
-        <translation type="unfinished"></translation>
+        <translation>保持比例</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>宽度</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>高度</translation>
     </message>
     <message>
         <source>Enlarge sides</source>
-        <translation type="unfinished"></translation>
+        <translation>放大边框</translation>
     </message>
     <message>
         <source>Use image background</source>
-        <translation type="unfinished"></translation>
+        <translation>使用图片背景色</translation>
     </message>
     <message>
         <source>Background</source>
-        <translation type="unfinished"></translation>
+        <translation>背景色</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>click to select a new color</source>
@@ -411,19 +411,19 @@
     <name>CIncreaseBppDlg</name>
     <message>
         <source>Increase Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>图像深度设置</translation>
     </message>
     <message>
         <source>Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>图像深度(位)</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -819,11 +819,11 @@
     </message>
     <message>
         <source>Not enough memory to count the colors.</source>
-        <translation type="unfinished"></translation>
+        <translation>内存不足,无法计算颜色数目。</translation>
     </message>
     <message>
         <source>The number of colors in the active image is: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>图像的颜色数目为: %1</translation>
     </message>
     <message>
         <source>Not enough memory for the transformed image.</source>
@@ -980,19 +980,19 @@ Pictrel 可以读取,但许多其他程序不行。
     <name>CResampleDlg</name>
     <message>
         <source>Resample</source>
-        <translation type="unfinished"></translation>
+        <translation>图像大小调整</translation>
     </message>
     <message>
         <source>Size factor</source>
-        <translation type="unfinished"></translation>
+        <translation>放大倍数:</translation>
     </message>
     <message>
         <source>Pixel Width x Height</source>
-        <translation type="unfinished"></translation>
+        <translation>像素 宽 x 高</translation>
     </message>
     <message>
         <source>Maintain original aspect ratio</source>
-        <translation type="unfinished"></translation>
+        <translation>约束比例</translation>
     </message>
     <message>
         <source>Interpolation:</source>
@@ -1000,112 +1000,119 @@ Pictrel 可以读取,但许多其他程序不行。
     </message>
     <message>
         <source>New size:</source>
-        <translation type="unfinished"></translation>
+        <translation>重定图像像素:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>CRotateDlg</name>
     <message>
         <source>Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>任意角旋转</translation>
     </message>
     <message>
         <source>Keep original size</source>
-        <translation type="unfinished"></translation>
+        <translation>保持原始大小</translation>
     </message>
     <message>
         <source>Angle [degrees]</source>
-        <translation type="unfinished"></translation>
+        <translation>角度 [百分比]</translation>
     </message>
     <message>
         <source>Interpolation method</source>
-        <translation type="unfinished"></translation>
+        <translation>插补方法</translation>
     </message>
     <message>
         <source>Overflow method</source>
-        <translation type="unfinished"></translation>
+        <translation>溢出方法</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>CSkewDlg</name>
     <message>
         <source>Skew</source>
-        <translation type="unfinished"></translation>
+        <translation>扭转设置</translation>
     </message>
     <message>
         <source>Pivot</source>
-        <translation type="unfinished"></translation>
+        <translation>中心点</translation>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>角度</translation>
     </message>
     <message>
         <source>Slope</source>
-        <translation type="unfinished"></translation>
+        <translation>斜面</translation>
     </message>
     <message>
         <source>Enable interpolation</source>
-        <translation type="unfinished"></translation>
+        <translation>自动补差</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CSkewDlgGroup</name>
+    <message>
+        <source>Skew</source>
+        <translation>偏斜</translation>
     </message>
 </context>
 <context>
     <name>CThresholdDlg</name>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>阈值</translation>
     </message>
     <message>
         <source>Preserve colors less than the threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>保留低于阈值的颜色</translation>
     </message>
     <message>
         <source>Level [0 ... 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>阈值 [0 ... 255]</translation>
     </message>
     <message>
         <source>Mean lightness level = </source>
-        <translation type="unfinished"></translation>
+        <translation>平均亮度 = </translation>
     </message>
     <message>
         <source>Optimal threshold level = </source>
-        <translation type="unfinished"></translation>
+        <translation>最佳阈值 = </translation>
     </message>
     <message>
         <source>Optimal thresh. with mask = </source>
-        <translation type="unfinished"></translation>
+        <translation>掩码最佳阈值 = </translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -1610,19 +1617,19 @@ Pictrel 可以读取,但许多其他程序不行。
     </message>
     <message>
         <source>Rotate...</source>
-        <translation>旋转...</translation>
+        <translation>自由旋转...</translation>
     </message>
     <message>
         <source>Resample...</source>
-        <translation>重新采样...</translation>
+        <translation>图像大小调整...</translation>
     </message>
     <message>
         <source>Canvas Size...</source>
-        <translation>画布大小...</translation>
+        <translation>画布大小调整...</translation>
     </message>
     <message>
         <source>Skew...</source>
-        <translation>倾斜...</translation>
+        <translation>扭转...</translation>
     </message>
     <message>
         <source>Crop</source>
@@ -1694,11 +1701,11 @@ Pictrel 可以读取,但许多其他程序不行。
     </message>
     <message>
         <source>Decrease Bpp...</source>
-        <translation>降低颜色深度...</translation>
+        <translation>减少颜色深度...</translation>
     </message>
     <message>
         <source>Increase Bpp...</source>
-        <translation>提高颜色深度...</translation>
+        <translation>添加颜色深度...</translation>
     </message>
     <message>
         <source>Count Colors ...</source>

@@ -209,15 +209,15 @@
     <name>CDecreaseBppDlg</name>
     <message>
         <source>Decrease Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>减少顏色深度</translation>
     </message>
     <message>
         <source>Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>顏色深度(比特)</translation>
     </message>
     <message>
         <source>Palette</source>
-        <translation type="unfinished"></translation>
+        <translation>調色板</translation>
     </message>
     <message>
         <source>Standard</source>
@@ -225,23 +225,23 @@
     </message>
     <message>
         <source>Optimized</source>
-        <translation type="unfinished"></translation>
+        <translation>優化</translation>
     </message>
     <message>
         <source> Error Diffusion</source>
-        <translation type="unfinished"></translation>
+        <translation>錯誤擴散</translation>
     </message>
     <message>
         <source>Limit max colors:</source>
-        <translation type="unfinished"></translation>
+        <translation>限制最大顏色：</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -255,67 +255,67 @@
     <name>CExpandCanvasDlg</name>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>左</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>右</translation>
     </message>
     <message>
         <source>Top</source>
-        <translation type="unfinished"></translation>
+        <translation>上</translation>
     </message>
     <message>
         <source>Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>下</translation>
     </message>
     <message>
         <source>Expand Canvas</source>
-        <translation type="unfinished"></translation>
+        <translation>畫布調整大小</translation>
     </message>
     <message>
         <source>New dimension</source>
-        <translation type="unfinished"></translation>
+        <translation>新尺寸</translation>
     </message>
     <message>
         <source>Center Horizontal</source>
-        <translation type="unfinished"></translation>
+        <translation>水准居中</translation>
     </message>
     <message>
         <source>Center Vertical</source>
-        <translation type="unfinished"></translation>
+        <translation>垂直居中</translation>
     </message>
     <message>
         <source>Keep Ratio</source>
-        <translation type="unfinished"></translation>
+        <translation>保持比例</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>寬度</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>高度</translation>
     </message>
     <message>
         <source>Enlarge sides</source>
-        <translation type="unfinished"></translation>
+        <translation>放大邊框</translation>
     </message>
     <message>
         <source>Use image background</source>
-        <translation type="unfinished"></translation>
+        <translation>使用圖片背景色</translation>
     </message>
     <message>
         <source>Background</source>
-        <translation type="unfinished"></translation>
+        <translation>背景色</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確認</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>click to select a new color</source>
@@ -411,19 +411,19 @@
     <name>CIncreaseBppDlg</name>
     <message>
         <source>Increase Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>影像深度設定</translation>
     </message>
     <message>
         <source>Bpp</source>
-        <translation type="unfinished"></translation>
+        <translation>影像深度(比特)</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確認</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -819,11 +819,11 @@
     </message>
     <message>
         <source>Not enough memory to count the colors.</source>
-        <translation type="unfinished"></translation>
+        <translation>記憶體不足,無法計算顏色數目。</translation>
     </message>
     <message>
         <source>The number of colors in the active image is: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>图像的颜色数目为: %1</translation>
     </message>
     <message>
         <source>Not enough memory for the transformed image.</source>
@@ -980,19 +980,19 @@ Pictrel 可以讀取,但許多其他程式不行。
     <name>CResampleDlg</name>
     <message>
         <source>Resample</source>
-        <translation type="unfinished"></translation>
+        <translation>影像大小調整</translation>
     </message>
     <message>
         <source>Size factor</source>
-        <translation type="unfinished"></translation>
+        <translation>放大倍數：</translation>
     </message>
     <message>
         <source>Pixel Width x Height</source>
-        <translation type="unfinished"></translation>
+        <translation>點數寬x高</translation>
     </message>
     <message>
         <source>Maintain original aspect ratio</source>
-        <translation type="unfinished"></translation>
+        <translation>約束比例</translation>
     </message>
     <message>
         <source>Interpolation:</source>
@@ -1000,112 +1000,119 @@ Pictrel 可以讀取,但許多其他程式不行。
     </message>
     <message>
         <source>New size:</source>
-        <translation type="unfinished"></translation>
+        <translation>重定影像點數：</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>CRotateDlg</name>
     <message>
         <source>Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>任意角旋轉</translation>
     </message>
     <message>
         <source>Keep original size</source>
-        <translation type="unfinished"></translation>
+        <translation>保持原始大小</translation>
     </message>
     <message>
         <source>Angle [degrees]</source>
-        <translation type="unfinished"></translation>
+        <translation>角度[百分比]</translation>
     </message>
     <message>
         <source>Interpolation method</source>
-        <translation type="unfinished"></translation>
+        <translation>插補方法</translation>
     </message>
     <message>
         <source>Overflow method</source>
-        <translation type="unfinished"></translation>
+        <translation>溢出方法</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確認</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>CSkewDlg</name>
     <message>
         <source>Skew</source>
-        <translation type="unfinished"></translation>
+        <translation>扭轉設定</translation>
     </message>
     <message>
         <source>Pivot</source>
-        <translation type="unfinished"></translation>
+        <translation>中心點</translation>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>角度</translation>
     </message>
     <message>
         <source>Slope</source>
-        <translation type="unfinished"></translation>
+        <translation>斜面</translation>
     </message>
     <message>
         <source>Enable interpolation</source>
-        <translation type="unfinished"></translation>
+        <translation>自動補差</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CSkewDlgGroup</name>
+    <message>
+        <source>Skew</source>
+        <translation>偏斜</translation>
     </message>
 </context>
 <context>
     <name>CThresholdDlg</name>
     <message>
         <source>Threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>臨界值</translation>
     </message>
     <message>
         <source>Preserve colors less than the threshold</source>
-        <translation type="unfinished"></translation>
+        <translation>保留低於臨界值的顏色</translation>
     </message>
     <message>
         <source>Level [0 ... 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>臨界值 [0 ... 255]</translation>
     </message>
     <message>
         <source>Mean lightness level = </source>
-        <translation type="unfinished"></translation>
+        <translation>平均亮度 = </translation>
     </message>
     <message>
         <source>Optimal threshold level = </source>
-        <translation type="unfinished"></translation>
+        <translation>最佳臨界值 = </translation>
     </message>
     <message>
         <source>Optimal thresh. with mask = </source>
-        <translation type="unfinished"></translation>
+        <translation>遮罩最佳臨界值 = </translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -1610,23 +1617,23 @@ Pictrel 可以讀取,但許多其他程式不行。
     </message>
     <message>
         <source>Rotate...</source>
-        <translation>旋轉...</translation>
+        <translation>自由旋轉…</translation>
     </message>
     <message>
         <source>Resample...</source>
-        <translation>重新取樣...</translation>
+        <translation>影像大小調整…</translation>
     </message>
     <message>
         <source>Canvas Size...</source>
-        <translation>畫布大小...</translation>
+        <translation>畫布大小調整…</translation>
     </message>
     <message>
         <source>Skew...</source>
-        <translation>傾斜...</translation>
+        <translation>扭轉設定</translation>
     </message>
     <message>
         <source>Crop</source>
-        <translation>裁切</translation>
+        <translation>裁剪</translation>
     </message>
     <message>
         <source>Remove Selection</source>
@@ -1694,15 +1701,15 @@ Pictrel 可以讀取,但許多其他程式不行。
     </message>
     <message>
         <source>Decrease Bpp...</source>
-        <translation>降低色彩深度...</translation>
+        <translation>减少顏色深度…</translation>
     </message>
     <message>
         <source>Increase Bpp...</source>
-        <translation>提高色彩深度...</translation>
+        <translation>添加顏色深度…</translation>
     </message>
     <message>
         <source>Count Colors ...</source>
-        <translation>計算色彩數目 ...</translation>
+        <translation>計算顏色數目…</translation>
     </message>
     <message>
         <source>&amp;Window</source>
