@@ -18,6 +18,7 @@
 #include "editor/framework/language.h"
 #include "editor/framework/win_app.h"
 #include "imageops/text_box_params.h"
+#include "editor/data_extraction.h"
 
 #include <QStringList>
 #include <QTranslator>
@@ -98,6 +99,8 @@ public:
     int32_t m_nCustomKernelSize = 3;
     int32_t m_nCustomBias = 0;
     int32_t m_nCustomDivisor = 9;
+    // Data extraction (cmd_data_extraction.cpp).
+    DataExtractionSettings m_dataExtraction;
 
     // ---- remembered parameters of the Image and Colors dialogs and Add Shadow ----------
     // (cmd_image.cpp, cmd_colors.cpp, cmd_shadow.cpp): defaults at start, not saved.

@@ -63,6 +63,7 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapDataExtractionCommands();
     MapEllipseCommands();
     MapMixCommands();
     MapFftCommands();

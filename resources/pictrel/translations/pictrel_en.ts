@@ -206,6 +206,111 @@
     </message>
 </context>
 <context>
+    <name>CDataExtractionDlg</name>
+    <message>
+        <source>Data Extraction</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ymax</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Ymin</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Xmin</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Xmax</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Axis</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Logarithmic X axis (Log10)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Logarithmic Y axis (Log10)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Data Detection</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Gray level less than threshold:</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>(min=0; max=255)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Match color :</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Output Y Data</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>min max</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>average</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Process</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>click to select a new color</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>null image pointer!!!</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>empty image!!!</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Logarithmic X axis must have both Xmin and Xmax greater than zero
+(values are real, not logarithimic. Example: use '0.01', not '-2')</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Logarithmic Y axis must have both Ymin and Ymax greater than zero
+(values are real, not logarithimic. Example: use '0.01', not '-2')</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>%1 points saved to clipboard</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CDecreaseBppDlg</name>
     <message>
         <source>Decrease Bpp</source>
