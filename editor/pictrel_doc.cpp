@@ -63,6 +63,7 @@ CPictrelDoc::~CPictrelDoc()
 void CPictrelDoc::MapCommands()
 {
     MapWorkerCommands();
+    MapJpegCompressionCommands();
     MapDataExtractionCommands();
     MapEllipseCommands();
     MapMixCommands();

@@ -532,6 +532,29 @@
     </message>
 </context>
 <context>
+    <name>CJpegCompressionDlg</name>
+    <message>
+        <source>JPEG compression</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Quality [0 ... 100]</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Jpeg standard (JPG)</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Jpeg 2000 (JPC, JP2)</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CLogoClientWnd</name>
     <message>
         <source>Talvery Co. </source>
@@ -952,6 +975,10 @@
     </message>
     <message>
         <source>New canvas size must be greater than the original</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Jpeg compr. %1, q = %2, size = %3</source>
         <translation></translation>
     </message>
     <message>
