@@ -4,7 +4,9 @@
 #include "doc_commands_fixture.h"
 
 #include "editor/dlg_options.h"
+#include "editor/image_dispatch.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -266,4 +268,36 @@ TEST(ExifListing, CommentLinesEachGetTheirPrefix)
     // A comment filling the whole field stops after 255 characters.
     std::memset(e.comments, 'a', sizeof e.comments);
     EXPECT_TRUE(ExifListing(e).endsWith(QString(255, QLatin1Char('a')) + QStringLiteral("\n")));
+}
+
+namespace {
+
+std::atomic<bool> g_releaseOptions{false};
+std::atomic<bool> g_heldOptions{false};
+constexpr CommandId kHoldForOptions = 45300;
+
+}  // namespace
+
+TEST_F(DocCommands, OptionsWaitsWhileTheDocumentsCommandRuns)
+{
+    RegisterImageCommand(kHoldForOptions, [](RasterImage& img) {
+        g_heldOptions = true;
+        while (!g_releaseOptions && !img.Aborted()) QThread::msleep(1);
+        return true;
+    });
+    g_releaseOptions = false;
+    g_heldOptions = false;
+    Start();
+    CPictrelDoc* doc = NewDoc(Ramp(4, 4, 24));
+    ASSERT_TRUE(doc);
+    doc->WorkerThreads().SetSleeper([](int) { QThread::msleep(1); });
+    doc->StartCommand(kHoldForOptions);
+    ASSERT_TRUE(WaitUntil([] { return g_heldOptions.load(); }));
+    EXPECT_FALSE(m_app->QueryCommand(ID_OPTIONS).IsEnabled()) << "the image belongs to the worker";
+    EXPECT_FALSE(m_app->SendCommand(ID_OPTIONS));
+    EXPECT_TRUE(m_runner.dialogTitles.isEmpty());
+    g_releaseOptions = true;
+    ASSERT_TRUE(WaitUntil([&] { return !doc->IsBusy() && !doc->WorkerThreads().IsPollerRunning(); }));
+    Settle();
+    EXPECT_TRUE(m_app->QueryCommand(ID_OPTIONS).IsEnabled());
 }
