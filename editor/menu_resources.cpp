@@ -272,6 +272,8 @@ QString CommandPrompt(CommandId id)
         {ID_DOWNLOAD_URL, P("Download from URL ")},
         {ID_CREATE_FROM_ARRAY, P("CreateFromArray")},
         {ID_MULTIPAGE_ICO, P("Creates a multi page ICO file ")},
+        {ID_WEB_LINK_HOME, P("https://pictrel.example.org/")},
+        {ID_WEB_LINK_ARTICLE, P("https://pictrel.example.org/articles/pictrel.html")},
         {ID_SET_TRANSPARENCY, P("Set Transparency... (click on the image)")},
         {ID_REMOVE_TRANSPARENCY, P("Remove Transparency\nRemove Transparency")},
         {ID_TRANSPARENCY_MASK, P("Get Transparency Mask\nGet Transparency Mask")},

@@ -23,6 +23,7 @@ CPictrelApp::CPictrelApp(int& argc, char** argv) : CWinApp(argc, argv, QStringLi
     SetLanguage(LanguageFromEnvironment());
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_CLOSE_ALL, [this] { OnCloseAll(); });
+    MapAppCommands();
     MapCommand(ID_OPTIONS, [this] { OnOptions(); });
 }
 

@@ -53,6 +53,23 @@ public:
     // Options with no document active (cmd_options.cpp).
     void OnOptions();
 
+    // ---- application-level commands (cmd_app.cpp) -------------------------------------
+    void MapAppCommands();
+    void OnAppAbout();
+    void OnImageFromResource();
+    void OnLoadJpegResource();
+    void OnLoadIconResource();
+    void OnLoadGifResource();
+    void OnLoadPngResource();
+    void OnLoadTifResource();
+    void OnMultipageTif();
+    void OnSaveAnimatedGif();
+    void OnDownloadUrl();
+    void OnCreateFromArray();
+    void OnMultipageIco();
+    void OnWebLinkHome();
+    void OnWebLinkArticle();
+
     // Note 4.
     static QString CommandLineName(const QStringList& arguments);
 
