@@ -357,6 +357,57 @@
     </message>
 </context>
 <context>
+    <name>CDownloadFromUrlDlg</name>
+    <message>
+        <source>Download from URL</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>cannot open internet session</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>cannot connect to remote server</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Failed in call to HttpOpenRequest</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>An error occurred while downloading the file</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 bytes.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The server answered with the HTTP status %1.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Connecting to site...</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CExpandCanvasDlg</name>
     <message>
         <source>Left</source>
@@ -859,6 +910,10 @@
 <context>
     <name>CPictrelApp</name>
     <message>
+        <source>Cannot write %1: %2</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>pictrel</source>
         <translation></translation>
     </message>
@@ -867,6 +922,10 @@
     <name>CPictrelDoc</name>
     <message>
         <source>Transparency mask %1 from %2</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>File with %1 images. Read all?</source>
         <translation></translation>
     </message>
     <message>
@@ -991,10 +1050,6 @@
     </message>
     <message>
         <source>Copy %1 of %2</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>File with %1 images. Read all?</source>
         <translation></translation>
     </message>
     <message>
@@ -2292,6 +2347,14 @@ Image from Resource</source>
     </message>
     <message>
         <source>Creates a multi page ICO file </source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>https://pictrel.example.org/</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>https://pictrel.example.org/articles/pictrel.html</source>
         <translation></translation>
     </message>
     <message>

@@ -357,6 +357,57 @@
     </message>
 </context>
 <context>
+    <name>CDownloadFromUrlDlg</name>
+    <message>
+        <source>Download from URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot open internet session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot connect to remote server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed in call to HttpOpenRequest</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An error occurred while downloading the file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server answered with the HTTP status %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting to site...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CExpandCanvasDlg</name>
     <message>
         <source>Left</source>
@@ -859,6 +910,10 @@
 <context>
     <name>CPictrelApp</name>
     <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1: %2</translation>
+    </message>
+    <message>
         <source>pictrel</source>
         <translation>pictrel</translation>
     </message>
@@ -868,6 +923,10 @@
     <message>
         <source>Transparency mask %1 from %2</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File with %1 images. Read all?</source>
+        <translation>文件包含 %1 幅图像。全部读取吗?</translation>
     </message>
     <message>
         <source>Red Channel %1 from %2</source>
@@ -992,10 +1051,6 @@
     <message>
         <source>Copy %1 of %2</source>
         <translation>%2 的副本 %1</translation>
-    </message>
-    <message>
-        <source>File with %1 images. Read all?</source>
-        <translation>文件包含 %1 幅图像。全部读取吗?</translation>
     </message>
     <message>
         <source>Play animation?</source>
@@ -2366,6 +2421,14 @@ Image from Resource</source>
     </message>
     <message>
         <source>Creates a multi page ICO file </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>https://pictrel.example.org/</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>https://pictrel.example.org/articles/pictrel.html</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
