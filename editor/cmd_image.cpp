@@ -144,8 +144,11 @@ RotatedCrop RotatedCropFromRectangle(const SelectionPoint* pts)
     RotatedCrop r;
     r.x = C.x;
     r.y = C.y;
-    r.width = int32_t(std::hypot(double(N.x) - C.x, double(N.y) - C.y));
-    r.height = int32_t(std::hypot(double(C.x) - P.x, double(C.y) - P.y));
+    // Lengths of int32 differences can pass the int32 range; such a rectangle crops nothing
+    // anyway, but its length must not wrap.
+    constexpr double kMaxLength = double(std::numeric_limits<int32_t>::max());
+    r.width = int32_t(std::min(kMaxLength, std::hypot(double(N.x) - C.x, double(N.y) - C.y)));
+    r.height = int32_t(std::min(kMaxLength, std::hypot(double(C.x) - P.x, double(C.y) - P.y)));
     r.angle = float(std::atan2(double(N.y) - C.y, double(N.x) - C.x));
     return r;
 }
