@@ -2146,8 +2146,7 @@ Remove Selection</source>
         <translation></translation>
     </message>
     <message>
-        <source>Change the image's opacity
-Opacity</source>
+        <source>Opacity</source>
         <translation></translation>
     </message>
     <message>
@@ -2171,7 +2170,7 @@ Dither</source>
         <translation></translation>
     </message>
     <message>
-        <source>Turn the image into black and white at a level
+        <source>Threshold
 Threshold</source>
         <translation></translation>
     </message>
@@ -2355,6 +2354,11 @@ Image from Resource</source>
     </message>
     <message>
         <source>https://pictrel.example.org/articles/pictrel.html</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Add Shadow...
+Add Shadow...</source>
         <translation></translation>
     </message>
     <message>

@@ -525,7 +525,7 @@
     </message>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>不透明度</translation>
     </message>
     <message>
         <source>select</source>
@@ -690,7 +690,7 @@
     <name>COpacityDlg</name>
     <message>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>不透明度</translation>
     </message>
     <message>
         <source>Level [0 ... 255]</source>
@@ -2190,10 +2190,8 @@ Remove Selection</source>
 取消选择</translation>
     </message>
     <message>
-        <source>Change the image's opacity
-Opacity</source>
-        <translation>更改图像的不透明度
-不透明度</translation>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
     </message>
     <message>
         <source>Codec settings and image information
@@ -2220,9 +2218,9 @@ Dither</source>
 抖动</translation>
     </message>
     <message>
-        <source>Turn the image into black and white at a level
+        <source>Threshold
 Threshold</source>
-        <translation>按阈值将图像转为黑白
+        <translation>阈值
 阈值</translation>
     </message>
     <message>
@@ -2429,6 +2427,11 @@ Image from Resource</source>
     </message>
     <message>
         <source>https://pictrel.example.org/articles/pictrel.html</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Shadow...
+Add Shadow...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
