@@ -586,7 +586,9 @@ TEST_F(ImageCommands, ChineseDialogsHaveTheirOwnTextsAndEnglishLists)
         m_app->SendCommand(row.id);
         EXPECT_EQ(caption, QString::fromUtf8(row.caption)) << row.name;
         EXPECT_EQ(ok, QString::fromUtf8(row.okText)) << row.name;
-        if (row.id == ID_ROTATE) EXPECT_EQ(lastItem, QStringLiteral("Lanzcos (sharp)")) << row.name;
+        if (row.id == ID_ROTATE) {
+            EXPECT_EQ(lastItem, QStringLiteral("Lanzcos (sharp)")) << row.name;
+        }
         m_app->CloseAllDocuments(false);
         Settle();
         m_app.reset();
