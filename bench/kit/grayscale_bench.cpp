@@ -1,4 +1,5 @@
 // GrayScale of a 24-bit 4000 x 3000 picture against a plain copy of the same bytes.
+#include "bench/kit/bench_support.h"
 #include "kit/raster_image.h"
 
 #include <benchmark/benchmark.h>
@@ -9,20 +10,9 @@
 
 namespace {
 
-RasterImage MakePicture()
-{
-    RasterImage img(4000, 3000, 24);
-    uint32_t seed = 12345;
-    for (size_t i = 0; i < img.ImageSize(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        img.Bits()[i] = uint8_t(seed >> 24);
-    }
-    return img;
-}
-
 void BM_GrayScale(benchmark::State& state)
 {
-    const RasterImage source = MakePicture();
+    const RasterImage source = MakeNoisePicture();
     std::vector<uint8_t> copy(source.ImageSize());
     double opSeconds = 0, copySeconds = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 // colours, but hardly two neighbours alike.
 #include "imageops/decrease_bpp.h"
 #include "imageops/gaussian.h"
+#include "bench/kit/bench_support.h"
 #include "kit/raster_image.h"
 
 #include <benchmark/benchmark.h>
@@ -38,54 +39,27 @@ const RasterImage& Picture()
     return picture;
 }
 
-void Floor(RasterImage& img)
-{
-    uint8_t* p = img.Bits();
-    const size_t n = img.ImageSize();
-    for (size_t i = 0; i < n; ++i) p[i] = uint8_t(p[i] + 1);
-    benchmark::ClobberMemory();
-}
-
-void Measure(benchmark::State& state, const std::function<bool(RasterImage&)>& op)
-{
-    double opSeconds = 0, floorSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RasterImage img(Picture());
-        RasterImage other(Picture());
-        state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(op(img));
-        auto t1 = std::chrono::steady_clock::now();
-        Floor(other);
-        auto t2 = std::chrono::steady_clock::now();
-        opSeconds += std::chrono::duration<double>(t1 - t0).count();
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio_to_floor"] = floorSeconds > 0 ? opSeconds / floorSeconds : 0;
-}
-
 void BM_GaussianSmooth1(benchmark::State& state)
 {
-    Measure(state, [](RasterImage& img) { return GaussianSmooth(img, 1.0f); });
+    MeasureAgainstFloor(state, Picture(), [](RasterImage& img) { return GaussianSmooth(img, 1.0f); });
 }
 BENCHMARK(BM_GaussianSmooth1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GaussianSmooth5(benchmark::State& state)
 {
-    Measure(state, [](RasterImage& img) { return GaussianSmooth(img, 5.0f); });
+    MeasureAgainstFloor(state, Picture(), [](RasterImage& img) { return GaussianSmooth(img, 5.0f); });
 }
 BENCHMARK(BM_GaussianSmooth5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecreaseBppDiffusion(benchmark::State& state)
 {
-    Measure(state, [](RasterImage& img) { return DecreaseBpp(img, 8, true); });
+    MeasureAgainstFloor(state, Picture(), [](RasterImage& img) { return DecreaseBpp(img, 8, true); });
 }
 BENCHMARK(BM_DecreaseBppDiffusion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecreaseBppNearest(benchmark::State& state)
 {
-    Measure(state, [](RasterImage& img) { return DecreaseBpp(img, 8, false); });
+    MeasureAgainstFloor(state, Picture(), [](RasterImage& img) { return DecreaseBpp(img, 8, false); });
 }
 BENCHMARK(BM_DecreaseBppNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
 

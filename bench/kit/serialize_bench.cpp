@@ -2,6 +2,7 @@
 // 24-bit 4000 x 3000 picture, each against one plain copy of its pixel buffer measured in
 // the same iteration. Goal: both ratios within 1.5.
 #include "imageops/serialized_image.h"
+#include "bench/kit/bench_support.h"
 #include "kit/raster_image.h"
 
 #include <benchmark/benchmark.h>
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-RasterImage MakePicture()
-{
-    RasterImage img(4000, 3000, 24);
-    uint32_t seed = 12345;
-    for (size_t i = 0; i < img.ImageSize(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        img.Bits()[i] = uint8_t(seed >> 24);
-    }
-    return img;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,7 +31,7 @@ double PlainCopySeconds(const RasterImage& source)
 
 void BM_UndoSnapshot(benchmark::State& state)
 {
-    const RasterImage source = MakePicture();
+    const RasterImage source = MakeNoisePicture();
     double opSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -59,7 +49,7 @@ BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_SerializeImage(benchmark::State& state)
 {
-    const RasterImage source = MakePicture();
+    const RasterImage source = MakeNoisePicture();
     double opSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
