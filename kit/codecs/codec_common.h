@@ -134,4 +134,27 @@ void SetGreyRamp(RasterImage& img, uint32_t count);
 // The kit has no 2-bit depth: such rows are stored as 4 bits, values kept.
 void TwoBitToFourBit(const uint8_t* src, uint8_t* dst, int32_t width);
 
+// Byte-at-a-time reads through a buffer of its own, for the run-length decoders. It reads
+// ahead: the stream's position is past the bytes it has handed out.
+class BufferedByteReader {
+public:
+    explicit BufferedByteReader(RasterStream& s) : m_s(s) {}
+
+    bool Byte(uint8_t& b)
+    {
+        if (m_pos == m_len) {
+            m_len = m_s.Read(m_buf, sizeof m_buf);
+            m_pos = 0;
+            if (m_len == 0) return false;
+        }
+        b = m_buf[m_pos++];
+        return true;
+    }
+
+private:
+    RasterStream& m_s;
+    uint8_t m_buf[16384];
+    size_t m_pos = 0, m_len = 0;
+};
+
 }  // namespace kitcodec

@@ -79,7 +79,7 @@ bool KnownVersion(uint8_t v)
 // The scan lines as one byte stream, RLE or raw.
 class LineReader {
 public:
-    LineReader(RasterStream& s, bool rle) : m_s(s), m_rle(rle) {}
+    LineReader(RasterStream& s, bool rle) : m_s(s), m_in(s), m_rle(rle) {}
 
     bool Next(uint8_t* out, size_t count)
     {
@@ -106,23 +106,13 @@ public:
     }
 
 private:
-    bool Byte(uint8_t& b)
-    {
-        if (m_pos == m_len) {
-            m_len = m_s.Read(m_buf, sizeof m_buf);
-            m_pos = 0;
-            if (m_len == 0) return false;
-        }
-        b = m_buf[m_pos++];
-        return true;
-    }
+    bool Byte(uint8_t& b) { return m_in.Byte(b); }
 
     RasterStream& m_s;
+    BufferedByteReader m_in;
     bool m_rle;
     size_t m_run = 0;
     uint8_t m_value = 0;
-    uint8_t m_buf[16384];
-    size_t m_pos = 0, m_len = 0;
 };
 
 }  // namespace

@@ -118,7 +118,7 @@ RgbQuad ColourOf(const uint8_t* p, int bits, bool alpha16)
 // may run across rows (note 4).
 class RowReader {
 public:
-    RowReader(RasterStream& s, bool rle, size_t pixelBytes) : m_s(s), m_rle(rle), m_bpp(pixelBytes) {}
+    RowReader(RasterStream& s, bool rle, size_t pixelBytes) : m_s(s), m_in(s), m_rle(rle), m_bpp(pixelBytes) {}
 
     bool Next(uint8_t* row, size_t count)
     {
@@ -148,25 +148,15 @@ public:
     }
 
 private:
-    bool Byte(uint8_t& b)
-    {
-        if (m_pos == m_len) {
-            m_len = m_s.Read(m_buf, sizeof m_buf);
-            m_pos = 0;
-            if (m_len == 0) return false;
-        }
-        b = m_buf[m_pos++];
-        return true;
-    }
+    bool Byte(uint8_t& b) { return m_in.Byte(b); }
 
     RasterStream& m_s;
+    BufferedByteReader m_in;
     bool m_rle;
     size_t m_bpp;
     size_t m_left = 0;
     bool m_repeat = false;
     uint8_t m_pixel[4] = {};
-    uint8_t m_buf[16384];
-    size_t m_pos = 0, m_len = 0;
 };
 
 }  // namespace
