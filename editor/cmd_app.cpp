@@ -21,6 +21,7 @@
 //  3. A download whose bytes no codec reads says so and opens nothing; an address whose text
 //     has no "." opens the empty document it always did.
 #include "editor/cmd_app.h"
+#include "editor/generated_documents.h"
 
 #include "editor/dlg_about.h"
 #include "editor/dlg_download_url.h"
@@ -107,13 +108,9 @@ bool EncodeInto(std::vector<uint8_t>& out, QString& error, RasterImage** images,
 // Note 1.
 CPictrelDoc* OpenGenerated(CPictrelApp& app, std::unique_ptr<RasterImage> image, const QString& title, long hint)
 {
-    if (!app.m_pDocTemplate) return nullptr;
-    auto* doc = qobject_cast<CPictrelDoc*>(app.m_pDocTemplate->OpenDocumentFile(QString()));
+    CPictrelDoc* doc = OpenImageDocument(std::move(image), title.arg(app.m_nImageCounter), hint);
     if (!doc) return nullptr;
-    doc->SetImage(std::move(image));
-    doc->SetTitle(title.arg(app.m_nImageCounter));
     ++app.m_nImageCounter;
-    doc->UpdateAllViews(nullptr, hint);
     doc->ShowImageStatus();
     return doc;
 }

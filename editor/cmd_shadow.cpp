@@ -6,6 +6,7 @@
 //                       thread, the result as a new document "NewImage%d"
 //   MakeShadowImage, ShadowPaletteEntry   (cmd_shadow.h)
 #include "editor/cmd_shadow.h"
+#include "editor/generated_documents.h"
 
 #include "editor/dlg_add_shadow.h"
 #include "editor/pictrel_app.h"
@@ -100,14 +101,8 @@ void CPictrelDoc::OnAddShadow()
     p.intensity = dlg.m_nIntensity;
     p.relative = dlg.m_bRelative != 0;
     std::unique_ptr<RasterImage> result = MakeShadowImage(*m_pImage, p);
-    if (result && app->m_pDocTemplate) {
-        if (auto* doc = qobject_cast<CPictrelDoc*>(app->m_pDocTemplate->OpenDocumentFile(QString()))) {
-            doc->SetImage(std::move(result));
-            doc->SetTitle(QStringLiteral("NewImage%1").arg(app->m_nImageCounter));
-            ++app->m_nImageCounter;
-            doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
-        }
-    }
+    if (result && OpenImageDocument(std::move(result), QStringLiteral("NewImage%1").arg(app->m_nImageCounter)))
+        ++app->m_nImageCounter;
     OperationTimer(true);
     ShowImageStatus();
     QApplication::restoreOverrideCursor();

@@ -6,7 +6,7 @@
 #include "editor/resource.h"
 #include "editor/framework/doc_template.h"
 
-CPictrelDoc* OpenImageDocument(std::unique_ptr<RasterImage> image, const QString& title)
+CPictrelDoc* OpenImageDocument(std::unique_ptr<RasterImage> image, const QString& title, long hint)
 {
     CPictrelApp* app = theApp();
     if (!app || !app->m_pDocTemplate) return nullptr;
@@ -14,7 +14,7 @@ CPictrelDoc* OpenImageDocument(std::unique_ptr<RasterImage> image, const QString
     if (!doc) return nullptr;  // note 2: the image goes with `image`
     doc->SetImage(std::move(image));
     doc->SetTitle(title);
-    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    doc->UpdateAllViews(nullptr, hint);
     return doc;
 }
 

@@ -1,7 +1,7 @@
 // generated_documents.h: documents that commands make from images without a file.
 //
 //   OpenImageDocument   a new document from the application's template, owning an image,
-//                       titled, and refreshed with HINT_IMAGE_CHANGED
+//                       titled, and refreshed with HINT_IMAGE_CHANGED (or the hint given)
 //   OpenImageDocuments  every open document of every template, in creation order
 //
 // Notes:
@@ -11,6 +11,7 @@
 //     go on without a message.
 #pragma once
 
+#include "editor/resource.h"
 #include "kit/raster_image.h"
 
 #include <QList>
@@ -20,5 +21,6 @@
 
 class CPictrelDoc;
 
-CPictrelDoc* OpenImageDocument(std::unique_ptr<RasterImage> image, const QString& title);
+CPictrelDoc* OpenImageDocument(std::unique_ptr<RasterImage> image, const QString& title,
+                               long hint = HINT_IMAGE_CHANGED);
 QList<CPictrelDoc*> OpenImageDocuments();
