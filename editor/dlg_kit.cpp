@@ -1,6 +1,8 @@
 // dlg_kit.cpp: the dialog builders of dlg_kit.h.
 #include "editor/dlg_kit.h"
 
+#include "editor/dlg_common.h"
+
 #include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
 
@@ -15,51 +17,38 @@ namespace dlgkit {
 
 CFlatIconButton* Button(QWidget* parent, int id, const QString& text)
 {
-    auto* button = new CFlatIconButton(text, parent);
-    button->setObjectName(QString::number(id));
+    CFlatIconButton* button = MakeFlatButton(parent, id, text);
     button->setAutoDefault(false);
     return button;
 }
 
 QLineEdit* Edit(QWidget* parent, int id)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
-    return edit;
+    return MakeEdit(parent, id);
 }
 
 QCheckBox* Check(QWidget* parent, int id, const QString& text)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::number(id));
-    return box;
+    return MakeCheck(parent, id, text);
 }
 
 QRadioButton* Radio(QWidget* parent, int id, const QString& text, QButtonGroup* group)
 {
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QString::number(id));
+    QRadioButton* radio = MakeRadio(parent, id, text);
     if (group) group->addButton(radio, id);
     return radio;
 }
 
 QComboBox* Combo(QWidget* parent, int id, const QStringList& items)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::number(id));
-    combo->addItems(items);
-    return combo;
+    return MakeList(parent, id, items);
 }
 
 QGroupBox* Group(QWidget* parent, const QString& title) { return new QGroupBox(title, parent); }
 
 void SetIcon(CFlatIconButton* button, CommandId iconId)
 {
-    if (!button) return;
-    const char* file = iconId == IDI_OK       ? ":/pictrel/icons/ok.png"
-                       : iconId == IDI_CANCEL ? ":/pictrel/icons/cancel.png"
-                                              : ":/pictrel/icons/action.png";
-    button->SetIconResource(QIcon(QString::fromLatin1(file)), 256, 0, 0);
+    if (button) button->SetIconResource(DialogIcon(iconId), 256, 0, 0);
 }
 
 OkCancelButtons OkCancel(CDialog* dlg, QBoxLayout* layout)
@@ -120,14 +109,13 @@ bool PromptForFile(QString& path, bool open, const QString& pattern, const QStri
 int CheckedId(QWidget* dialog, std::initializer_list<int> ids)
 {
     for (int id : ids)
-        if (IsChecked(dialog, id)) return id;
+        if (::IsChecked(dialog, id)) return id;
     return 0;
 }
 
 bool IsChecked(QWidget* dialog, int id)
 {
-    auto* button = FindControlAs<QAbstractButton>(dialog, id);
-    return button && button->isChecked();
+    return ::IsChecked(dialog, id);
 }
 
 void SetChecked(QWidget* dialog, int id, bool on)
