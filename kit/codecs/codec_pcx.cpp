@@ -79,7 +79,7 @@ bool KnownVersion(uint8_t v)
 // The scan lines as one byte stream, RLE or raw.
 class LineReader {
 public:
-    LineReader(RasterStream& s, bool rle) : m_s(s), m_in(s), m_rle(rle) {}
+    LineReader(RasterStream& s, bool rle) : m_in(s), m_rle(rle) {}
 
     bool Next(uint8_t* out, size_t count)
     {
@@ -108,7 +108,6 @@ public:
 private:
     bool Byte(uint8_t& b) { return m_in.Byte(b); }
 
-    RasterStream& m_s;
     BufferedByteReader m_in;
     bool m_rle;
     size_t m_run = 0;

@@ -154,7 +154,9 @@ TEST(EdgeMap, MatchesThePlainTranscription)
         SCOPED_TRACE(c.what);
         const GreyRaster g = RandomBlocks(c.w, c.h, seed++);
         const Picture e = dorvane::ShenCastanEdgesGrey(g);
-        if (c.w > 1) EXPECT_GT(BlackCount(e), 0);  // one column is all column 0: white
+        if (c.w > 1) {
+            EXPECT_GT(BlackCount(e), 0);  // one column is all column 0: white
+        }
         EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
     }
 }

@@ -53,7 +53,9 @@ TEST_P(ReaderFixture, LoadsThePattern)
     ASSERT_EQ(p.width, W);
     ASSERT_EQ(p.height, H);
     EXPECT_EQ(p.IsBilevel(), f.pattern == Pattern::Bilevel);
-    if (f.pattern == Pattern::Grey) EXPECT_TRUE(p.wasGrey);
+    if (f.pattern == Pattern::Grey) {
+        EXPECT_TRUE(p.wasGrey);
+    }
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             uint8_t e[3];

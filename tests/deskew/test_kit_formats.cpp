@@ -104,8 +104,12 @@ TEST_P(KitRoundTrip, WritesAndReadsBack)
             ASSERT_EQ(MaxDifference(back, pic) < 1000, true) << "same size";
             EXPECT_LE(MeanDifference(back, pic), rt.tolerance);
         }
-        if (pic.IsBilevel()) EXPECT_EQ(back.IsBilevel(), rt.keepsBilevel);
-        if (pic.wasGrey) EXPECT_TRUE(back.wasGrey);
+        if (pic.IsBilevel()) {
+            EXPECT_EQ(back.IsBilevel(), rt.keepsBilevel);
+        }
+        if (pic.wasGrey) {
+            EXPECT_TRUE(back.wasGrey);
+        }
         // Content recognition gives the same picture (web addresses carry no extension).
         if (std::string(rt.ext) != "tga") {
             const Picture byContent = dorvane::DecodeByContent(bytes.data(), bytes.size());

@@ -215,7 +215,9 @@ TEST_F(PictrelShell, FilterIndexAndDefaultExtensionRules)
                  {10, false, -1}, {11, false, 11}, {19, false, -1}, {20, true, 19}, {16, true, -1}};
     for (const IndexRow& r : index) {
         EXPECT_EQ(TypeToFilterIndex(r.format, r.open), r.position) << r.format << " open " << r.open;
-        if (r.position >= 0) EXPECT_EQ(FilterIndexToType(r.position, r.open), r.format);
+        if (r.position >= 0) {
+            EXPECT_EQ(FilterIndexToType(r.position, r.open), r.format);
+        }
     }
     EXPECT_EQ(BuildOpenSaveFilter(true).size(), 20);
     EXPECT_EQ(BuildOpenSaveFilter(false).size(), 17);
@@ -274,7 +276,9 @@ TEST_F(PictrelShell, UpdateHandlersDisableSaveAsWhileBusy)
     EXPECT_TRUE(m_runner.dialogTitles.isEmpty()) << "no dialog appeared";
     Frame()->UpdateCommandUi();
     for (QAction* a : Frame()->findChildren<QAction*>())
-        if (a->data().toUInt() == ID_FILE_SAVE_AS) EXPECT_FALSE(a->isEnabled());
+        if (a->data().toUInt() == ID_FILE_SAVE_AS) {
+            EXPECT_FALSE(a->isEnabled());
+        }
     doc->m_hWorker = 0;
     EXPECT_TRUE(m_app->QueryCommand(ID_FILE_SAVE_AS).IsEnabled());
 }

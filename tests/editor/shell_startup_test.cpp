@@ -66,15 +66,15 @@ TEST_F(PictrelShell, ProfileValuesAreReadWithTheirRules)
         double actual;
         double expected;
     } rows[] = {
-        {"lfCharSet keeps its low byte (390 -> 134)", t.font.lfCharSet, 134},
+        {"lfCharSet keeps its low byte (390 -> 134)", double(t.font.lfCharSet), 134},
         {"lfWeight is a full integer", double(t.font.lfWeight), 700},
-        {"opacity 50 -> 0.5", t.opacity, 0.5f},
-        {"roundradius keeps its low byte (300 -> 44)", t.roundradius, 44},
-        {"opaque read as written", t.opaque, 0},
-        {"JPEG quality 75 + 500 x 0.001 in single precision", app.m_fJpegQuality, 75.5f},
+        {"opacity 50 -> 0.5", double(t.opacity), 0.5},
+        {"roundradius keeps its low byte (300 -> 44)", double(t.roundradius), 44},
+        {"opaque read as written", double(t.opaque), 0},
+        {"JPEG quality 75 + 500 x 0.001 in single precision", double(app.m_fJpegQuality), 75.5},
         {"negative option word read back as its bits", double(app.m_dwJpegOptions), double(0xFFFFFFFEu)},
-        {"DocType -1 (Supported files)", app.m_nDocType, -1},
-        {"MenuStyle 0 (classic)", Frame()->MenuStyle(), 0},
+        {"DocType -1 (Supported files)", double(app.m_nDocType), -1},
+        {"MenuStyle 0 (classic)", double(Frame()->MenuStyle()), 0},
     };
     for (const Row& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
     EXPECT_EQ(QString::fromStdU16String(t.font.lfFaceName).size(), 31) << "face name cut to 31 units";

@@ -38,8 +38,12 @@ TEST_P(PixelAddressing, IndicesLandInTheirBitsAndPaddingStaysZero)
         for (int32_t x = 0; x < c.width; x += 2) img.SetPixelIndexAt(x, 1, maxIndex);
         for (int32_t x = 0; x < c.width; ++x)
             EXPECT_EQ(img.PixelIndexAt(x, 1), x % 2 == 0 ? maxIndex : 0) << "x=" << x;
-        if (c.bpp == 1) EXPECT_EQ(img.Row(1)[0], 0xAA);  // leftmost pixel in the top bit
-        if (c.bpp == 4) EXPECT_EQ(img.Row(1)[0], 0xF0);  // even x in the high nibble
+        if (c.bpp == 1) {
+            EXPECT_EQ(img.Row(1)[0], 0xAA);  // leftmost pixel in the top bit
+        }
+        if (c.bpp == 4) {
+            EXPECT_EQ(img.Row(1)[0], 0xF0);  // even x in the high nibble
+        }
     }
     // Padding bytes beyond the last pixel stay zero.
     const uint32_t used = (uint32_t(c.width) * uint32_t(c.bpp) + 7) / 8;
