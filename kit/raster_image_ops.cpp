@@ -7,6 +7,8 @@
 //   Crop          a rectangle counted from the top, into a destination or in place
 #include "kit/raster_image.h"
 
+#include "kit/row_ops.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -95,11 +97,12 @@ bool RasterImage::GrayScale()
             table[i] = uint8_t((c.rgbRed * 306 + c.rgbGreen * 601 + c.rgbBlue * 117) >> 10);
         }
     }
-    for (int32_t y = 0; y < h; ++y) {
-        if (!ReportRow(y, h)) return false;
+    // Each row depends on its own source row only, so rows run on several threads.
+    const int bpp = BitsPerPixel();
+    const bool finished = kitops::RunRows(*this, 0, h, int64_t(m_stride), [&](int32_t y) {
         const uint8_t* src = Row(y);
         uint8_t* dst = tmp.Row(y);
-        switch (BitsPerPixel()) {
+        switch (bpp) {
         case 24:
             for (int32_t x = 0; x < w; ++x, src += 3)
                 dst[x] = uint8_t((src[2] * 306 + src[1] * 601 + src[0] * 117) >> 10);
@@ -111,7 +114,8 @@ bool RasterImage::GrayScale()
             for (int32_t x = 0; x < w; ++x) dst[x] = table[PixelIndexAtFast(x, y)];
             break;
         }
-    }
+    });
+    if (!finished) return false;
     AdoptBitmap(tmp);
     return true;
 }
