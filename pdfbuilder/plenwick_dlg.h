@@ -117,6 +117,7 @@ private:
     bool DeleteRow(int row);
     void SelectRow(int row);  // selected and focused
     void MoveRow(int from, int to);
+    void MoveSelectedRow(bool towardsTop, bool allTheWay);
     void ShellOpenRow(int row);
 
     int m_nSelected = -1;

@@ -105,70 +105,27 @@ void CPlenwickDlg::OnDeleteImage()
 
 void CPlenwickDlg::OnMoveUp()
 {
-    m_listImages->setFocus();
-    if (RowCount() == 0) {
-        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
-        return;
-    }
-    if (m_nSelected == -1) {
-        Message(tr("请先选择一张再操作!", "move image up"));
-        return;
-    }
-    if (m_nSelected == 0) {
-        Message(tr("已经位于第一行!"));
-        return;
-    }
-    const int s = m_nSelected;
-    MoveRow(s, s - 1);
-    m_nSelected = s - 1;
-    SelectRow(m_nSelected);
-    RenumberRows();
+    MoveSelectedRow(true, false);
 }
 
 void CPlenwickDlg::OnMoveDown()
 {
-    m_listImages->setFocus();
-    if (RowCount() == 0) {
-        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
-        return;
-    }
-    if (m_nSelected == -1) {
-        Message(tr("请先选择一张再操作!", "move image down"));
-        return;
-    }
-    if (m_nSelected == RowCount() - 1) {
-        Message(tr("已经位于最末行!"));
-        return;
-    }
-    const int s = m_nSelected;
-    MoveRow(s, s + 1);
-    m_nSelected = s + 1;
-    SelectRow(m_nSelected);
-    RenumberRows();
+    MoveSelectedRow(false, false);
 }
 
 void CPlenwickDlg::OnMoveTop()
 {
-    m_listImages->setFocus();
-    if (RowCount() == 0) {
-        Message(tr("您还没有图片！\n请先添加图片文件!", "move image"));
-        return;
-    }
-    if (m_nSelected == -1) {
-        Message(tr("请先选择一张再操作!", "move image up"));
-        return;
-    }
-    if (m_nSelected == 0) {
-        Message(tr("已经位于第一行!"));
-        return;
-    }
-    MoveRow(m_nSelected, 0);
-    m_nSelected = 0;
-    SelectRow(m_nSelected);
-    RenumberRows();
+    MoveSelectedRow(true, true);
 }
 
 void CPlenwickDlg::OnMoveBottom()
+{
+    MoveSelectedRow(false, true);
+}
+
+// The four move commands differ only in their direction and how far they go; the checks and
+// their messages come in the same order for all of them. The preview is not refreshed.
+void CPlenwickDlg::MoveSelectedRow(bool towardsTop, bool allTheWay)
 {
     m_listImages->setFocus();
     if (RowCount() == 0) {
@@ -176,16 +133,17 @@ void CPlenwickDlg::OnMoveBottom()
         return;
     }
     if (m_nSelected == -1) {
-        Message(tr("请先选择一张再操作!", "move image down"));
+        Message(towardsTop ? tr("请先选择一张再操作!", "move image up") : tr("请先选择一张再操作!", "move image down"));
         return;
     }
-    if (m_nSelected == RowCount() - 1) {
-        Message(tr("已经位于最末行!"));
+    const int last = RowCount() - 1;
+    if (towardsTop ? m_nSelected == 0 : m_nSelected == last) {
+        Message(towardsTop ? tr("已经位于第一行!") : tr("已经位于最末行!"));
         return;
     }
-    // After the row is taken out, the end of the list is the new row count.
-    MoveRow(m_nSelected, RowCount() - 1);
-    m_nSelected = RowCount() - 1;
+    const int target = allTheWay ? (towardsTop ? 0 : last) : m_nSelected + (towardsTop ? -1 : 1);
+    MoveRow(m_nSelected, target);
+    m_nSelected = target;
     SelectRow(m_nSelected);
     RenumberRows();
 }
