@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -104,11 +105,13 @@ std::string Ascii85(const std::vector<uint8_t>& in)
     return out;
 }
 
+// Written with to_chars: the host may have set a locale whose decimal mark is a comma, which
+// would corrupt the page description.
 std::string Num(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;

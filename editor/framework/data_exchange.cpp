@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -114,12 +115,16 @@ bool ParseDdxInt(const QString& text, int64_t& out)
 
 bool ParseDdxNumber(const QString& text, double& out)
 {
+    // from_chars reads the C notation whatever the locale (the numbers are written the same way);
+    // strtod would follow LC_NUMERIC, which the application takes from the environment.
     const QByteArray t = text.trimmed().toLatin1();
-    if (t.isEmpty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.constData(), &end);
-    if (end != t.constData() + t.size()) return false;
+    const char* begin = t.constData();
+    const char* end = begin + t.size();
+    if (begin != end && *begin == '+') ++begin;
+    if (begin == end) return false;
+    double v = 0;
+    const auto [stop, ec] = std::from_chars(begin, end, v);
+    if (ec != std::errc() || stop != end) return false;
     out = v;
     return true;
 }

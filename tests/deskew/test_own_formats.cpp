@@ -7,6 +7,8 @@
 #include "page_drawing.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <clocale>
 #include <zlib.h>
 
 #include <cstring>
@@ -283,3 +285,20 @@ TEST(Extensions, EveryListedExtensionHasItsReaderAndWriter)
 }
 
 }  // namespace
+
+// The host program may run under a locale whose decimal mark is a comma (a Qt host takes it from
+// the environment); the page description must still read "6.24", never "6,24".
+TEST(PageWriters, NumbersIgnoreTheHostsLocale)
+{
+    char dir[] = "/tmp/dorvane-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
+    ::setenv("LOCPATH", dir, 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    const std::vector<uint8_t> ps = dorvane::EncodePostScript(SmallColour(), false);
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    std::system((std::string("rm -rf ") + dir).c_str());
+    EXPECT_NE(std::string(ps.begin(), ps.end()).find("[6.24 3.36]"), std::string::npos);
+}

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
+#include <string>
+#include <cstdlib>
+#include <clocale>
 
 #include <memory>
 
@@ -145,3 +148,25 @@ TEST(DataExchange, OkAcceptsThroughTheRunner)
 }
 
 }  // namespace
+
+// The application takes LC_NUMERIC from the environment; a field still reads "5.5" as the
+// dialogs write it, under a locale whose decimal mark is a comma.
+TEST(DataExchange, NumbersReadTheSameUnderACommaLocale)
+{
+    char dir[] = "/tmp/pictrel-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string cmd = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
+    ::setenv("LOCPATH", dir, 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    double v = 0;
+    const bool dot = ParseDdxNumber(QStringLiteral("5.5"), v);
+    const double value = v;
+    const bool comma = ParseDdxNumber(QStringLiteral("5,5"), v);
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    std::system((std::string("rm -rf ") + dir).c_str());
+    EXPECT_TRUE(dot);
+    EXPECT_EQ(value, 5.5);
+    EXPECT_FALSE(comma);
+}
