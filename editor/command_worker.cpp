@@ -1,6 +1,8 @@
 // command_worker.cpp: the worker and the progress poller of a document.
 #include "editor/command_worker.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -135,11 +137,12 @@ void CommandWorkerThreads::CommandWorker()
     }
 
     bool ok = false;
+    // The worker's own texts are translated where the failure is shown (context CommandWorker).
     std::string failure;
     try {
         ok = m_client.PushUndoSnapshot(&failure);
     } catch (const std::bad_alloc&) {
-        failure = "Not enough memory for the undo step";
+        failure = QT_TRANSLATE_NOOP("CommandWorker", "Not enough memory for the undo step");
     }
 
     m_client.OperationTimer(false);
@@ -149,10 +152,10 @@ void CommandWorkerThreads::CommandWorker()
             ok = m_client.RunWorkerCommand(*img, m_nCommandId.load());
         } catch (const std::bad_alloc&) {
             ok = false;
-            failure = "Not enough memory for the operation";
+            failure = QT_TRANSLATE_NOOP("CommandWorker", "Not enough memory for the operation");
         } catch (...) {
             ok = false;
-            failure = "The operation failed";
+            failure = QT_TRANSLATE_NOOP("CommandWorker", "The operation failed");
         }
     }
     m_client.OperationTimer(true);

@@ -8,6 +8,7 @@
 #include "kit/histogram.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -36,10 +37,13 @@ void CHistogramBar::CreateChannelButtons()
         CFlatIconButton** button;
         const char* text;
         const char* icon;
-    } toggles[] = {{&m_btnRed, "R", "cancel"}, {&m_btnGreen, "G", "ok"}, {&m_btnBlue, "B", "action"},
-                   {&m_btnGray, "gray", "app"}};
+    } toggles[] = {{&m_btnRed, QT_TRANSLATE_NOOP("CHistogramBar", "R"), "cancel"},
+                   {&m_btnGreen, QT_TRANSLATE_NOOP("CHistogramBar", "G"), "ok"},
+                   {&m_btnBlue, QT_TRANSLATE_NOOP("CHistogramBar", "B"), "action"},
+                   {&m_btnGray, QT_TRANSLATE_NOOP("CHistogramBar", "gray"), "app"}};
     for (const auto& t : toggles) {
-        auto* b = new CFlatIconButton(QString::fromLatin1(t.text), this);
+        // The label is translated; the object name keeps the English text.
+        auto* b = new CFlatIconButton(QCoreApplication::translate("CHistogramBar", t.text), this);
         b->setObjectName(QString::fromLatin1(t.text));
         b->setCheckable(true);  // a toggle: a click or the space bar flips it
         b->setFixedSize(49, 27);
@@ -50,7 +54,7 @@ void CHistogramBar::CreateChannelButtons()
         connect(b, &QPushButton::clicked, this, [this] { OnCommand(); });
         *t.button = b;
     }
-    m_checkLog = new QCheckBox(QStringLiteral("log"), this);
+    m_checkLog = new QCheckBox(QCoreApplication::translate("CHistogramBar", "log"), this);
     m_checkLog->setObjectName(QStringLiteral("1006"));
     m_checkLog->setChecked(true);
     row->addWidget(m_checkLog);

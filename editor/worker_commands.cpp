@@ -61,7 +61,8 @@ public:
     }
     void PostOperationFailed(const std::string& text) override
     {
-        const QString message = QString::fromUtf8(text.c_str());
+        // The worker's own texts have translations; any other text (the kit's) reads as it is.
+        const QString message = QCoreApplication::translate("CommandWorker", text.c_str());
         QMetaObject::invokeMethod(
             &m_relay, [doc = &m_doc, message] { doc->OnOperationFailed(message); }, Qt::QueuedConnection);
     }

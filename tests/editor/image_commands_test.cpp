@@ -7,6 +7,7 @@
 #include "kit/geometry.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include <cmath>
 
@@ -589,6 +590,44 @@ TEST_F(ImageCommands, ChineseDialogsHaveTheirOwnTextsAndEnglishLists)
         if (row.id == ID_ROTATE) {
             EXPECT_EQ(lastItem, QStringLiteral("Lanzcos (sharp)")) << row.name;
         }
+        m_app->CloseAllDocuments(false);
+        Settle();
+        m_app.reset();
+    }
+}
+
+TEST_F(ImageCommands, ChineseDialogsOfTheLaterCommandsShowTranslatedLabels)
+{
+    struct Row {
+        const char* name;
+        Language language;
+        CommandId id;
+        const char* caption;
+        const char* label;
+    } rows[] = {
+        {"Repair, Traditional", Language::TraditionalChinese, ID_REPAIR, "修復", "反覆次數"},
+        {"Gamma, Simplified", Language::SimplifiedChinese, ID_GAMMA, "Gamma 校正", "校正值 [0...5]"},
+        {"Options, Traditional", Language::TraditionalChinese, ID_OPTIONS, "選項", "JPEG 品質 [0 ... 100]"},
+        {"Custom Filter, Simplified", Language::SimplifiedChinese, ID_CUSTOM_FILTER, "自定义滤镜", "除数:"},
+    };
+    for (const Row& row : rows) {
+        Start({}, row.language);
+        CPictrelDoc* doc = NewDoc(Picture(8, 8));
+        ASSERT_TRUE(doc);
+        QString caption, ok;
+        QStringList labels;
+        Answer(
+            [&](QDialog& d) {
+                caption = d.windowTitle();
+                if (auto* b = FindControlAs<QAbstractButton>(&d, 1)) ok = b->text();
+                for (const QLabel* l : d.findChildren<QLabel*>()) labels << l->text();
+            },
+            false);
+        m_app->SendCommand(row.id);
+        EXPECT_EQ(caption, QString::fromUtf8(row.caption)) << row.name;
+        EXPECT_EQ(ok, row.language == Language::TraditionalChinese ? QStringLiteral("確定") : QStringLiteral("确定"))
+            << row.name;
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(row.label))) << row.name << ": " << labels.join(u'|').toStdString();
         m_app->CloseAllDocuments(false);
         Settle();
         m_app.reset();

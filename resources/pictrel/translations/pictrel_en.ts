@@ -564,6 +564,29 @@
     </message>
 </context>
 <context>
+    <name>CHistogramBar</name>
+    <message>
+        <source>R</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>gray</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>log</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
     <name>CIncreaseBppDlg</name>
     <message>
         <source>Increase Bpp</source>
@@ -1360,6 +1383,21 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Close</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CommandWorker</name>
+    <message>
+        <source>Not enough memory for the undo step</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Not enough memory for the operation</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>The operation failed</source>
         <translation></translation>
     </message>
 </context>

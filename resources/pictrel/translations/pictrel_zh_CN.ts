@@ -5,309 +5,311 @@
     <name>CCaptureDlg</name>
     <message>
         <source>Capture</source>
-        <translation type="unfinished"></translation>
+        <translation>截取画面</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>桌面</translation>
     </message>
 </context>
 <context>
     <name>CColorizeDlg</name>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>着色</translation>
     </message>
     <message>
         <source>HSL</source>
-        <translation type="unfinished"></translation>
+        <translation>HSL</translation>
     </message>
     <message>
         <source>Hue: [0 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>色相: [0 : 255]</translation>
     </message>
     <message>
         <source>Saturation: [0 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>饱和度: [0 : 255]</translation>
     </message>
     <message>
         <source>Blend: [%]</source>
-        <translation type="unfinished"></translation>
+        <translation>混合: [%]</translation>
     </message>
     <message>
         <source>RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB</translation>
     </message>
     <message>
         <source>Red:    [-255 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>红色: [-255 : 255]</translation>
     </message>
     <message>
         <source>Green: [-255 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>绿色: [-255 : 255]</translation>
     </message>
     <message>
         <source>Blue:    [-255 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>蓝色: [-255 : 255]</translation>
     </message>
     <message>
         <source>Solarize</source>
-        <translation type="unfinished"></translation>
+        <translation>曝光过度</translation>
     </message>
     <message>
         <source>Lightness [0 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度 [0 : 255]</translation>
     </message>
     <message>
         <source>Linked colors</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色联动</translation>
     </message>
     <message>
         <source>Colors...</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色...</translation>
     </message>
 </context>
 <context>
     <name>CCombineDlg</name>
     <message>
         <source>Combine</source>
-        <translation type="unfinished"></translation>
+        <translation>合并通道</translation>
     </message>
     <message>
         <source>Red / H /  Y /  X channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>红 / H / Y / X 通道来源:</translation>
     </message>
     <message>
         <source>Green / S / U /  I /  Y channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>绿 / S / U / I / Y 通道来源:</translation>
     </message>
     <message>
         <source>Blue / L /  V / Q /  Z channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>蓝 / L / V / Q / Z 通道来源:</translation>
     </message>
     <message>
         <source>Alpha channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alpha 通道来源:</translation>
     </message>
     <message>
         <source>gray</source>
-        <translation type="unfinished"></translation>
+        <translation>灰度</translation>
     </message>
     <message>
         <source>red</source>
-        <translation type="unfinished"></translation>
+        <translation>红色</translation>
     </message>
     <message>
         <source>green</source>
-        <translation type="unfinished"></translation>
+        <translation>绿色</translation>
     </message>
     <message>
         <source>blue</source>
-        <translation type="unfinished"></translation>
+        <translation>蓝色</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色空间</translation>
     </message>
     <message>
         <source>(None)</source>
-        <translation type="unfinished"></translation>
+        <translation>(无)</translation>
     </message>
 </context>
 <context>
     <name>CCustomFilterDlg</name>
     <message>
         <source>Custom Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>自定义滤镜</translation>
     </message>
     <message>
         <source>Blur 5x5</source>
-        <translation type="unfinished"></translation>
+        <translation>模糊 5x5</translation>
     </message>
     <message>
         <source>Blur 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>模糊 3x3</translation>
     </message>
     <message>
         <source>Soften 5x5</source>
-        <translation type="unfinished"></translation>
+        <translation>柔化 5x5</translation>
     </message>
     <message>
         <source>Soften 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>柔化 3x3</translation>
     </message>
     <message>
         <source>Gaussian 5x5</source>
-        <translation type="unfinished"></translation>
+        <translation>高斯 5x5</translation>
     </message>
     <message>
         <source>Gaussian 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>高斯 3x3</translation>
     </message>
     <message>
         <source>Sharpen 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>锐化 3x3</translation>
     </message>
     <message>
         <source>Edge 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>边缘 3x3</translation>
     </message>
     <message>
         <source>Emboss 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>浮雕 3x3</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>&amp;3 x 3</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;3 x 3</translation>
     </message>
     <message>
         <source>&amp;5 x 5</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;5 x 5</translation>
     </message>
     <message>
         <source>Modifiers</source>
-        <translation type="unfinished"></translation>
+        <translation>修正参数</translation>
     </message>
     <message>
         <source>Divisor:</source>
-        <translation type="unfinished"></translation>
+        <translation>除数:</translation>
     </message>
     <message>
         <source>Bias:</source>
-        <translation type="unfinished"></translation>
+        <translation>偏移量:</translation>
     </message>
     <message>
         <source>Kernel</source>
-        <translation type="unfinished"></translation>
+        <translation>卷积核</translation>
     </message>
     <message>
         <source>Load ...</source>
-        <translation type="unfinished"></translation>
+        <translation>加载 ...</translation>
     </message>
     <message>
         <source>Save ...</source>
-        <translation type="unfinished"></translation>
+        <translation>保存 ...</translation>
     </message>
     <message>
         <source>Unknown contents!</source>
-        <translation type="unfinished"></translation>
+        <translation>无法识别的内容!</translation>
     </message>
 </context>
 <context>
     <name>CDataExtractionDlg</name>
     <message>
         <source>Data Extraction</source>
-        <translation type="unfinished"></translation>
+        <translation>数据提取</translation>
     </message>
     <message>
         <source>Ymax</source>
-        <translation type="unfinished"></translation>
+        <translation>Ymax</translation>
     </message>
     <message>
         <source>Ymin</source>
-        <translation type="unfinished"></translation>
+        <translation>Ymin</translation>
     </message>
     <message>
         <source>Xmin</source>
-        <translation type="unfinished"></translation>
+        <translation>Xmin</translation>
     </message>
     <message>
         <source>Xmax</source>
-        <translation type="unfinished"></translation>
+        <translation>Xmax</translation>
     </message>
     <message>
         <source>Axis</source>
-        <translation type="unfinished"></translation>
+        <translation>坐标轴</translation>
     </message>
     <message>
         <source>Logarithmic X axis (Log10)</source>
-        <translation type="unfinished"></translation>
+        <translation>对数 X 轴 (Log10)</translation>
     </message>
     <message>
         <source>Logarithmic Y axis (Log10)</source>
-        <translation type="unfinished"></translation>
+        <translation>对数 Y 轴 (Log10)</translation>
     </message>
     <message>
         <source>Data Detection</source>
-        <translation type="unfinished"></translation>
+        <translation>数据检测</translation>
     </message>
     <message>
         <source>Gray level less than threshold:</source>
-        <translation type="unfinished"></translation>
+        <translation>灰度低于阈值:</translation>
     </message>
     <message>
         <source>(min=0; max=255)</source>
-        <translation type="unfinished"></translation>
+        <translation>(最小=0; 最大=255)</translation>
     </message>
     <message>
         <source>Match color :</source>
-        <translation type="unfinished"></translation>
+        <translation>匹配颜色 :</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>预览</translation>
     </message>
     <message>
         <source>Output Y Data</source>
-        <translation type="unfinished"></translation>
+        <translation>输出 Y 数据</translation>
     </message>
     <message>
         <source>min max</source>
-        <translation type="unfinished"></translation>
+        <translation>最小值和最大值</translation>
     </message>
     <message>
         <source>average</source>
-        <translation type="unfinished"></translation>
+        <translation>平均值</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Process</source>
-        <translation type="unfinished"></translation>
+        <translation>处理</translation>
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation type="unfinished"></translation>
+        <translation>单击选择新的颜色</translation>
     </message>
     <message>
         <source>null image pointer!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>图像指针为空!!!</translation>
     </message>
     <message>
         <source>empty image!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>图像为空!!!</translation>
     </message>
     <message>
         <source>Logarithmic X axis must have both Xmin and Xmax greater than zero
 (values are real, not logarithimic. Example: use '0.01', not '-2')</source>
-        <translation type="unfinished"></translation>
+        <translation>对数 X 轴的 Xmin 和 Xmax 都必须大于零
+(数值是实际值,不是对数。例如:请用 '0.01',不要用 '-2')</translation>
     </message>
     <message>
         <source>Logarithmic Y axis must have both Ymin and Ymax greater than zero
 (values are real, not logarithimic. Example: use '0.01', not '-2')</source>
-        <translation type="unfinished"></translation>
+        <translation>对数 Y 轴的 Ymin 和 Ymax 都必须大于零
+(数值是实际值,不是对数。例如:请用 '0.01',不要用 '-2')</translation>
     </message>
     <message>
         <source>%1 points saved to clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>已将 %1 个点复制到剪贴板</translation>
     </message>
 </context>
 <context>
@@ -360,51 +362,51 @@
     <name>CDownloadFromUrlDlg</name>
     <message>
         <source>Download from URL</source>
-        <translation type="unfinished"></translation>
+        <translation>从网址下载</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>网址</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished"></translation>
+        <translation>下载</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>cannot open internet session</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开互联网会话</translation>
     </message>
     <message>
         <source>cannot connect to remote server</source>
-        <translation type="unfinished"></translation>
+        <translation>无法连接到远程服务器</translation>
     </message>
     <message>
         <source>Failed in call to HttpOpenRequest</source>
-        <translation type="unfinished"></translation>
+        <translation>调用 HttpOpenRequest 失败</translation>
     </message>
     <message>
         <source>An error occurred while downloading the file</source>
-        <translation type="unfinished"></translation>
+        <translation>下载文件时出错</translation>
     </message>
     <message>
         <source>The file is larger than %1 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>文件大于 %1 字节。</translation>
     </message>
     <message>
         <source>The server answered with the HTTP status %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>服务器返回 HTTP 状态 %1。</translation>
     </message>
     <message>
         <source>Connecting to site...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在连接到网站...</translation>
     </message>
 </context>
 <context>
@@ -475,38 +477,38 @@
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation type="unfinished"></translation>
+        <translation>单击选择新的颜色</translation>
     </message>
 </context>
 <context>
     <name>CFFTDlg</name>
     <message>
         <source>FFT</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT</translation>
     </message>
     <message>
         <source>Real</source>
-        <translation type="unfinished"></translation>
+        <translation>实部</translation>
     </message>
     <message>
         <source>Imaginary</source>
-        <translation type="unfinished"></translation>
+        <translation>虚部</translation>
     </message>
     <message>
         <source>Inverse</source>
-        <translation type="unfinished"></translation>
+        <translation>逆变换</translation>
     </message>
     <message>
         <source>Compute magnitude</source>
-        <translation type="unfinished"></translation>
+        <translation>计算幅度</translation>
     </message>
     <message>
         <source>Force FFT</source>
-        <translation type="unfinished"></translation>
+        <translation>强制 FFT</translation>
     </message>
     <message>
         <source>(None)</source>
-        <translation type="unfinished"></translation>
+        <translation>(无)</translation>
     </message>
 </context>
 <context>
@@ -517,11 +519,11 @@
     </message>
     <message>
         <source>Fill Color</source>
-        <translation type="unfinished"></translation>
+        <translation>填充颜色</translation>
     </message>
     <message>
         <source>Tolerance</source>
-        <translation type="unfinished"></translation>
+        <translation>容差</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -529,38 +531,61 @@
     </message>
     <message>
         <source>select</source>
-        <translation type="unfinished"></translation>
+        <translation>选择</translation>
     </message>
 </context>
 <context>
     <name>CGammaDlg</name>
     <message>
         <source>Gamma</source>
-        <translation type="unfinished"></translation>
+        <translation>Gamma 校正</translation>
     </message>
     <message>
         <source>Linked channels</source>
-        <translation type="unfinished"></translation>
+        <translation>通道联动</translation>
     </message>
     <message>
         <source>Correction [0...5]</source>
-        <translation type="unfinished"></translation>
+        <translation>校正值 [0...5]</translation>
     </message>
     <message>
         <source>Independent channels</source>
-        <translation type="unfinished"></translation>
+        <translation>各通道独立</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>红色</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>绿色</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>蓝色</translation>
+    </message>
+</context>
+<context>
+    <name>CHistogramBar</name>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>gray</source>
+        <translation>灰度</translation>
+    </message>
+    <message>
+        <source>log</source>
+        <translation>对数</translation>
     </message>
 </context>
 <context>
@@ -586,23 +611,23 @@
     <name>CJpegCompressionDlg</name>
     <message>
         <source>JPEG compression</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG 压缩</translation>
     </message>
     <message>
         <source>Quality [0 ... 100]</source>
-        <translation type="unfinished"></translation>
+        <translation>质量 [0 ... 100]</translation>
     </message>
     <message>
         <source>Format</source>
-        <translation type="unfinished"></translation>
+        <translation>格式</translation>
     </message>
     <message>
         <source>Jpeg standard (JPG)</source>
-        <translation type="unfinished"></translation>
+        <translation>标准 Jpeg (JPG)</translation>
     </message>
     <message>
         <source>Jpeg 2000 (JPC, JP2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Jpeg 2000 (JPC, JP2)</translation>
     </message>
 </context>
 <context>
@@ -616,15 +641,15 @@
     <name>CMainFrame</name>
     <message>
         <source>Clipboard Image %1</source>
-        <translation type="unfinished"></translation>
+        <translation>剪贴板图像 %1</translation>
     </message>
     <message>
         <source>Acquired Image %1</source>
-        <translation type="unfinished"></translation>
+        <translation>获取的图像 %1</translation>
     </message>
     <message>
         <source>Captured Image %1</source>
-        <translation type="unfinished"></translation>
+        <translation>截取的画面 %1</translation>
     </message>
     <message>
         <source>Pictrel</source>
@@ -651,39 +676,39 @@
     <name>CMixDlg</name>
     <message>
         <source>Mix</source>
-        <translation type="unfinished"></translation>
+        <translation>混合</translation>
     </message>
     <message>
         <source>Dst :</source>
-        <translation type="unfinished"></translation>
+        <translation>目标图像 :</translation>
     </message>
     <message>
         <source>Src :</source>
-        <translation type="unfinished"></translation>
+        <translation>源图像 :</translation>
     </message>
     <message>
         <source>OpType :</source>
-        <translation type="unfinished"></translation>
+        <translation>运算方式 :</translation>
     </message>
     <message>
         <source>Source options</source>
-        <translation type="unfinished"></translation>
+        <translation>源选项</translation>
     </message>
     <message>
         <source>X offset :</source>
-        <translation type="unfinished"></translation>
+        <translation>X 偏移 :</translation>
     </message>
     <message>
         <source>Y offset :</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 偏移 :</translation>
     </message>
     <message>
         <source>Mix alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>混合 Alpha 通道</translation>
     </message>
     <message>
         <source>Refresh Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>刷新预览</translation>
     </message>
 </context>
 <context>
@@ -694,217 +719,217 @@
     </message>
     <message>
         <source>Level [0 ... 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>不透明度 [0 ... 255]</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>COptionsDlg</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>选项</translation>
     </message>
     <message>
         <source>JPEG quality [0 ... 100]</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG 质量 [0 ... 100]</translation>
     </message>
     <message>
         <source>X resolution [DPI]</source>
-        <translation type="unfinished"></translation>
+        <translation>X 分辨率 [DPI]</translation>
     </message>
     <message>
         <source>Y resolution [DPI]</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 分辨率 [DPI]</translation>
     </message>
     <message>
         <source>TIFF</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF</translation>
     </message>
     <message>
         <source>Default : auto</source>
-        <translation type="unfinished"></translation>
+        <translation>默认 : 自动</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished"></translation>
+        <translation>无</translation>
     </message>
     <message>
         <source>CCITT RLE</source>
-        <translation type="unfinished"></translation>
+        <translation>CCITT RLE</translation>
     </message>
     <message>
         <source>Fax</source>
-        <translation type="unfinished"></translation>
+        <translation>传真</translation>
     </message>
     <message>
         <source>Packbits</source>
-        <translation type="unfinished"></translation>
+        <translation>Packbits</translation>
     </message>
     <message>
         <source>Jpeg</source>
-        <translation type="unfinished"></translation>
+        <translation>Jpeg</translation>
     </message>
     <message>
         <source>LZW</source>
-        <translation type="unfinished"></translation>
+        <translation>LZW</translation>
     </message>
     <message>
         <source>GIF</source>
-        <translation type="unfinished"></translation>
+        <translation>GIF</translation>
     </message>
     <message>
         <source>Default : LZW</source>
-        <translation type="unfinished"></translation>
+        <translation>默认 : LZW</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>无</translation>
     </message>
     <message>
         <source>RLE</source>
-        <translation type="unfinished"></translation>
+        <translation>RLE</translation>
     </message>
     <message>
         <source>RAW</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW</translation>
     </message>
     <message>
         <source>LIN interp. (default)</source>
-        <translation type="unfinished"></translation>
+        <translation>LIN 插补 (默认)</translation>
     </message>
     <message>
         <source>VNG interp.</source>
-        <translation type="unfinished"></translation>
+        <translation>VNG 插补</translation>
     </message>
     <message>
         <source>PPG interp.</source>
-        <translation type="unfinished"></translation>
+        <translation>PPG 插补</translation>
     </message>
     <message>
         <source>AHD interp.</source>
-        <translation type="unfinished"></translation>
+        <translation>AHD 插补</translation>
     </message>
     <message>
         <source>PNG</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG</translation>
     </message>
     <message>
         <source>Default : not interlaced</source>
-        <translation type="unfinished"></translation>
+        <translation>默认 : 非隔行</translation>
     </message>
     <message>
         <source>interlaced</source>
-        <translation type="unfinished"></translation>
+        <translation>隔行</translation>
     </message>
     <message>
         <source>Compression level</source>
-        <translation type="unfinished"></translation>
+        <translation>压缩级别</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>No compression</source>
-        <translation type="unfinished"></translation>
+        <translation>不压缩</translation>
     </message>
     <message>
         <source>Best speed</source>
-        <translation type="unfinished"></translation>
+        <translation>最快速度</translation>
     </message>
     <message>
         <source>Best compression</source>
-        <translation type="unfinished"></translation>
+        <translation>最佳压缩</translation>
     </message>
     <message>
         <source>JPEG</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG</translation>
     </message>
     <message>
         <source>Default : baseline</source>
-        <translation type="unfinished"></translation>
+        <translation>默认 : 基线</translation>
     </message>
     <message>
         <source>progressive</source>
-        <translation type="unfinished"></translation>
+        <translation>渐进式</translation>
     </message>
     <message>
         <source>Optimize</source>
-        <translation type="unfinished"></translation>
+        <translation>优化</translation>
     </message>
     <message>
         <source>Sub sampling</source>
-        <translation type="unfinished"></translation>
+        <translation>子采样</translation>
     </message>
     <message>
         <source>4:1:1 (high - default)</source>
-        <translation type="unfinished"></translation>
+        <translation>4:1:1 (高 - 默认)</translation>
     </message>
     <message>
         <source>4:2:2 (medium)</source>
-        <translation type="unfinished"></translation>
+        <translation>4:2:2 (中)</translation>
     </message>
     <message>
         <source>4:4:4 (none)</source>
-        <translation type="unfinished"></translation>
+        <translation>4:4:4 (无)</translation>
     </message>
     <message>
         <source>Exif</source>
-        <translation type="unfinished"></translation>
+        <translation>Exif</translation>
     </message>
 </context>
 <context>
     <name>CPaletteDlg</name>
     <message>
         <source>Palette</source>
-        <translation type="unfinished"></translation>
+        <translation>调色板</translation>
     </message>
     <message>
         <source>Edit alpha component</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑 Alpha 分量</translation>
     </message>
     <message>
         <source>Load ...</source>
-        <translation type="unfinished"></translation>
+        <translation>加载 ...</translation>
     </message>
     <message>
         <source>Save ...</source>
-        <translation type="unfinished"></translation>
+        <translation>保存 ...</translation>
     </message>
     <message>
         <source>Load Options</source>
-        <translation type="unfinished"></translation>
+        <translation>加载选项</translation>
     </message>
     <message>
         <source>Maintain indexes</source>
-        <translation type="unfinished"></translation>
+        <translation>保留索引</translation>
     </message>
     <message>
         <source>Nearest color matching</source>
-        <translation type="unfinished"></translation>
+        <translation>匹配最接近的颜色</translation>
     </message>
     <message>
         <source>Error diffusion dithering</source>
-        <translation type="unfinished"></translation>
+        <translation>错误扩散抖动</translation>
     </message>
     <message>
         <source>Unknown contents!</source>
-        <translation type="unfinished"></translation>
+        <translation>无法识别的内容!</translation>
     </message>
     <message>
         <source>Too much colors!</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色太多!</translation>
     </message>
     <message>
         <source>Warning: numcolors doesn't match</source>
-        <translation type="unfinished"></translation>
+        <translation>警告: 颜色数目不符</translation>
     </message>
 </context>
 <context>
@@ -922,7 +947,7 @@
     <name>CPictrelDoc</name>
     <message>
         <source>Transparency mask %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的透明掩码 %1</translation>
     </message>
     <message>
         <source>File with %1 images. Read all?</source>
@@ -930,79 +955,79 @@
     </message>
     <message>
         <source>Red Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的红色通道 %1</translation>
     </message>
     <message>
         <source>Green Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的绿色通道 %1</translation>
     </message>
     <message>
         <source>Blue Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的蓝色通道 %1</translation>
     </message>
     <message>
         <source>Y Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Y 通道 %1</translation>
     </message>
     <message>
         <source>U Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 U 通道 %1</translation>
     </message>
     <message>
         <source>V Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 V 通道 %1</translation>
     </message>
     <message>
         <source>Hue Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的色相通道 %1</translation>
     </message>
     <message>
         <source>Saturation Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的饱和度通道 %1</translation>
     </message>
     <message>
         <source>Lightness Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的亮度通道 %1</translation>
     </message>
     <message>
         <source>C Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 C 通道 %1</translation>
     </message>
     <message>
         <source>M Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 M 通道 %1</translation>
     </message>
     <message>
         <source>K Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 K 通道 %1</translation>
     </message>
     <message>
         <source>I Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 I 通道 %1</translation>
     </message>
     <message>
         <source>Q Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Q 通道 %1</translation>
     </message>
     <message>
         <source>X Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 X 通道 %1</translation>
     </message>
     <message>
         <source>Z Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Z 通道 %1</translation>
     </message>
     <message>
         <source>Alpha Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Alpha 通道 %1</translation>
     </message>
     <message>
         <source>%1 is still busy with a command; choose it when the command has finished.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 仍在执行命令,请在命令完成后再选择它。</translation>
     </message>
     <message>
         <source>NewImage%1</source>
-        <translation type="unfinished"></translation>
+        <translation>新图像%1</translation>
     </message>
     <message>
         <source>Not enough memory to count the colors.</source>
@@ -1014,35 +1039,35 @@
     </message>
     <message>
         <source>Not enough memory for the transformed image.</source>
-        <translation type="unfinished"></translation>
+        <translation>内存不足,无法生成变换后的图像。</translation>
     </message>
     <message>
         <source>FFT Phase %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 相位 %1</translation>
     </message>
     <message>
         <source>FFT Imag %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 虚部 %1</translation>
     </message>
     <message>
         <source>FFT Magnitude %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 幅度 %1</translation>
     </message>
     <message>
         <source>FFT Real %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 实部 %1</translation>
     </message>
     <message>
         <source>New canvas size must be greater than the original</source>
-        <translation type="unfinished"></translation>
+        <translation>新的画布大小必须大于原始大小</translation>
     </message>
     <message>
         <source>Jpeg compr. %1, q = %2, size = %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Jpeg 压缩 %1, q = %2, 大小 = %3</translation>
     </message>
     <message>
         <source>Mix %1</source>
-        <translation type="unfinished"></translation>
+        <translation>混合 %1</translation>
     </message>
     <message>
         <source>Undo (%d)	Ctrl+Z</source>
@@ -1081,86 +1106,86 @@ Pictrel 可以读取,但许多其他程序不行。
     <name>CPlaceTextDlg</name>
     <message>
         <source>Place text to image</source>
-        <translation type="unfinished"></translation>
+        <translation>在图像上放置文字</translation>
     </message>
     <message>
         <source>Text to place:</source>
-        <translation type="unfinished"></translation>
+        <translation>要放置的文字:</translation>
     </message>
     <message>
         <source>Background</source>
-        <translation type="unfinished"></translation>
+        <translation>背景</translation>
     </message>
     <message>
         <source>Text has background</source>
-        <translation type="unfinished"></translation>
+        <translation>文字带背景</translation>
     </message>
     <message>
         <source>Color...</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色...</translation>
     </message>
     <message>
         <source>Opacity:</source>
-        <translation type="unfinished"></translation>
+        <translation>不透明度:</translation>
     </message>
     <message>
         <source>Round radius:</source>
-        <translation type="unfinished"></translation>
+        <translation>圆角半径:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation type="unfinished"></translation>
+        <translation>字体</translation>
     </message>
     <message>
         <source>Alignment</source>
-        <translation type="unfinished"></translation>
+        <translation>对齐</translation>
     </message>
     <message>
         <source>centered</source>
-        <translation type="unfinished"></translation>
+        <translation>居中</translation>
     </message>
     <message>
         <source>to left</source>
-        <translation type="unfinished"></translation>
+        <translation>左对齐</translation>
     </message>
     <message>
         <source>to right</source>
-        <translation type="unfinished"></translation>
+        <translation>右对齐</translation>
     </message>
     <message>
         <source>Antialias</source>
-        <translation type="unfinished"></translation>
+        <translation>抗锯齿</translation>
     </message>
     <message>
         <source>The text is too long: at most %1 characters fit.</source>
-        <translation type="unfinished"></translation>
+        <translation>文字太长:最多只能容纳 %1 个字符。</translation>
     </message>
 </context>
 <context>
     <name>CRepairDlg</name>
     <message>
         <source>Repair</source>
-        <translation type="unfinished"></translation>
+        <translation>修复</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>颜色空间</translation>
     </message>
     <message>
         <source>Radius</source>
-        <translation type="unfinished"></translation>
+        <translation>半径</translation>
     </message>
     <message>
         <source>Iterations</source>
-        <translation type="unfinished"></translation>
+        <translation>迭代次数</translation>
     </message>
 </context>
 <context>
@@ -1306,19 +1331,19 @@ Pictrel 可以读取,但许多其他程序不行。
     <name>CTwain</name>
     <message>
         <source>Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>模式:</translation>
     </message>
     <message>
         <source>Resolution (dpi):</source>
-        <translation type="unfinished"></translation>
+        <translation>分辨率 (dpi):</translation>
     </message>
     <message>
         <source>Source:</source>
-        <translation type="unfinished"></translation>
+        <translation>来源:</translation>
     </message>
     <message>
         <source>Select Source</source>
-        <translation type="unfinished"></translation>
+        <translation>选择来源</translation>
     </message>
     <message>
         <source>Select</source>
@@ -1326,50 +1351,65 @@ Pictrel 可以读取,但许多其他程序不行。
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>The scanner sent no image.</source>
-        <translation type="unfinished"></translation>
+        <translation>扫描仪没有发送图像。</translation>
     </message>
     <message>
         <source>The scanner sent an empty image.</source>
-        <translation type="unfinished"></translation>
+        <translation>扫描仪发送的图像为空。</translation>
     </message>
     <message>
         <source>The scanner sent an incomplete image.</source>
-        <translation type="unfinished"></translation>
+        <translation>扫描仪发送的图像不完整。</translation>
     </message>
     <message>
         <source>The scanner's sample depth %1 is not supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>不支持扫描仪的采样深度 %1。</translation>
     </message>
     <message>
         <source>The scanner cannot be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开扫描仪。</translation>
     </message>
     <message>
         <source>The scanned image is too large.</source>
-        <translation type="unfinished"></translation>
+        <translation>扫描的图像太大。</translation>
     </message>
     <message>
         <source>Scan from %1</source>
-        <translation type="unfinished"></translation>
+        <translation>从 %1 扫描</translation>
     </message>
     <message>
         <source>Scan</source>
-        <translation type="unfinished"></translation>
+        <translation>扫描</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>CommandWorker</name>
+    <message>
+        <source>Not enough memory for the undo step</source>
+        <translation>内存不足,无法创建撤销步骤</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the operation</source>
+        <translation>内存不足,无法执行此操作</translation>
+    </message>
+    <message>
+        <source>The operation failed</source>
+        <translation>操作失败</translation>
     </message>
 </context>
 <context>
     <name>ContextMenu</name>
     <message>
         <source>Context</source>
-        <translation type="unfinished"></translation>
+        <translation>快捷菜单</translation>
     </message>
     <message>
         <source>&amp;Undo	Ctrl+Z</source>
@@ -1523,19 +1563,19 @@ Pictrel 可以读取,但许多其他程序不行。
     <name>Dialogs</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Open file</source>
-        <translation type="unfinished"></translation>
+        <translation>打开文件</translation>
     </message>
     <message>
         <source>Save file</source>
-        <translation type="unfinished"></translation>
+        <translation>保存文件</translation>
     </message>
 </context>
 <context>
@@ -2374,180 +2414,190 @@ Duplicate</source>
     <message>
         <source>Display program information, version number and copyright
 About</source>
-        <translation type="unfinished"></translation>
+        <translation>显示程序信息、版本号和版权
+关于</translation>
     </message>
     <message>
         <source>Make Image from Resource
 Image from Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>从资源创建图像
+从资源创建图像</translation>
     </message>
     <message>
         <source>Load JPEG Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>加载 JPEG 资源</translation>
     </message>
     <message>
         <source>Load Icon Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>加载图标资源</translation>
     </message>
     <message>
         <source>Load Gif Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>加载 GIF 资源</translation>
     </message>
     <message>
         <source>Load Png Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>加载 PNG 资源</translation>
     </message>
     <message>
         <source>Load Tif Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>加载 TIF 资源</translation>
     </message>
     <message>
         <source>Creates a multi page TIF file </source>
-        <translation type="unfinished"></translation>
+        <translation>创建多页 TIF 文件</translation>
     </message>
     <message>
         <source>Pictrel Save Animated GIF</source>
-        <translation type="unfinished"></translation>
+        <translation>Pictrel 保存动画 GIF</translation>
     </message>
     <message>
         <source>Download from URL </source>
-        <translation type="unfinished"></translation>
+        <translation>从网址下载</translation>
     </message>
     <message>
         <source>CreateFromArray</source>
-        <translation type="unfinished"></translation>
+        <translation>从数组创建图像</translation>
     </message>
     <message>
         <source>Creates a multi page ICO file </source>
-        <translation type="unfinished"></translation>
+        <translation>创建多页 ICO 文件</translation>
     </message>
     <message>
         <source>https://pictrel.example.org/</source>
-        <translation type="unfinished"></translation>
+        <translation>https://pictrel.example.org/</translation>
     </message>
     <message>
         <source>https://pictrel.example.org/articles/pictrel.html</source>
-        <translation type="unfinished"></translation>
+        <translation>https://pictrel.example.org/articles/pictrel.html</translation>
     </message>
     <message>
         <source>Add Shadow...
 Add Shadow...</source>
-        <translation type="unfinished"></translation>
+        <translation>添加阴影...
+添加阴影...</translation>
     </message>
     <message>
         <source>Set Transparency... (click on the image)</source>
-        <translation type="unfinished"></translation>
+        <translation>设置透明色... (单击图像)</translation>
     </message>
     <message>
         <source>Remove Transparency
 Remove Transparency</source>
-        <translation type="unfinished"></translation>
+        <translation>移除透明色
+移除透明色</translation>
     </message>
     <message>
         <source>Get Transparency Mask
 Get Transparency Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>获取透明掩码
+获取透明掩码</translation>
     </message>
     <message>
         <source>Remove Alpha Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>移除 Alpha 通道</translation>
     </message>
     <message>
         <source>Invert Alpha Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>反转 Alpha 通道</translation>
     </message>
     <message>
         <source>Toggle Alpha Palette </source>
-        <translation type="unfinished"></translation>
+        <translation>切换调色板的 Alpha</translation>
     </message>
     <message>
         <source>Strip Alpha</source>
-        <translation type="unfinished"></translation>
+        <translation>去除 Alpha</translation>
     </message>
     <message>
         <source>Create from lightness</source>
-        <translation type="unfinished"></translation>
+        <translation>由亮度创建 Alpha</translation>
     </message>
     <message>
         <source>Split RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>分离 RGB 通道</translation>
     </message>
     <message>
         <source>Split YUV</source>
-        <translation type="unfinished"></translation>
+        <translation>分离 YUV 通道</translation>
     </message>
     <message>
         <source>Split HSL</source>
-        <translation type="unfinished"></translation>
+        <translation>分离 HSL 通道</translation>
     </message>
     <message>
         <source>Split to CMYK</source>
-        <translation type="unfinished"></translation>
+        <translation>分离为 CMYK 通道</translation>
     </message>
     <message>
         <source>Split YIQ</source>
-        <translation type="unfinished"></translation>
+        <translation>分离 YIQ 通道</translation>
     </message>
     <message>
         <source>Split XYZ</source>
-        <translation type="unfinished"></translation>
+        <translation>分离 XYZ 通道</translation>
     </message>
     <message>
         <source>Split</source>
-        <translation type="unfinished"></translation>
+        <translation>分离 Alpha 通道</translation>
     </message>
     <message>
         <source>Combine</source>
-        <translation type="unfinished"></translation>
+        <translation>合并通道</translation>
     </message>
     <message>
         <source>Pseudo Colors
 Pseudo Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>伪彩色
+伪彩色</translation>
     </message>
     <message>
         <source>Colorize...
 Colorize...</source>
-        <translation type="unfinished"></translation>
+        <translation>着色...
+着色...</translation>
     </message>
     <message>
         <source>Gamma
 Gamma</source>
-        <translation type="unfinished"></translation>
+        <translation>Gamma 校正
+Gamma 校正</translation>
     </message>
     <message>
         <source>Repair...</source>
-        <translation type="unfinished"></translation>
+        <translation>修复...</translation>
     </message>
     <message>
         <source>Palette
 Palette</source>
-        <translation type="unfinished"></translation>
+        <translation>调色板
+调色板</translation>
     </message>
     <message>
         <source>FFT</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT</translation>
     </message>
     <message>
         <source>Ellipse transform
 Ellipse transform</source>
-        <translation type="unfinished"></translation>
+        <translation>椭圆变换
+椭圆变换</translation>
     </message>
     <message>
         <source>custom filter</source>
-        <translation type="unfinished"></translation>
+        <translation>自定义滤镜</translation>
     </message>
     <message>
         <source>Mix</source>
-        <translation type="unfinished"></translation>
+        <translation>混合</translation>
     </message>
     <message>
         <source>DataExt</source>
-        <translation type="unfinished"></translation>
+        <translation>数据提取</translation>
     </message>
     <message>
         <source>JPEG compression ...</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG 压缩 ...</translation>
     </message>
 </context>
 <context>
@@ -2561,19 +2611,19 @@ Ellipse transform</source>
     <name>WindowCapture</name>
     <message>
         <source>Window capture needs an X11 display, and this session has none.</source>
-        <translation type="unfinished"></translation>
+        <translation>截取窗口需要 X11 显示,但此会话没有。</translation>
     </message>
     <message>
         <source>The window is gone.</source>
-        <translation type="unfinished"></translation>
+        <translation>窗口已不存在。</translation>
     </message>
     <message>
         <source>The screen cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法读取屏幕。</translation>
     </message>
     <message>
         <source>The screen's pixel format (%1 bits) is not supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>不支持屏幕的像素格式 (%1 位)。</translation>
     </message>
 </context>
 </TS>

@@ -5,309 +5,311 @@
     <name>CCaptureDlg</name>
     <message>
         <source>Capture</source>
-        <translation type="unfinished"></translation>
+        <translation>擷取畫面</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>桌面</translation>
     </message>
 </context>
 <context>
     <name>CColorizeDlg</name>
     <message>
         <source>Colorize</source>
-        <translation type="unfinished"></translation>
+        <translation>著色</translation>
     </message>
     <message>
         <source>HSL</source>
-        <translation type="unfinished"></translation>
+        <translation>HSL</translation>
     </message>
     <message>
         <source>Hue: [0 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>色相: [0 : 255]</translation>
     </message>
     <message>
         <source>Saturation: [0 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>飽和度: [0 : 255]</translation>
     </message>
     <message>
         <source>Blend: [%]</source>
-        <translation type="unfinished"></translation>
+        <translation>混合: [%]</translation>
     </message>
     <message>
         <source>RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>RGB</translation>
     </message>
     <message>
         <source>Red:    [-255 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>紅色: [-255 : 255]</translation>
     </message>
     <message>
         <source>Green: [-255 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>綠色: [-255 : 255]</translation>
     </message>
     <message>
         <source>Blue:    [-255 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>藍色: [-255 : 255]</translation>
     </message>
     <message>
         <source>Solarize</source>
-        <translation type="unfinished"></translation>
+        <translation>曝光過度</translation>
     </message>
     <message>
         <source>Lightness [0 : 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>亮度 [0 : 255]</translation>
     </message>
     <message>
         <source>Linked colors</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩連動</translation>
     </message>
     <message>
         <source>Colors...</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩...</translation>
     </message>
 </context>
 <context>
     <name>CCombineDlg</name>
     <message>
         <source>Combine</source>
-        <translation type="unfinished"></translation>
+        <translation>合併色版</translation>
     </message>
     <message>
         <source>Red / H /  Y /  X channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>紅 / H / Y / X 色版來源:</translation>
     </message>
     <message>
         <source>Green / S / U /  I /  Y channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>綠 / S / U / I / Y 色版來源:</translation>
     </message>
     <message>
         <source>Blue / L /  V / Q /  Z channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>藍 / L / V / Q / Z 色版來源:</translation>
     </message>
     <message>
         <source>Alpha channel source:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alpha 色版來源:</translation>
     </message>
     <message>
         <source>gray</source>
-        <translation type="unfinished"></translation>
+        <translation>灰階</translation>
     </message>
     <message>
         <source>red</source>
-        <translation type="unfinished"></translation>
+        <translation>紅色</translation>
     </message>
     <message>
         <source>green</source>
-        <translation type="unfinished"></translation>
+        <translation>綠色</translation>
     </message>
     <message>
         <source>blue</source>
-        <translation type="unfinished"></translation>
+        <translation>藍色</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩空間</translation>
     </message>
     <message>
         <source>(None)</source>
-        <translation type="unfinished"></translation>
+        <translation>(無)</translation>
     </message>
 </context>
 <context>
     <name>CCustomFilterDlg</name>
     <message>
         <source>Custom Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>自訂濾鏡</translation>
     </message>
     <message>
         <source>Blur 5x5</source>
-        <translation type="unfinished"></translation>
+        <translation>模糊 5x5</translation>
     </message>
     <message>
         <source>Blur 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>模糊 3x3</translation>
     </message>
     <message>
         <source>Soften 5x5</source>
-        <translation type="unfinished"></translation>
+        <translation>柔化 5x5</translation>
     </message>
     <message>
         <source>Soften 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>柔化 3x3</translation>
     </message>
     <message>
         <source>Gaussian 5x5</source>
-        <translation type="unfinished"></translation>
+        <translation>高斯 5x5</translation>
     </message>
     <message>
         <source>Gaussian 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>高斯 3x3</translation>
     </message>
     <message>
         <source>Sharpen 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>銳利化 3x3</translation>
     </message>
     <message>
         <source>Edge 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>邊緣 3x3</translation>
     </message>
     <message>
         <source>Emboss 3x3</source>
-        <translation type="unfinished"></translation>
+        <translation>浮雕 3x3</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>&amp;3 x 3</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;3 x 3</translation>
     </message>
     <message>
         <source>&amp;5 x 5</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;5 x 5</translation>
     </message>
     <message>
         <source>Modifiers</source>
-        <translation type="unfinished"></translation>
+        <translation>修正參數</translation>
     </message>
     <message>
         <source>Divisor:</source>
-        <translation type="unfinished"></translation>
+        <translation>除數:</translation>
     </message>
     <message>
         <source>Bias:</source>
-        <translation type="unfinished"></translation>
+        <translation>偏移量:</translation>
     </message>
     <message>
         <source>Kernel</source>
-        <translation type="unfinished"></translation>
+        <translation>卷積核</translation>
     </message>
     <message>
         <source>Load ...</source>
-        <translation type="unfinished"></translation>
+        <translation>載入 ...</translation>
     </message>
     <message>
         <source>Save ...</source>
-        <translation type="unfinished"></translation>
+        <translation>儲存 ...</translation>
     </message>
     <message>
         <source>Unknown contents!</source>
-        <translation type="unfinished"></translation>
+        <translation>無法辨識的內容!</translation>
     </message>
 </context>
 <context>
     <name>CDataExtractionDlg</name>
     <message>
         <source>Data Extraction</source>
-        <translation type="unfinished"></translation>
+        <translation>資料擷取</translation>
     </message>
     <message>
         <source>Ymax</source>
-        <translation type="unfinished"></translation>
+        <translation>Ymax</translation>
     </message>
     <message>
         <source>Ymin</source>
-        <translation type="unfinished"></translation>
+        <translation>Ymin</translation>
     </message>
     <message>
         <source>Xmin</source>
-        <translation type="unfinished"></translation>
+        <translation>Xmin</translation>
     </message>
     <message>
         <source>Xmax</source>
-        <translation type="unfinished"></translation>
+        <translation>Xmax</translation>
     </message>
     <message>
         <source>Axis</source>
-        <translation type="unfinished"></translation>
+        <translation>座標軸</translation>
     </message>
     <message>
         <source>Logarithmic X axis (Log10)</source>
-        <translation type="unfinished"></translation>
+        <translation>對數 X 軸 (Log10)</translation>
     </message>
     <message>
         <source>Logarithmic Y axis (Log10)</source>
-        <translation type="unfinished"></translation>
+        <translation>對數 Y 軸 (Log10)</translation>
     </message>
     <message>
         <source>Data Detection</source>
-        <translation type="unfinished"></translation>
+        <translation>資料偵測</translation>
     </message>
     <message>
         <source>Gray level less than threshold:</source>
-        <translation type="unfinished"></translation>
+        <translation>灰階低於臨界值:</translation>
     </message>
     <message>
         <source>(min=0; max=255)</source>
-        <translation type="unfinished"></translation>
+        <translation>(最小=0; 最大=255)</translation>
     </message>
     <message>
         <source>Match color :</source>
-        <translation type="unfinished"></translation>
+        <translation>符合色彩 :</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>預覽</translation>
     </message>
     <message>
         <source>Output Y Data</source>
-        <translation type="unfinished"></translation>
+        <translation>輸出 Y 資料</translation>
     </message>
     <message>
         <source>min max</source>
-        <translation type="unfinished"></translation>
+        <translation>最小值與最大值</translation>
     </message>
     <message>
         <source>average</source>
-        <translation type="unfinished"></translation>
+        <translation>平均值</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Process</source>
-        <translation type="unfinished"></translation>
+        <translation>處理</translation>
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation type="unfinished"></translation>
+        <translation>按一下選擇新的色彩</translation>
     </message>
     <message>
         <source>null image pointer!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>影像指標是空的!!!</translation>
     </message>
     <message>
         <source>empty image!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>影像是空的!!!</translation>
     </message>
     <message>
         <source>Logarithmic X axis must have both Xmin and Xmax greater than zero
 (values are real, not logarithimic. Example: use '0.01', not '-2')</source>
-        <translation type="unfinished"></translation>
+        <translation>對數 X 軸的 Xmin 和 Xmax 都必須大於零
+(數值是實際值,不是對數。例如:請用 '0.01',不要用 '-2')</translation>
     </message>
     <message>
         <source>Logarithmic Y axis must have both Ymin and Ymax greater than zero
 (values are real, not logarithimic. Example: use '0.01', not '-2')</source>
-        <translation type="unfinished"></translation>
+        <translation>對數 Y 軸的 Ymin 和 Ymax 都必須大於零
+(數值是實際值,不是對數。例如:請用 '0.01',不要用 '-2')</translation>
     </message>
     <message>
         <source>%1 points saved to clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>已將 %1 個點複製到剪貼簿</translation>
     </message>
 </context>
 <context>
@@ -360,51 +362,51 @@
     <name>CDownloadFromUrlDlg</name>
     <message>
         <source>Download from URL</source>
-        <translation type="unfinished"></translation>
+        <translation>從網址下載</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>網址</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>狀態</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished"></translation>
+        <translation>下載</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>cannot open internet session</source>
-        <translation type="unfinished"></translation>
+        <translation>無法開啟網際網路工作階段</translation>
     </message>
     <message>
         <source>cannot connect to remote server</source>
-        <translation type="unfinished"></translation>
+        <translation>無法連線到遠端伺服器</translation>
     </message>
     <message>
         <source>Failed in call to HttpOpenRequest</source>
-        <translation type="unfinished"></translation>
+        <translation>呼叫 HttpOpenRequest 失敗</translation>
     </message>
     <message>
         <source>An error occurred while downloading the file</source>
-        <translation type="unfinished"></translation>
+        <translation>下載檔案時發生錯誤</translation>
     </message>
     <message>
         <source>The file is larger than %1 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>檔案大於 %1 位元組。</translation>
     </message>
     <message>
         <source>The server answered with the HTTP status %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>伺服器回應 HTTP 狀態 %1。</translation>
     </message>
     <message>
         <source>Connecting to site...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在連線到網站...</translation>
     </message>
 </context>
 <context>
@@ -475,38 +477,38 @@
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation type="unfinished"></translation>
+        <translation>按一下選擇新的色彩</translation>
     </message>
 </context>
 <context>
     <name>CFFTDlg</name>
     <message>
         <source>FFT</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT</translation>
     </message>
     <message>
         <source>Real</source>
-        <translation type="unfinished"></translation>
+        <translation>實部</translation>
     </message>
     <message>
         <source>Imaginary</source>
-        <translation type="unfinished"></translation>
+        <translation>虛部</translation>
     </message>
     <message>
         <source>Inverse</source>
-        <translation type="unfinished"></translation>
+        <translation>逆轉換</translation>
     </message>
     <message>
         <source>Compute magnitude</source>
-        <translation type="unfinished"></translation>
+        <translation>計算幅度</translation>
     </message>
     <message>
         <source>Force FFT</source>
-        <translation type="unfinished"></translation>
+        <translation>強制 FFT</translation>
     </message>
     <message>
         <source>(None)</source>
-        <translation type="unfinished"></translation>
+        <translation>(無)</translation>
     </message>
 </context>
 <context>
@@ -517,11 +519,11 @@
     </message>
     <message>
         <source>Fill Color</source>
-        <translation type="unfinished"></translation>
+        <translation>填滿色彩</translation>
     </message>
     <message>
         <source>Tolerance</source>
-        <translation type="unfinished"></translation>
+        <translation>容許度</translation>
     </message>
     <message>
         <source>Opacity</source>
@@ -529,38 +531,61 @@
     </message>
     <message>
         <source>select</source>
-        <translation type="unfinished"></translation>
+        <translation>選取</translation>
     </message>
 </context>
 <context>
     <name>CGammaDlg</name>
     <message>
         <source>Gamma</source>
-        <translation type="unfinished"></translation>
+        <translation>Gamma 校正</translation>
     </message>
     <message>
         <source>Linked channels</source>
-        <translation type="unfinished"></translation>
+        <translation>色版連動</translation>
     </message>
     <message>
         <source>Correction [0...5]</source>
-        <translation type="unfinished"></translation>
+        <translation>校正值 [0...5]</translation>
     </message>
     <message>
         <source>Independent channels</source>
-        <translation type="unfinished"></translation>
+        <translation>各色版獨立</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>紅色</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>綠色</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>藍色</translation>
+    </message>
+</context>
+<context>
+    <name>CHistogramBar</name>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>gray</source>
+        <translation>灰階</translation>
+    </message>
+    <message>
+        <source>log</source>
+        <translation>對數</translation>
     </message>
 </context>
 <context>
@@ -586,23 +611,23 @@
     <name>CJpegCompressionDlg</name>
     <message>
         <source>JPEG compression</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG 壓縮</translation>
     </message>
     <message>
         <source>Quality [0 ... 100]</source>
-        <translation type="unfinished"></translation>
+        <translation>品質 [0 ... 100]</translation>
     </message>
     <message>
         <source>Format</source>
-        <translation type="unfinished"></translation>
+        <translation>格式</translation>
     </message>
     <message>
         <source>Jpeg standard (JPG)</source>
-        <translation type="unfinished"></translation>
+        <translation>標準 Jpeg (JPG)</translation>
     </message>
     <message>
         <source>Jpeg 2000 (JPC, JP2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Jpeg 2000 (JPC, JP2)</translation>
     </message>
 </context>
 <context>
@@ -616,15 +641,15 @@
     <name>CMainFrame</name>
     <message>
         <source>Clipboard Image %1</source>
-        <translation type="unfinished"></translation>
+        <translation>剪貼簿影像 %1</translation>
     </message>
     <message>
         <source>Acquired Image %1</source>
-        <translation type="unfinished"></translation>
+        <translation>擷取的影像 %1</translation>
     </message>
     <message>
         <source>Captured Image %1</source>
-        <translation type="unfinished"></translation>
+        <translation>擷取的畫面 %1</translation>
     </message>
     <message>
         <source>Pictrel</source>
@@ -651,39 +676,39 @@
     <name>CMixDlg</name>
     <message>
         <source>Mix</source>
-        <translation type="unfinished"></translation>
+        <translation>混合</translation>
     </message>
     <message>
         <source>Dst :</source>
-        <translation type="unfinished"></translation>
+        <translation>目的影像 :</translation>
     </message>
     <message>
         <source>Src :</source>
-        <translation type="unfinished"></translation>
+        <translation>來源影像 :</translation>
     </message>
     <message>
         <source>OpType :</source>
-        <translation type="unfinished"></translation>
+        <translation>運算方式 :</translation>
     </message>
     <message>
         <source>Source options</source>
-        <translation type="unfinished"></translation>
+        <translation>來源選項</translation>
     </message>
     <message>
         <source>X offset :</source>
-        <translation type="unfinished"></translation>
+        <translation>X 位移 :</translation>
     </message>
     <message>
         <source>Y offset :</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 位移 :</translation>
     </message>
     <message>
         <source>Mix alpha channel</source>
-        <translation type="unfinished"></translation>
+        <translation>混合 Alpha 色版</translation>
     </message>
     <message>
         <source>Refresh Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>重新整理預覽</translation>
     </message>
 </context>
 <context>
@@ -694,217 +719,217 @@
     </message>
     <message>
         <source>Level [0 ... 255]</source>
-        <translation type="unfinished"></translation>
+        <translation>不透明度 [0 ... 255]</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>COptionsDlg</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>選項</translation>
     </message>
     <message>
         <source>JPEG quality [0 ... 100]</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG 品質 [0 ... 100]</translation>
     </message>
     <message>
         <source>X resolution [DPI]</source>
-        <translation type="unfinished"></translation>
+        <translation>X 解析度 [DPI]</translation>
     </message>
     <message>
         <source>Y resolution [DPI]</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 解析度 [DPI]</translation>
     </message>
     <message>
         <source>TIFF</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF</translation>
     </message>
     <message>
         <source>Default : auto</source>
-        <translation type="unfinished"></translation>
+        <translation>預設 : 自動</translation>
     </message>
     <message>
         <source>none</source>
-        <translation type="unfinished"></translation>
+        <translation>無</translation>
     </message>
     <message>
         <source>CCITT RLE</source>
-        <translation type="unfinished"></translation>
+        <translation>CCITT RLE</translation>
     </message>
     <message>
         <source>Fax</source>
-        <translation type="unfinished"></translation>
+        <translation>傳真</translation>
     </message>
     <message>
         <source>Packbits</source>
-        <translation type="unfinished"></translation>
+        <translation>Packbits</translation>
     </message>
     <message>
         <source>Jpeg</source>
-        <translation type="unfinished"></translation>
+        <translation>Jpeg</translation>
     </message>
     <message>
         <source>LZW</source>
-        <translation type="unfinished"></translation>
+        <translation>LZW</translation>
     </message>
     <message>
         <source>GIF</source>
-        <translation type="unfinished"></translation>
+        <translation>GIF</translation>
     </message>
     <message>
         <source>Default : LZW</source>
-        <translation type="unfinished"></translation>
+        <translation>預設 : LZW</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>無</translation>
     </message>
     <message>
         <source>RLE</source>
-        <translation type="unfinished"></translation>
+        <translation>RLE</translation>
     </message>
     <message>
         <source>RAW</source>
-        <translation type="unfinished"></translation>
+        <translation>RAW</translation>
     </message>
     <message>
         <source>LIN interp. (default)</source>
-        <translation type="unfinished"></translation>
+        <translation>LIN 插補 (預設)</translation>
     </message>
     <message>
         <source>VNG interp.</source>
-        <translation type="unfinished"></translation>
+        <translation>VNG 插補</translation>
     </message>
     <message>
         <source>PPG interp.</source>
-        <translation type="unfinished"></translation>
+        <translation>PPG 插補</translation>
     </message>
     <message>
         <source>AHD interp.</source>
-        <translation type="unfinished"></translation>
+        <translation>AHD 插補</translation>
     </message>
     <message>
         <source>PNG</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG</translation>
     </message>
     <message>
         <source>Default : not interlaced</source>
-        <translation type="unfinished"></translation>
+        <translation>預設 : 非交錯</translation>
     </message>
     <message>
         <source>interlaced</source>
-        <translation type="unfinished"></translation>
+        <translation>交錯</translation>
     </message>
     <message>
         <source>Compression level</source>
-        <translation type="unfinished"></translation>
+        <translation>壓縮等級</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>預設</translation>
     </message>
     <message>
         <source>No compression</source>
-        <translation type="unfinished"></translation>
+        <translation>不壓縮</translation>
     </message>
     <message>
         <source>Best speed</source>
-        <translation type="unfinished"></translation>
+        <translation>最快速度</translation>
     </message>
     <message>
         <source>Best compression</source>
-        <translation type="unfinished"></translation>
+        <translation>最佳壓縮</translation>
     </message>
     <message>
         <source>JPEG</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG</translation>
     </message>
     <message>
         <source>Default : baseline</source>
-        <translation type="unfinished"></translation>
+        <translation>預設 : 基線</translation>
     </message>
     <message>
         <source>progressive</source>
-        <translation type="unfinished"></translation>
+        <translation>漸進式</translation>
     </message>
     <message>
         <source>Optimize</source>
-        <translation type="unfinished"></translation>
+        <translation>最佳化</translation>
     </message>
     <message>
         <source>Sub sampling</source>
-        <translation type="unfinished"></translation>
+        <translation>次取樣</translation>
     </message>
     <message>
         <source>4:1:1 (high - default)</source>
-        <translation type="unfinished"></translation>
+        <translation>4:1:1 (高 - 預設)</translation>
     </message>
     <message>
         <source>4:2:2 (medium)</source>
-        <translation type="unfinished"></translation>
+        <translation>4:2:2 (中)</translation>
     </message>
     <message>
         <source>4:4:4 (none)</source>
-        <translation type="unfinished"></translation>
+        <translation>4:4:4 (無)</translation>
     </message>
     <message>
         <source>Exif</source>
-        <translation type="unfinished"></translation>
+        <translation>Exif</translation>
     </message>
 </context>
 <context>
     <name>CPaletteDlg</name>
     <message>
         <source>Palette</source>
-        <translation type="unfinished"></translation>
+        <translation>調色板</translation>
     </message>
     <message>
         <source>Edit alpha component</source>
-        <translation type="unfinished"></translation>
+        <translation>編輯 Alpha 成分</translation>
     </message>
     <message>
         <source>Load ...</source>
-        <translation type="unfinished"></translation>
+        <translation>載入 ...</translation>
     </message>
     <message>
         <source>Save ...</source>
-        <translation type="unfinished"></translation>
+        <translation>儲存 ...</translation>
     </message>
     <message>
         <source>Load Options</source>
-        <translation type="unfinished"></translation>
+        <translation>載入選項</translation>
     </message>
     <message>
         <source>Maintain indexes</source>
-        <translation type="unfinished"></translation>
+        <translation>保留索引</translation>
     </message>
     <message>
         <source>Nearest color matching</source>
-        <translation type="unfinished"></translation>
+        <translation>比對最接近的色彩</translation>
     </message>
     <message>
         <source>Error diffusion dithering</source>
-        <translation type="unfinished"></translation>
+        <translation>錯誤擴散抖動</translation>
     </message>
     <message>
         <source>Unknown contents!</source>
-        <translation type="unfinished"></translation>
+        <translation>無法辨識的內容!</translation>
     </message>
     <message>
         <source>Too much colors!</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩太多!</translation>
     </message>
     <message>
         <source>Warning: numcolors doesn't match</source>
-        <translation type="unfinished"></translation>
+        <translation>警告: 色彩數目不符</translation>
     </message>
 </context>
 <context>
@@ -922,7 +947,7 @@
     <name>CPictrelDoc</name>
     <message>
         <source>Transparency mask %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的透明遮罩 %1</translation>
     </message>
     <message>
         <source>File with %1 images. Read all?</source>
@@ -930,79 +955,79 @@
     </message>
     <message>
         <source>Red Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的紅色色版 %1</translation>
     </message>
     <message>
         <source>Green Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的綠色色版 %1</translation>
     </message>
     <message>
         <source>Blue Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的藍色色版 %1</translation>
     </message>
     <message>
         <source>Y Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Y 色版 %1</translation>
     </message>
     <message>
         <source>U Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 U 色版 %1</translation>
     </message>
     <message>
         <source>V Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 V 色版 %1</translation>
     </message>
     <message>
         <source>Hue Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的色相色版 %1</translation>
     </message>
     <message>
         <source>Saturation Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的飽和度色版 %1</translation>
     </message>
     <message>
         <source>Lightness Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的亮度色版 %1</translation>
     </message>
     <message>
         <source>C Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 C 色版 %1</translation>
     </message>
     <message>
         <source>M Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 M 色版 %1</translation>
     </message>
     <message>
         <source>K Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 K 色版 %1</translation>
     </message>
     <message>
         <source>I Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 I 色版 %1</translation>
     </message>
     <message>
         <source>Q Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Q 色版 %1</translation>
     </message>
     <message>
         <source>X Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 X 色版 %1</translation>
     </message>
     <message>
         <source>Z Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Z 色版 %1</translation>
     </message>
     <message>
         <source>Alpha Channel %1 from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的 Alpha 色版 %1</translation>
     </message>
     <message>
         <source>%1 is still busy with a command; choose it when the command has finished.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 仍在執行命令,請在命令完成後再選擇它。</translation>
     </message>
     <message>
         <source>NewImage%1</source>
-        <translation type="unfinished"></translation>
+        <translation>新影像%1</translation>
     </message>
     <message>
         <source>Not enough memory to count the colors.</source>
@@ -1014,35 +1039,35 @@
     </message>
     <message>
         <source>Not enough memory for the transformed image.</source>
-        <translation type="unfinished"></translation>
+        <translation>記憶體不足,無法產生轉換後的影像。</translation>
     </message>
     <message>
         <source>FFT Phase %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 相位 %1</translation>
     </message>
     <message>
         <source>FFT Imag %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 虛部 %1</translation>
     </message>
     <message>
         <source>FFT Magnitude %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 幅度 %1</translation>
     </message>
     <message>
         <source>FFT Real %1</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT 實部 %1</translation>
     </message>
     <message>
         <source>New canvas size must be greater than the original</source>
-        <translation type="unfinished"></translation>
+        <translation>新的畫布大小必須大於原始大小</translation>
     </message>
     <message>
         <source>Jpeg compr. %1, q = %2, size = %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Jpeg 壓縮 %1, q = %2, 大小 = %3</translation>
     </message>
     <message>
         <source>Mix %1</source>
-        <translation type="unfinished"></translation>
+        <translation>混合 %1</translation>
     </message>
     <message>
         <source>Undo (%d)	Ctrl+Z</source>
@@ -1081,86 +1106,86 @@ Pictrel 可以讀取,但許多其他程式不行。
     <name>CPlaceTextDlg</name>
     <message>
         <source>Place text to image</source>
-        <translation type="unfinished"></translation>
+        <translation>在影像上放置文字</translation>
     </message>
     <message>
         <source>Text to place:</source>
-        <translation type="unfinished"></translation>
+        <translation>要放置的文字:</translation>
     </message>
     <message>
         <source>Background</source>
-        <translation type="unfinished"></translation>
+        <translation>背景</translation>
     </message>
     <message>
         <source>Text has background</source>
-        <translation type="unfinished"></translation>
+        <translation>文字加上背景</translation>
     </message>
     <message>
         <source>Color...</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩...</translation>
     </message>
     <message>
         <source>Opacity:</source>
-        <translation type="unfinished"></translation>
+        <translation>不透明度:</translation>
     </message>
     <message>
         <source>Round radius:</source>
-        <translation type="unfinished"></translation>
+        <translation>圓角半徑:</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation type="unfinished"></translation>
+        <translation>字型</translation>
     </message>
     <message>
         <source>Alignment</source>
-        <translation type="unfinished"></translation>
+        <translation>對齊</translation>
     </message>
     <message>
         <source>centered</source>
-        <translation type="unfinished"></translation>
+        <translation>置中</translation>
     </message>
     <message>
         <source>to left</source>
-        <translation type="unfinished"></translation>
+        <translation>靠左</translation>
     </message>
     <message>
         <source>to right</source>
-        <translation type="unfinished"></translation>
+        <translation>靠右</translation>
     </message>
     <message>
         <source>Antialias</source>
-        <translation type="unfinished"></translation>
+        <translation>消除鋸齒</translation>
     </message>
     <message>
         <source>The text is too long: at most %1 characters fit.</source>
-        <translation type="unfinished"></translation>
+        <translation>文字太長:最多只能容納 %1 個字元。</translation>
     </message>
 </context>
 <context>
     <name>CRepairDlg</name>
     <message>
         <source>Repair</source>
-        <translation type="unfinished"></translation>
+        <translation>修復</translation>
     </message>
     <message>
         <source>Color Space</source>
-        <translation type="unfinished"></translation>
+        <translation>色彩空間</translation>
     </message>
     <message>
         <source>Radius</source>
-        <translation type="unfinished"></translation>
+        <translation>半徑</translation>
     </message>
     <message>
         <source>Iterations</source>
-        <translation type="unfinished"></translation>
+        <translation>反覆次數</translation>
     </message>
 </context>
 <context>
@@ -1306,19 +1331,19 @@ Pictrel 可以讀取,但許多其他程式不行。
     <name>CTwain</name>
     <message>
         <source>Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>模式:</translation>
     </message>
     <message>
         <source>Resolution (dpi):</source>
-        <translation type="unfinished"></translation>
+        <translation>解析度 (dpi):</translation>
     </message>
     <message>
         <source>Source:</source>
-        <translation type="unfinished"></translation>
+        <translation>來源:</translation>
     </message>
     <message>
         <source>Select Source</source>
-        <translation type="unfinished"></translation>
+        <translation>選擇來源</translation>
     </message>
     <message>
         <source>Select</source>
@@ -1326,50 +1351,65 @@ Pictrel 可以讀取,但許多其他程式不行。
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>The scanner sent no image.</source>
-        <translation type="unfinished"></translation>
+        <translation>掃描器沒有傳來影像。</translation>
     </message>
     <message>
         <source>The scanner sent an empty image.</source>
-        <translation type="unfinished"></translation>
+        <translation>掃描器傳來的影像是空的。</translation>
     </message>
     <message>
         <source>The scanner sent an incomplete image.</source>
-        <translation type="unfinished"></translation>
+        <translation>掃描器傳來的影像不完整。</translation>
     </message>
     <message>
         <source>The scanner's sample depth %1 is not supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>不支援掃描器的取樣深度 %1。</translation>
     </message>
     <message>
         <source>The scanner cannot be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法開啟掃描器。</translation>
     </message>
     <message>
         <source>The scanned image is too large.</source>
-        <translation type="unfinished"></translation>
+        <translation>掃描的影像太大。</translation>
     </message>
     <message>
         <source>Scan from %1</source>
-        <translation type="unfinished"></translation>
+        <translation>從 %1 掃描</translation>
     </message>
     <message>
         <source>Scan</source>
-        <translation type="unfinished"></translation>
+        <translation>掃描</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>CommandWorker</name>
+    <message>
+        <source>Not enough memory for the undo step</source>
+        <translation>記憶體不足,無法建立復原步驟</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the operation</source>
+        <translation>記憶體不足,無法執行這項操作</translation>
+    </message>
+    <message>
+        <source>The operation failed</source>
+        <translation>操作失敗</translation>
     </message>
 </context>
 <context>
     <name>ContextMenu</name>
     <message>
         <source>Context</source>
-        <translation type="unfinished"></translation>
+        <translation>快顯功能表</translation>
     </message>
     <message>
         <source>&amp;Undo	Ctrl+Z</source>
@@ -1523,19 +1563,19 @@ Pictrel 可以讀取,但許多其他程式不行。
     <name>Dialogs</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Open file</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟檔案</translation>
     </message>
     <message>
         <source>Save file</source>
-        <translation type="unfinished"></translation>
+        <translation>儲存檔案</translation>
     </message>
 </context>
 <context>
@@ -2374,180 +2414,190 @@ Duplicate</source>
     <message>
         <source>Display program information, version number and copyright
 About</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示程式資訊、版本編號與著作權
+關於</translation>
     </message>
     <message>
         <source>Make Image from Resource
 Image from Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>從資源建立影像
+從資源建立影像</translation>
     </message>
     <message>
         <source>Load JPEG Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>載入 JPEG 資源</translation>
     </message>
     <message>
         <source>Load Icon Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>載入圖示資源</translation>
     </message>
     <message>
         <source>Load Gif Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>載入 GIF 資源</translation>
     </message>
     <message>
         <source>Load Png Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>載入 PNG 資源</translation>
     </message>
     <message>
         <source>Load Tif Resource</source>
-        <translation type="unfinished"></translation>
+        <translation>載入 TIF 資源</translation>
     </message>
     <message>
         <source>Creates a multi page TIF file </source>
-        <translation type="unfinished"></translation>
+        <translation>建立多頁 TIF 檔案</translation>
     </message>
     <message>
         <source>Pictrel Save Animated GIF</source>
-        <translation type="unfinished"></translation>
+        <translation>Pictrel 儲存動畫 GIF</translation>
     </message>
     <message>
         <source>Download from URL </source>
-        <translation type="unfinished"></translation>
+        <translation>從網址下載</translation>
     </message>
     <message>
         <source>CreateFromArray</source>
-        <translation type="unfinished"></translation>
+        <translation>從陣列建立影像</translation>
     </message>
     <message>
         <source>Creates a multi page ICO file </source>
-        <translation type="unfinished"></translation>
+        <translation>建立多頁 ICO 檔案</translation>
     </message>
     <message>
         <source>https://pictrel.example.org/</source>
-        <translation type="unfinished"></translation>
+        <translation>https://pictrel.example.org/</translation>
     </message>
     <message>
         <source>https://pictrel.example.org/articles/pictrel.html</source>
-        <translation type="unfinished"></translation>
+        <translation>https://pictrel.example.org/articles/pictrel.html</translation>
     </message>
     <message>
         <source>Add Shadow...
 Add Shadow...</source>
-        <translation type="unfinished"></translation>
+        <translation>加上陰影...
+加上陰影...</translation>
     </message>
     <message>
         <source>Set Transparency... (click on the image)</source>
-        <translation type="unfinished"></translation>
+        <translation>設定透明色... (按一下影像)</translation>
     </message>
     <message>
         <source>Remove Transparency
 Remove Transparency</source>
-        <translation type="unfinished"></translation>
+        <translation>移除透明色
+移除透明色</translation>
     </message>
     <message>
         <source>Get Transparency Mask
 Get Transparency Mask</source>
-        <translation type="unfinished"></translation>
+        <translation>取得透明遮罩
+取得透明遮罩</translation>
     </message>
     <message>
         <source>Remove Alpha Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>移除 Alpha 色版</translation>
     </message>
     <message>
         <source>Invert Alpha Channel</source>
-        <translation type="unfinished"></translation>
+        <translation>反轉 Alpha 色版</translation>
     </message>
     <message>
         <source>Toggle Alpha Palette </source>
-        <translation type="unfinished"></translation>
+        <translation>切換調色板的 Alpha</translation>
     </message>
     <message>
         <source>Strip Alpha</source>
-        <translation type="unfinished"></translation>
+        <translation>去除 Alpha</translation>
     </message>
     <message>
         <source>Create from lightness</source>
-        <translation type="unfinished"></translation>
+        <translation>由亮度建立 Alpha</translation>
     </message>
     <message>
         <source>Split RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>分離 RGB 色版</translation>
     </message>
     <message>
         <source>Split YUV</source>
-        <translation type="unfinished"></translation>
+        <translation>分離 YUV 色版</translation>
     </message>
     <message>
         <source>Split HSL</source>
-        <translation type="unfinished"></translation>
+        <translation>分離 HSL 色版</translation>
     </message>
     <message>
         <source>Split to CMYK</source>
-        <translation type="unfinished"></translation>
+        <translation>分離為 CMYK 色版</translation>
     </message>
     <message>
         <source>Split YIQ</source>
-        <translation type="unfinished"></translation>
+        <translation>分離 YIQ 色版</translation>
     </message>
     <message>
         <source>Split XYZ</source>
-        <translation type="unfinished"></translation>
+        <translation>分離 XYZ 色版</translation>
     </message>
     <message>
         <source>Split</source>
-        <translation type="unfinished"></translation>
+        <translation>分離 Alpha 色版</translation>
     </message>
     <message>
         <source>Combine</source>
-        <translation type="unfinished"></translation>
+        <translation>合併色版</translation>
     </message>
     <message>
         <source>Pseudo Colors
 Pseudo Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>虛擬色彩
+虛擬色彩</translation>
     </message>
     <message>
         <source>Colorize...
 Colorize...</source>
-        <translation type="unfinished"></translation>
+        <translation>著色...
+著色...</translation>
     </message>
     <message>
         <source>Gamma
 Gamma</source>
-        <translation type="unfinished"></translation>
+        <translation>Gamma 校正
+Gamma 校正</translation>
     </message>
     <message>
         <source>Repair...</source>
-        <translation type="unfinished"></translation>
+        <translation>修復...</translation>
     </message>
     <message>
         <source>Palette
 Palette</source>
-        <translation type="unfinished"></translation>
+        <translation>調色板
+調色板</translation>
     </message>
     <message>
         <source>FFT</source>
-        <translation type="unfinished"></translation>
+        <translation>FFT</translation>
     </message>
     <message>
         <source>Ellipse transform
 Ellipse transform</source>
-        <translation type="unfinished"></translation>
+        <translation>橢圓轉換
+橢圓轉換</translation>
     </message>
     <message>
         <source>custom filter</source>
-        <translation type="unfinished"></translation>
+        <translation>自訂濾鏡</translation>
     </message>
     <message>
         <source>Mix</source>
-        <translation type="unfinished"></translation>
+        <translation>混合</translation>
     </message>
     <message>
         <source>DataExt</source>
-        <translation type="unfinished"></translation>
+        <translation>資料擷取</translation>
     </message>
     <message>
         <source>JPEG compression ...</source>
-        <translation type="unfinished"></translation>
+        <translation>JPEG 壓縮 ...</translation>
     </message>
 </context>
 <context>
@@ -2561,19 +2611,19 @@ Ellipse transform</source>
     <name>WindowCapture</name>
     <message>
         <source>Window capture needs an X11 display, and this session has none.</source>
-        <translation type="unfinished"></translation>
+        <translation>擷取視窗需要 X11 顯示器,但這個工作階段沒有。</translation>
     </message>
     <message>
         <source>The window is gone.</source>
-        <translation type="unfinished"></translation>
+        <translation>視窗已經不存在。</translation>
     </message>
     <message>
         <source>The screen cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法讀取螢幕。</translation>
     </message>
     <message>
         <source>The screen's pixel format (%1 bits) is not supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>不支援螢幕的像素格式 (%1 位元)。</translation>
     </message>
 </context>
 </TS>
