@@ -129,7 +129,11 @@ bool ParseDdxNumber(const QString& text, double& out)
     return true;
 }
 
-void DDX_Text(CDataExchange* dx, int id, int& value)
+namespace {
+
+// The integer fields differ only in their range and in the message a value outside it gets.
+template <typename T>
+void DdxInteger(CDataExchange* dx, int id, T& value, int64_t lo, int64_t hi, const QString& message)
 {
     if (dx->Failed()) return;
     QLineEdit* edit = EditFor(dx, id);
@@ -139,39 +143,26 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
         return;
     }
     int64_t v = 0;
-    if (!ParseDdxInt(edit->text(), v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return FailWith(dx, Tr("Please enter an integer."));
-    value = int(v);
+    if (!ParseDdxInt(edit->text(), v) || v < lo || v > hi) return FailWith(dx, message);
+    value = T(v);
+}
+
+}  // namespace
+
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
+    DdxInteger(dx, id, value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+               Tr("Please enter an integer."));
 }
 
 void DDX_Text(CDataExchange* dx, int id, unsigned& value)
 {
-    if (dx->Failed()) return;
-    QLineEdit* edit = EditFor(dx, id);
-    if (!edit) return;
-    if (!dx->m_bSaveAndValidate) {
-        SetTextIfDifferent(edit, QString::number(value));
-        return;
-    }
-    int64_t v = 0;
-    if (!ParseDdxInt(edit->text(), v) || v < 0 || v > std::numeric_limits<unsigned>::max())
-        return FailWith(dx, Tr("Please enter a positive integer."));
-    value = unsigned(v);
+    DdxInteger(dx, id, value, 0, std::numeric_limits<unsigned>::max(), Tr("Please enter a positive integer."));
 }
 
 void DDX_Text(CDataExchange* dx, int id, uint8_t& value)
 {
-    if (dx->Failed()) return;
-    QLineEdit* edit = EditFor(dx, id);
-    if (!edit) return;
-    if (!dx->m_bSaveAndValidate) {
-        SetTextIfDifferent(edit, QString::number(value));
-        return;
-    }
-    int64_t v = 0;
-    if (!ParseDdxInt(edit->text(), v) || v < 0 || v > 255)
-        return FailWith(dx, Tr("Please enter an integer between 0 and 255."));
-    value = uint8_t(v);
+    DdxInteger(dx, id, value, 0, 255, Tr("Please enter an integer between 0 and 255."));
 }
 
 void DDX_Text(CDataExchange* dx, int id, float& value)
