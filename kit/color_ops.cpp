@@ -137,9 +137,11 @@ bool PseudoColorPalette(RasterImage& img, float correction)
 
 namespace {
 
-// Separable Gaussian of sigma over a w x h float plane (edges clamped).
-void GaussianPlane(const std::vector<float>& in, std::vector<float>& out, int32_t w, int32_t h, double sigma,
-                   std::vector<float>& tmp)
+// Separable Gaussian of sigma over a w x h float plane (edges clamped). Rows in parallel; the
+// abort flag of img stops it (false). sigma is at most kMaxRepairRadius, so the kernel has at
+// most 121 taps.
+bool GaussianPlane(RasterImage& img, const std::vector<float>& in, std::vector<float>& out, int32_t w, int32_t h,
+                   double sigma, std::vector<float>& tmp)
 {
     const int half = std::max(1, int(std::ceil(3 * sigma)));
     std::vector<double> k(size_t(2 * half + 1));
@@ -148,20 +150,25 @@ void GaussianPlane(const std::vector<float>& in, std::vector<float>& out, int32_
     for (double& v : k) v /= sum;
     tmp.resize(in.size());
     out.resize(in.size());
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            double s = 0;
-            for (int i = -half; i <= half; ++i)
-                s += k[size_t(i + half)] * in[size_t(y) * size_t(w) + size_t(std::clamp(x + i, 0, w - 1))];
-            tmp[size_t(y) * size_t(w) + size_t(x)] = float(s);
-        }
-    for (int32_t y = 0; y < h; ++y)
+    const int64_t rowWork = int64_t(w) * (2 * half + 1) * 8;
+    const RunOptions quiet{false, true, 0};
+    if (!RunRows(img, 0, h, rowWork, [&](int32_t y) {
+            for (int32_t x = 0; x < w; ++x) {
+                double s = 0;
+                for (int i = -half; i <= half; ++i)
+                    s += k[size_t(i + half)] * in[size_t(y) * size_t(w) + size_t(std::clamp(x + i, 0, w - 1))];
+                tmp[size_t(y) * size_t(w) + size_t(x)] = float(s);
+            }
+        }, quiet))
+        return false;
+    return RunRows(img, 0, h, rowWork, [&](int32_t y) {
         for (int32_t x = 0; x < w; ++x) {
             double s = 0;
             for (int i = -half; i <= half; ++i)
                 s += k[size_t(i + half)] * tmp[size_t(std::clamp(y + i, 0, h - 1)) * size_t(w) + size_t(x)];
             out[size_t(y) * size_t(w) + size_t(x)] = float(s);
         }
+    }, quiet);
 }
 
 inline float CircularDiff(float d)
@@ -180,7 +187,8 @@ bool Repair(RasterImage& img, float radius, int iterations, int space)
     if (!img.HasImage()) return NoImage(img, "Repair");
     if (iterations < 1 || iterations > 50) return img.Fail("Repair: iterations must be 1 to 50");
     if (space < kSpaceRgb || space > kSpaceXyz) return img.Fail("Repair: unknown colour space");
-    const double sigma = std::isfinite(radius) ? double(radius) : 0.0;
+    if (!(radius >= 0.0f && radius <= kMaxRepairRadius)) return img.Fail("Repair: the radius must be 0 to 20");
+    const double sigma = double(radius);
     constexpr double kEdge = 15.0;   // gradient, in levels, at which the conductance halves
     constexpr double kStep = 0.25;   // the stable step for four neighbours
 
@@ -190,6 +198,10 @@ bool Repair(RasterImage& img, float radius, int iterations, int space)
     try {
         for (auto& p : plane) p.resize(n);
         next.resize(n);
+        if (sigma >= 0.1) {
+            smooth.resize(n);
+            tmp.resize(n);
+        }
     } catch (const std::bad_alloc&) {
         return img.Fail("Repair: not enough memory");
     }
@@ -209,7 +221,7 @@ bool Repair(RasterImage& img, float radius, int iterations, int space)
         for (int it = 0; it < iterations; ++it) {
             const std::vector<float>* g = &plane[ch];
             if (sigma >= 0.1 && !circular) {
-                GaussianPlane(plane[ch], smooth, w, h, sigma, tmp);
+                if (!GaussianPlane(img, plane[ch], smooth, w, h, sigma, tmp)) return false;
                 g = &smooth;
             }
             const std::vector<float>& cur = plane[ch];

@@ -64,4 +64,9 @@ bool PseudoColorPalette(RasterImage& img, float correction);
 // sigma = radius (no smoothing for radius < 0.1); borders reflect (no flow across them). The
 // hue channel of HSL is circular: differences are taken modulo 256 into -128..127. Results are
 // rounded to nearest. The whole picture; the selection is not consulted.
+// radius: 0 to kMaxRepairRadius (20), else false with "Repair: the radius must be 0 to 20" (a
+// larger sigma only flattens the gradients it is meant to steady, and the smoothing's cost grows
+// with it: 1e8 would ask for gigabytes of taps). Progress over the iterations; the abort flag
+// stops it between rows (false, the image unchanged).
+inline constexpr float kMaxRepairRadius = 20.0f;
 bool Repair(RasterImage& img, float radius, int iterations, int space);

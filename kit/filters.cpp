@@ -98,15 +98,21 @@ struct ConvolveCtx {
     int64_t sMin = 0;
 };
 
+// S is at most 25 * 255 * 2^31 (about 2^44) in magnitude and T, W at most 25 * 2^31 (about
+// 2^36), so S * T and divisor * W can pass 64 bits for large cells; they are formed in 128 bits,
+// where they cannot overflow whatever the cells, divisor and offset.
 inline uint8_t ConvolveResult(const ConvolveCtx& c, int64_t s, int64_t wsum)
 {
     int64_t v;
-    if (c.divisor == 0 || wsum == 0)
+    if (c.divisor == 0 || wsum == 0) {
         v = int64_t(c.offset) + s;
-    else if (wsum == c.total)
+    } else if (wsum == c.total) {
         v = int64_t(c.offset) + s / c.divisor;
-    else
-        v = int64_t(c.offset) + (s * c.total) / (int64_t(c.divisor) * wsum);
+    } else {
+        const __int128 q = (__int128(s) * c.total) / (__int128(c.divisor) * wsum);
+        const __int128 r = __int128(c.offset) + q;
+        v = r < 0 ? -1 : (r > 255 ? 256 : int64_t(r));
+    }
     return Clamp255(v);
 }
 
@@ -708,7 +714,7 @@ bool TextBlur(RasterImage& img, int threshold, int decay, int maxDepth, bool blu
 bool RemoveRedEye(RasterImage& img, float strength)
 {
     if (!img.HasImage()) return NoImage(img, "RemoveRedEye");
-    const double s = std::clamp(double(strength), 0.0, 1.0);
+    const double s = std::isnan(strength) ? 0.0 : std::clamp(double(strength), 0.0, 1.0);  // NaN: no change
     if (IsGrey8(img)) return true;  // no pixel of a grey image is red
     return Dispatch(img, "RemoveRedEye", false, [&](RasterImage& m, int) {
         const Region r = RegionOf(m);

@@ -41,6 +41,8 @@
 // with C integer division (toward zero; a negative divisor is taken as it is), then clamped to
 // 0..255. So a kernel summing to 0 (edge, emboss) gives offset + S and 0 where taps fall outside
 // with offset 0, and a box kernel gives the truncated mean of the taps inside the picture.
+// Cells, divisor and offset may be any int: the products are formed wide enough that nothing
+// overflows (all cells 1e8 on white still give 255).
 bool Convolve(RasterImage& img, const int32_t* kernel, int size, int32_t divisor, int32_t offset);
 
 // Median of the size x size window (size >= 1; taps inside the picture only; with an even
@@ -80,7 +82,7 @@ bool TextBlur(RasterImage& img, int threshold, int decay, int maxDepth, bool blu
               bool blurColumns, RasterImage* dest = nullptr);
 
 // In each selected pixel whose red exceeds both green and blue,
-// red -= trunc(strength * (red - max(green, blue))), strength clamped to 0..1.
+// red -= trunc(strength * (red - max(green, blue))), strength clamped to 0..1 (NaN counts as 0).
 bool RemoveRedEye(RasterImage& img, float strength);
 
 // Warps around the centre of the region (the selection box, else the picture), by inverse

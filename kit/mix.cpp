@@ -59,14 +59,17 @@ bool Mix(RasterImage& dst, const RasterImage& srcIn, int op, int32_t dx, int32_t
     uint8_t* dstAlpha = dst.AlphaPlane();
 
     return RunRows(dst, r.bottom, r.top, int64_t(r.Width()) * 4, [&](int32_t y) {
-        const int32_t sy = y + dy;
-        if (sy < 0 || sy >= sh) return;
+        // Offsets may be anything an int holds: positions are formed in 64 bits.
+        const int64_t syWide = int64_t(y) + dy;
+        if (syWide < 0 || syWide >= sh) return;
+        const int32_t sy = int32_t(syWide);
         PaletteMapper map(dst);
         uint8_t* drow = dst.Row(y);
         const uint8_t* srow = src.Row(sy);
         for (int32_t x = r.left; x < r.right; ++x) {
-            const int32_t sx = x + dx;
-            if (sx < 0 || sx >= sw) continue;
+            const int64_t sxWide = int64_t(x) + dx;
+            if (sxWide < 0 || sxWide >= sw) continue;
+            const int32_t sx = int32_t(sxWide);
             if (sel && !dst.SelectionContainsFast(x, y)) continue;
             const RgbQuad d = dst24 ? RgbQuad{drow[3 * x], drow[3 * x + 1], drow[3 * x + 2], 0} : dst.PixelColorAtFast(x, y);
             const RgbQuad s = src24 ? RgbQuad{srow[3 * sx], srow[3 * sx + 1], srow[3 * sx + 2], 0} : src.PixelColorAtFast(sx, sy);

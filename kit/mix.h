@@ -43,6 +43,8 @@ enum MixOp : int {
 // With mixAlpha and an alpha plane in src, dst's alpha plane (created opaque when missing) is
 // mixed too: 8 and 11 store ao, 4 and 5 copy as with the colour, the others combine the two
 // alpha bytes with the operation's own rule.
-// dst and src may be the same image. Rows run in parallel; progress and abort per row.
+// dx and dy may be any int (positions are formed in 64 bits; an offset that moves src wholly
+// off dst changes nothing). dst and src may be the same image. Rows run in parallel; progress
+// and abort per row.
 // False with a text when either image has no pixels or op is unknown.
 bool Mix(RasterImage& dst, const RasterImage& src, int op, int32_t dx, int32_t dy, bool mixAlpha);

@@ -25,6 +25,9 @@ using namespace kitgeo;
 bool Skew(RasterImage& img, float slopeX, float slopeY, int32_t pivotX, int32_t pivotY, bool interpolate)
 {
     if (!img.HasImage()) return img.Fail("No image");
+    // A slope that is not a finite number would send every position to the background: refused
+    // with "Skew: invalid slope" and the image unchanged, as RotateByAngle refuses such an angle.
+    if (!std::isfinite(slopeX) || !std::isfinite(slopeY)) return img.Fail("Skew: invalid slope");
     const kitops::Region r = kitops::RegionOf(img);
     if (r.Empty()) return true;
     const int method = interpolate ? kInterpBilinear : kInterpNearest;
