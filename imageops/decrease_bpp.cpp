@@ -46,6 +46,7 @@ namespace {
 std::atomic<int> g_threads{0};
 
 constexpr char kTargetAboveSource[] = "DecreaseBpp: target BPP greater than source BPP";
+constexpr char kTargetUnsupported[] = "DecreaseBpp: target BPP must be 1, 4 or 8";
 
 const RgbQuad kPalette16[16] = {
     {0, 0, 0, 0},     {0, 0, 128, 0},     {0, 128, 0, 0},   {0, 128, 128, 0},
@@ -360,6 +361,9 @@ bool DecreaseBpp(RasterImage& img, uint32_t targetBpp, bool errorDiffusion, cons
     if (!img.HasImage()) return false;
     const uint32_t bpp = uint32_t(img.BitsPerPixel());
     if (bpp < targetBpp) return img.Fail(kTargetAboveSource);
+    // Only the three palette depths: the kit's Create would quietly make 2 into 4 bits and 16
+    // into 24, and a same-depth 24-bit call would claim a reduction it never made.
+    if (targetBpp != 1 && targetBpp != 4 && targetBpp != 8) return img.Fail(kTargetUnsupported);
     if (bpp == targetBpp) {
         const uint32_t own = img.Header().biClrImportant;
         if (importantColors == 0 || (own != 0 && own < importantColors)) return true;
@@ -367,7 +371,6 @@ bool DecreaseBpp(RasterImage& img, uint32_t targetBpp, bool errorDiffusion, cons
 
     RasterImage work(0);
     work.CopyInfoRecord(img);
-    // targetBpp <= 24 here; the kit refuses the depths it cannot make (0, 3, ...) with its text.
     work.Create(img.Width(), img.Height(), int(targetBpp), img.FormatId());
     if (!work.HasImage()) return img.Fail(work.LastErrorText());
     if (importantColors) work.SetImportantColors(importantColors);

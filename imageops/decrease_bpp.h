@@ -11,8 +11,7 @@
 
 #include <cstdint>
 
-// Converts img in place to targetBpp bits per pixel (1/4/8; any depth not above the current
-// one is accepted, the kit's Create decides what it makes of it).
+// Converts img in place to targetBpp bits per pixel: 1, 4 or 8.
 //
 // Takes 1/4/8/24-bit images. Every pixel maps to its nearest entry (NearestPaletteIndex rule:
 // squared RGB distance, lowest index on ties) of `palette` (its first importantColors entries,
@@ -28,6 +27,8 @@
 //  - no bitmap: false, no text, unchanged;
 //  - targetBpp above the current depth: false, "DecreaseBpp: target BPP greater than source
 //    BPP", unchanged;
+//  - any other target than 1, 4 or 8 (2, 16, 24, ...): false, "DecreaseBpp: target BPP must be
+//    1, 4 or 8", unchanged;
 //  - same depth and importantColors 0, or the image's own biClrImportant non-zero and below
 //    importantColors: true, unchanged;
 //  - the new bitmap cannot be made: false with its text, unchanged;

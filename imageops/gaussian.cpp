@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using imageops::IsGreyRamp8;
 using imageops::RunItems;
@@ -115,9 +116,16 @@ void BlurRow(const float* table, const float* kernel, int n, const uint8_t* src,
     for (size_t i = 0; i < end - first; ++i) dst[first + i] = Store(acc[i]);
 }
 
+bool RefuseRadius(RasterImage& img, const char* name)
+{
+    const std::string text = std::string(name) + ": the radius must be a finite number between -1000 and 1000";
+    return img.Fail(text.c_str());
+}
+
 bool Smooth(RasterImage& img, float radius, RasterImage* dest, RasterImage& ctl)
 {
     if (!img.HasImage()) return false;
+    if (!GaussianRadiusValid(radius)) return RefuseRadius(img, "GaussianSmooth");
     const int depth = img.BitsPerPixel();
     std::vector<RgbQuad> kept;
     if (depth != 24 && !IsGreyRamp8(img)) {
@@ -169,8 +177,17 @@ bool Smooth(RasterImage& img, float radius, RasterImage* dest, RasterImage& ctl)
 
 }  // namespace
 
+bool GaussianRadiusValid(float radius)
+{
+    return std::fabs(radius) <= kMaxGaussianRadius;  // false for NaN too
+}
+
 int MakeGaussianKernel(float radius, std::vector<float>& kernel)
 {
+    if (!GaussianRadiusValid(radius)) {
+        kernel.clear();
+        return 0;
+    }
     const float sd = std::fabs(0.5f * radius) + 0.25f;  // note 1
     const float R = 2.0f * sd;
     int n = 2 * int(std::ceil(R - 0.5f)) + 1;
@@ -245,6 +262,7 @@ bool GaussianSmooth(RasterImage& img, float radius, RasterImage* destination)
 bool SelectiveBlur(RasterImage& img, float radius, uint8_t threshold, RasterImage* destination)
 {
     if (!img.HasImage()) return false;
+    if (!GaussianRadiusValid(radius)) return RefuseRadius(img, "SelectiveBlur");
     const int depth = img.BitsPerPixel();
     RasterImage tmp(img, true, true, true);
     if (!tmp.HasImage()) return img.Fail(tmp.LastErrorText());
@@ -298,6 +316,7 @@ bool SelectiveBlur(RasterImage& img, float radius, uint8_t threshold, RasterImag
 bool UnsharpMask(RasterImage& img, float radius, float amount, int32_t threshold)
 {
     if (!img.HasImage()) return false;
+    if (!GaussianRadiusValid(radius)) return RefuseRadius(img, "UnsharpMask");
     // An empty selection box fails before anything changes (the depth included).
     const kitops::Region r = kitops::RegionOf(img);
     if (r.Empty()) return false;

@@ -18,8 +18,17 @@
 #include <cstdint>
 #include <vector>
 
+// The largest radius (either sign) the family takes: n = 2001 taps and a table of 2 MB. Above
+// it, or for a radius that is not a finite number, the operations below return false with
+// "<operation>: the radius must be a finite number between -1000 and 1000" before anything
+// changes, where the kernel alone would grow with the radius without limit (1e9 asks for two
+// billion taps).
+inline constexpr float kMaxGaussianRadius = 1000.0f;
+bool GaussianRadiusValid(float radius);
+
 // Taps for radius (single precision): sd = |0.5 radius| + 0.25, R = 2 sd, n = 2 ceil(R - 0.5) + 1
-// (at least 1). See the notes in gaussian.cpp. Returns n; kernel receives the n taps.
+// (at least 1). See the notes in gaussian.cpp. Returns n; kernel receives the n taps. A radius
+// that GaussianRadiusValid refuses gives 0 and no taps.
 int MakeGaussianKernel(float radius, std::vector<float>& kernel);
 
 // n rows of 256 floats: entry k * 256 + v = v * kernel[k] in single precision.

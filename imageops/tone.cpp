@@ -158,10 +158,19 @@ bool Saturate(RasterImage& img, int32_t amount, int32_t colourSpace)
     return true;  // also after an escape
 }
 
+// The correction's checks (tone.h): a table only for a finite g of at least the minimum.
+static bool CheckGamma(RasterImage& img, float g)
+{
+    if (!(g > 0.0f)) return img.Fail("Gamma: the correction must be greater than 0");
+    if (!(g >= kMinGammaCorrection) || !std::isfinite(g))
+        return img.Fail("Gamma: the correction must be a finite number of at least 0.01");
+    return true;
+}
+
 bool Gamma(RasterImage& img, float gamma)
 {
     if (!img.HasImage()) return img.Fail("Gamma: no image");
-    if (!(gamma > 0.0f)) return img.Fail("Gamma: the correction must be greater than 0");
+    if (!CheckGamma(img, gamma)) return false;
     uint8_t t[256];
     GammaTable(double(gamma), t);
     return ApplyLookupTable(img, t);
@@ -170,8 +179,7 @@ bool Gamma(RasterImage& img, float gamma)
 bool GammaPerChannel(RasterImage& img, float gammaRed, float gammaGreen, float gammaBlue)
 {
     if (!img.HasImage()) return img.Fail("Gamma: no image");
-    if (!(gammaRed > 0.0f) || !(gammaGreen > 0.0f) || !(gammaBlue > 0.0f))
-        return img.Fail("Gamma: the correction must be greater than 0");
+    if (!CheckGamma(img, gammaRed) || !CheckGamma(img, gammaGreen) || !CheckGamma(img, gammaBlue)) return false;
     uint8_t tr[256], tg[256], tb[256];
     GammaTable(double(gammaRed), tr);
     GammaTable(double(gammaGreen), tg);

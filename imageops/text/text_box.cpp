@@ -136,6 +136,9 @@ int32_t DrawTextBox(RasterImage& img, int32_t x, int32_t y, TextBoxParams& param
     TextBoxGeometry g;
     if (!MeasureTextBox(params, g)) return 0;
     if (g.width <= 0 || g.height <= 0) return 1;  // nothing to draw
+    // The mask is as large as the box: a box beyond the kit's pixel limit (4096 characters in a
+    // 4096-pixel font reach far beyond it) is refused before the canvas takes gigabytes.
+    if (uint64_t(g.width) * uint64_t(g.height) > RasterImage::kMaxPixels) return 0;
 
     // Note 4: the mask.
     const QFont font = FontOf(params.font);

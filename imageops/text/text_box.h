@@ -37,5 +37,6 @@ bool MeasureTextBox(const TextBoxParams& params, TextBoxGeometry& geometry);
 // Every pixel goes through SetPixelColorAt with setAlpha (the editor passes false): palette
 // images take the nearest entries, points outside the picture are dropped.
 // 1/4/8/24 bits. Returns -1 when the image holds no pixels, 0 when there is no font engine (no
-// QGuiApplication), 1 after drawing.
+// QGuiApplication) or the box would hold more than the kit's pixel limit (nothing is drawn),
+// 1 after drawing.
 int32_t DrawTextBox(RasterImage& img, int32_t x, int32_t y, TextBoxParams& params, bool setAlpha = false);

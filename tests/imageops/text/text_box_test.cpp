@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -231,4 +232,23 @@ TEST(TextBox, ItalicWidthAndEdges)
     TextBoxParams q = Record(u"Ab", 1, true, 20, 0.0f);
     EXPECT_EQ(DrawTextBox(pal, 20, 25, q), 1);
     EXPECT_EQ(pal.BitsPerPixel(), 8);
+}
+
+TEST(TextBox, BoxBeyondThePixelLimitIsRefusedBeforeItsCanvas)
+{
+    App();
+    // Twenty lines of 200 characters in the largest font: about 10^10 pixels of box.
+    std::u16string text;
+    for (int line = 0; line < 20; ++line) {
+        if (line) text += u'\r';
+        text += std::u16string(200, u'W');
+    }
+    TextBoxParams p = Record(text.c_str(), 0, true, 20, 0.0f);
+    p.font.lfHeight = -4096;
+    TextBoxGeometry g;
+    ASSERT_TRUE(MeasureTextBox(p, g));
+    ASSERT_GT(uint64_t(g.width) * uint64_t(g.height), RasterImage::kMaxPixels);
+    RasterImage img = White(8, 8);
+    EXPECT_EQ(DrawTextBox(img, 0, 0, p), 0);
+    EXPECT_EQ(img.PixelColorAt(0, 0).rgbRed, 255) << "nothing drawn";
 }
