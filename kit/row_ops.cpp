@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace kitops {
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // The image whose progress and abort fields RunRows uses instead of the one it works on
 // (set by WithTrueColour while an operation runs on its working copy).
 thread_local RasterImage* t_control = nullptr;
+
+std::atomic<int> g_rowThreads{0};
 
 struct ControlGuard {
     RasterImage* saved;
@@ -40,13 +44,31 @@ bool IsGrey8(const RasterImage& img)
     return img.BitsPerPixel() == 8 && img.HasGrayPalette();
 }
 
+void SetRowThreads(int threads)
+{
+    g_rowThreads.store(threads < 0 ? 0 : threads, std::memory_order_relaxed);
+}
+
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 4 : int(hw);
+}
+
 int RowThreadCount(int64_t rows, int64_t bytesPerRow)
 {
+    const int forced = g_rowThreads.load(std::memory_order_relaxed);
+    if (forced > 0) return int(std::clamp<int64_t>(rows, 1, forced));
     // Below about half a megabyte the threads cost more than they save.
     if (rows < 16 || rows * bytesPerRow < (int64_t(1) << 19)) return 1;
-    unsigned hw = std::thread::hardware_concurrency();
-    int n = hw == 0 ? 4 : int(std::min(hw, 16u));
-    return int(std::min<int64_t>(n, rows / 8));
+    const int n = std::min(UsableCores(), 16);
+    return int(std::clamp<int64_t>(rows / 8, 1, n));
 }
 
 void RaiseProgress(RasterImage& img, int32_t p)

@@ -3,6 +3,8 @@
 //   RunRows              runs a per-row body over a band of rows on several threads, with
 //                        progress (completed rows * 100 / rows) and the abort check per row
 //   RowThreadCount       how many threads RunRows uses for a given amount of work
+//   SetRowThreads        fixes that count (tests and benchmarks compare one thread with many)
+//   UsableCores          the cores this process may run on (its affinity mask)
 //   RegionOf             the rows and columns an operation visits: selection box or whole image
 //   IsGrey8              8 bits per pixel with the identity grey palette
 //   PaletteMapper        nearest palette entry for a colour, safe per thread (no shared cache)
@@ -35,8 +37,16 @@ Region RegionOf(const RasterImage& img);
 bool IsGrey8(const RasterImage& img);
 
 // Threads for `rows` rows of `bytesPerRow` bytes each: 1 for small work (tests, thumbnails),
-// else up to the hardware's count (at most 16).
+// else up to the cores the process may use (at most 16). SetRowThreads wins when set.
 int RowThreadCount(int64_t rows, int64_t bytesPerRow);
+
+// 0 (the default) lets RowThreadCount choose; 1 runs every RunRows loop serially; more forces
+// that many threads (at most one per row). The results are the same whatever the count.
+void SetRowThreads(int threads);
+
+// The cores the process may run on: its affinity mask when the system tells it (a process
+// pinned to one core gains nothing from more threads), else the hardware's count; at least 1.
+int UsableCores();
 
 struct RunOptions {
     bool progress = true;    // write progress as rows complete
