@@ -39,6 +39,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using kitops::Region;
 using kitops::RunRows;
 
@@ -70,6 +74,45 @@ bool UsableGreyMask(const RasterImage* m, const RasterImage& img)
     return m->HasImage() && m->HasGrayPalette() && m->Width() == img.Width() && m->Height() == img.Height();
 }
 
+// Bit-reversed bytes: a compare mask has pixel 0 in its lowest bit, a 1-bit row in its highest.
+struct ReversedBits {
+    uint8_t v[256];
+    constexpr ReversedBits() : v()
+    {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b)
+                if (i & (1 << b)) r |= 0x80 >> b;
+            v[i] = uint8_t(r);
+        }
+    }
+};
+constexpr ReversedBits kReversed;
+
+// One 1-bit row: bit x is set where grey[x] > level[x] (levels from the mask row, or the
+// constant `level` when levels is null). Sixteen pixels at a time are compared at once; the
+// bytes written are the ones the pixel-by-pixel rule gives, the unused bits of the last byte 0.
+void PackRow(const uint8_t* grey, const uint8_t* levels, uint8_t level, int32_t w, uint8_t* out)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(char(0x80));  // unsigned order through the signed compare
+    const __m128i constant = _mm_xor_si128(_mm_set1_epi8(char(level)), flip);
+    for (; x + 16 <= w; x += 16) {
+        const __m128i g = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x)), flip);
+        const __m128i l = levels ? _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x)), flip)
+                                 : constant;
+        const int m = _mm_movemask_epi8(_mm_cmpgt_epi8(g, l));
+        out[x >> 3] = kReversed.v[m & 0xFF];
+        out[(x >> 3) + 1] = kReversed.v[(m >> 8) & 0xFF];
+    }
+#endif
+    for (; x < w; ++x) {
+        const uint8_t lv = levels ? levels[x] : level;
+        if (grey[x] > lv) out[x >> 3] = uint8_t(out[x >> 3] | (0x80 >> (x & 7)));
+    }
+}
+
 // The common part of ThresholdLevel and ThresholdByMask: grey conversion, the 1-bit image, the
 // take-over. mask is null for the constant level.
 bool Binarise(RasterImage& img, uint8_t level, const RasterImage* mask)
@@ -80,19 +123,24 @@ bool Binarise(RasterImage& img, uint8_t level, const RasterImage* mask)
     RasterImage bw(w, h, 1, 0);
     if (!bw.HasImage()) return img.Fail(bw.LastErrorText());
     const bool grey8 = img.BitsPerPixel() == 8 && img.HasGrayPalette();
+    const bool mask8 = mask && mask->BitsPerPixel() == 8;
     RunRows(img, 0, h, int64_t(w) * 2, [&](int32_t y) {
-        std::vector<uint8_t> greys;
+        thread_local std::vector<uint8_t> greys, levels;
         const uint8_t* g = img.Row(y);
         if (!grey8) {
             greys.resize(size_t(w));
             GreyRow(img, y, greys.data());
             g = greys.data();
         }
-        uint8_t* out = bw.Row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t lv = mask ? mask->PixelIndexAtFast(x, y) : level;
-            if (g[x] > lv) out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        const uint8_t* lv = nullptr;
+        if (mask8) {
+            lv = mask->Row(y);
+        } else if (mask) {
+            levels.resize(size_t(w));
+            for (int32_t x = 0; x < w; ++x) levels[size_t(x)] = mask->PixelIndexAtFast(x, y);
+            lv = levels.data();
         }
+        PackRow(g, lv, level, w, bw.Row(y));
     });
     bw.SetPaletteEntry(0, 0, 0, 0, 0);
     bw.SetPaletteEntry(1, 255, 255, 255, 0);
