@@ -7,20 +7,28 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <numbers>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace kitops;
 
 namespace {
 
 // An unchanged copy of rows [y0, y1) of the bitmap, taken before an operation writes.
+// The rows are not zeroed first: they are copied at once, on several threads, so that each
+// thread's first touch of its pages is its own copy.
 struct Snapshot {
-    std::vector<uint8_t> data;
+    std::unique_ptr<uint8_t[]> data;
     int32_t y0 = 0;
     size_t stride = 0;
-    const uint8_t* Row(int32_t y) const { return data.data() + size_t(y - y0) * stride; }
+    const uint8_t* Row(int32_t y) const { return data.get() + size_t(y - y0) * stride; }
 };
 
 bool TakeSnapshot(RasterImage& img, int32_t y0, int32_t y1, Snapshot& s, const char* name)
@@ -30,13 +38,13 @@ bool TakeSnapshot(RasterImage& img, int32_t y0, int32_t y1, Snapshot& s, const c
     s.y0 = y0;
     s.stride = img.Stride();
     try {
-        s.data.resize(size_t(std::max(y1 - y0, 0)) * s.stride);
+        s.data.reset(new uint8_t[std::max<size_t>(size_t(std::max(y1 - y0, 0)) * s.stride, 1)]);
     } catch (const std::bad_alloc&) {
         std::string text = std::string(name) + ": not enough memory";
         return img.Fail(text.c_str());
     }
     RunRows(img, y0, y1, int64_t(s.stride),
-            [&](int32_t y) { std::memcpy(s.data.data() + size_t(y - y0) * s.stride, img.Row(y), s.stride); },
+            [&](int32_t y) { std::memcpy(s.data.get() + size_t(y - y0) * s.stride, img.Row(y), s.stride); },
             RunOptions{false, false, 0});
     return true;
 }
@@ -160,6 +168,44 @@ void ConvolveInteriorSpan(const ConvolveCtx& c, int32_t y, int32_t x0, int32_t x
     }
 }
 
+// Interior results (W == T) of 16-bit sums, eight at a time, as ConvolveResult gives them:
+// offset + S, or offset + S / divisor truncated toward zero, clamped to 0..255. The quotient is
+// taken in single precision and truncated: S and the divisor are exact there, and for |S| < 2^15
+// the correctly rounded quotient never reaches the next integer (it is at least 1 / |divisor|
+// away, far more than half a unit in the last place), so the truncation is the integer one.
+// Returns how many leading results it wrote (0 where the conditions for this do not hold).
+size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, uint8_t* out)
+{
+    size_t b = 0;
+#if defined(__SSE2__)
+    constexpr int32_t kExactFloat = 1 << 24;
+    if (c.offset < -(1 << 30) || c.offset > (1 << 30) || c.divisor < -kExactFloat || c.divisor > kExactFloat) return 0;
+    const bool divide = c.divisor != 0 && c.total != 0;
+    const __m128 d = _mm_set1_ps(float(divide ? c.divisor : 1));
+    const __m128i off = _mm_set1_epi32(c.offset);
+    for (; b + 8 <= len; b += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + b));
+        __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+        __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        if (divide) {
+            lo = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(lo), d));
+            hi = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(hi), d));
+        }
+        lo = _mm_add_epi32(lo, off);
+        hi = _mm_add_epi32(hi, off);
+        // Saturation to 16 bits keeps the sign, so the unsigned saturation clamps to 0..255.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b), bytes);
+    }
+#else
+    (void)c;
+    (void)sums;
+    (void)len;
+    (void)out;
+#endif
+    return b;
+}
+
 template <int N, int C, class Acc>
 void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_t y, Acc* sums)
 {
@@ -178,7 +224,9 @@ void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_
             const uint8_t* lut = c.lut.data();
             const int32_t off = int32_t(-c.sMin);
             if (!sel) {
-                for (size_t b = 0; b < len; ++b) o[b] = lut[int32_t(sums[b]) + off];
+                size_t b = 0;
+                if constexpr (std::is_same_v<Acc, int16_t>) b = ConvolveResults16(c, sums, len, o);
+                for (; b < len; ++b) o[b] = lut[int32_t(sums[b]) + off];
             } else {
                 for (int32_t x = ix0; x < ix1; ++x)
                     if (img.SelectionContainsFast(x, y))
