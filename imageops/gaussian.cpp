@@ -25,8 +25,11 @@
 //     BlurLine on it and scattering it back; working row by row keeps memory access contiguous
 //     and lets the rows run on several threads.
 //  8. Inside GaussianSmooth the table entries are formed on the fly: float(v) * kernel[j] is the
-//     same single-precision product the table holds, and a loop of products over contiguous
-//     bytes vectorises where table look-ups cannot. The sums keep their order (j ascending).
+//     same single-precision product the table holds, and products over contiguous bytes
+//     vectorise where table look-ups cannot. Each output byte keeps its own double sum in
+//     registers over all n taps (j ascending, the same order), sixteen bytes at a time with
+//     256-bit vectors where the processor has them, and is stored at once: no row of partial
+//     sums goes through memory.
 #include "imageops/gaussian.h"
 
 #include "imageops/decrease_bpp.h"
@@ -36,6 +39,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 using imageops::IsGreyRamp8;
 using imageops::RunItems;
@@ -62,6 +69,56 @@ inline uint8_t Store(double r)
     return v >= 255.0 ? 255 : (v > 0.0 ? uint8_t(v) : 0);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// WeightedSums below with 256-bit vectors: per 16 bytes, for j ascending, the bytes become
+// floats, are multiplied by kernel[j] in single precision, widened to double and added to four
+// double accumulators: the same operations in the same order as the plain loop, lane by lane.
+__attribute__((target("avx2"))) size_t WeightedSumsAvx2(const uint8_t* const* in, const float* kernel, int n,
+                                                        size_t count, uint8_t* out)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(255.0);
+    const __m256d half = _mm256_set1_pd(double(0.5f));
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256d a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+        for (int j = 0; j < n; ++j) {
+            const __m256 k = _mm256_broadcast_ss(kernel + j);
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[j] + i));
+            const __m256 f0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), k);
+            const __m256 f1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))), k);
+            a0 = _mm256_add_pd(a0, _mm256_cvtps_pd(_mm256_castps256_ps128(f0)));
+            a1 = _mm256_add_pd(a1, _mm256_cvtps_pd(_mm256_extractf128_ps(f0, 1)));
+            a2 = _mm256_add_pd(a2, _mm256_cvtps_pd(_mm256_castps256_ps128(f1)));
+            a3 = _mm256_add_pd(a3, _mm256_cvtps_pd(_mm256_extractf128_ps(f1, 1)));
+        }
+        // Note 6: r + 0.5, limited to 0..255, truncated.
+#define PICTREL_GAUSS_STORE(a) _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(_mm256_add_pd(a, half), zero), top))
+        const __m128i w01 = _mm_packs_epi32(PICTREL_GAUSS_STORE(a0), PICTREL_GAUSS_STORE(a1));
+        const __m128i w23 = _mm_packs_epi32(PICTREL_GAUSS_STORE(a2), PICTREL_GAUSS_STORE(a3));
+#undef PICTREL_GAUSS_STORE
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w01, w23));
+    }
+    return i;
+}
+#endif
+
+// out[i] = Store(sum over j = 0 .. n - 1 of double(float(in[j][i]) * kernel[j])), the sum in
+// double from 0 in increasing j (notes 5, 6 and 8) for every i < count: one full kernel per byte.
+void WeightedSums(const uint8_t* const* in, const float* kernel, int n, size_t count, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = WeightedSumsAvx2(in, kernel, n, count, out);
+#endif
+    for (; i < count; ++i) {
+        double r = 0.0;
+        for (int j = 0; j < n; ++j) r += double(float(in[j][i]) * kernel[j]);
+        out[i] = Store(r);
+    }
+}
+
 // The column pass for output row y (note 7).
 void BlurColumnsRow(const float* kernel, int n, const RasterImage& src, RasterImage& dst, int32_t y, size_t bytes,
                     std::vector<double>& acc)
@@ -70,17 +127,15 @@ void BlurColumnsRow(const float* kernel, int n, const RasterImage& src, RasterIm
     const int mid = n / 2;
     int lo, hi;
     TapRange(y, h, n, lo, hi);
-    acc.assign(bytes, 0.0);
     uint8_t* out = dst.Row(y);
     if (lo == 0 && hi == n - 1) {
-        for (int j = 0; j < n; ++j) {
-            const uint8_t* in = src.Row(y + j - mid);
-            const float k = kernel[j];  // note 8
-            for (size_t i = 0; i < bytes; ++i) acc[i] += double(float(in[i]) * k);
-        }
-        for (size_t i = 0; i < bytes; ++i) out[i] = Store(acc[i]);
+        thread_local std::vector<const uint8_t*> rows;
+        rows.resize(size_t(n));
+        for (int j = 0; j < n; ++j) rows[size_t(j)] = src.Row(y + j - mid);
+        WeightedSums(rows.data(), kernel, n, bytes, out);
         return;
     }
+    acc.assign(bytes, 0.0);
     double scale = 0.0;
     for (int j = lo; j <= hi; ++j) scale += double(kernel[j]);
     for (int j = lo; j <= hi; ++j) {
@@ -107,13 +162,11 @@ void BlurRow(const float* table, const float* kernel, int n, const uint8_t* src,
     BlurLine(table, kernel, n, src + size_t(tail) * step, dst + size_t(tail) * step, 2 * mid, step);
     // The middle: pixels mid .. count - mid - 1.
     const size_t first = size_t(mid) * step, end = size_t(count - mid) * step;
-    acc.assign(end - first, 0.0);
-    for (int j = 0; j < n; ++j) {
-        const uint8_t* in = src + first + size_t(j) * step - size_t(mid) * step;
-        const float k = kernel[j];
-        for (size_t i = 0; i < end - first; ++i) acc[i] += double(float(in[i]) * k);
-    }
-    for (size_t i = 0; i < end - first; ++i) dst[first + i] = Store(acc[i]);
+    (void)acc;
+    thread_local std::vector<const uint8_t*> taps;
+    taps.resize(size_t(n));
+    for (int j = 0; j < n; ++j) taps[size_t(j)] = src + first + size_t(j) * step - size_t(mid) * step;
+    WeightedSums(taps.data(), kernel, n, end - first, dst + first);
 }
 
 bool RefuseRadius(RasterImage& img, const char* name)
