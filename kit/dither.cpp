@@ -146,6 +146,59 @@ bool Diffuse(RasterImage& img, const Diffusion& k, const uint8_t* table, RasterI
     return true;
 }
 
+// Floyd-Steinberg, the common case, with the same single-precision operations as Diffuse on the
+// same values (note 1 there), arranged so that only what must be serial is:
+//  - the error arriving from the row above is complete before a row starts, so the row is one
+//    serial loop over v = grey + (above[x] + (e(x - 1) * 7) / 16) and the choice of the pixel,
+//    storing each pixel's error;
+//  - then the next row's accumulator is formed for all x at once, in the order the serial scan
+//    adds the shares: ((0 + (e(x - 1) * 1) / 16) + (e(x) * 5) / 16) + (e(x + 1) * 3) / 16, shares
+//    from outside the row being 0 (adding 0 changes no value; at most the sign of a zero, which
+//    no comparison sees).
+bool DiffuseFloydSteinberg(RasterImage& img, const uint8_t* table, RasterImage& out)
+{
+    const int32_t w = img.Width();
+    const int32_t h = img.Height();
+    std::vector<float> above, errors;
+    std::vector<uint8_t> grey;
+    try {
+        above.assign(size_t(w), 0.0f);
+        errors.assign(size_t(w) + 2, 0.0f);  // errors[x + 1] is pixel x's; the ends stay 0
+        grey.resize(size_t(w));
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to dither");
+    }
+    float* e = errors.data() + 1;
+    for (int32_t r = 0; r < h; ++r) {
+        if (!img.ReportRow(r, h)) return false;
+        const int32_t y = h - 1 - r;
+        GreyRow(img, y, table, grey.data());
+        uint8_t* dst = out.Row(y);
+        float right = 0.0f;  // (e(x - 1) * 7) / 16, the share from the left neighbour
+        bool first = true;
+        uint32_t bits = 0;
+        int32_t x = 0;
+        for (; x < w; ++x) {
+            // The first pixel of a row has no left neighbour: its accumulator is above[0] alone.
+            const float acc = first ? above[size_t(x)] : above[size_t(x)] + right;
+            first = false;
+            const float v = float(grey[size_t(x)]) + acc;
+            const bool white = v >= 128.0f;
+            const float err = white ? v - 255.0f : v;
+            e[x] = err;
+            right = (err * 7.0f) / 16.0f;
+            bits = (bits << 1) | uint32_t(white);
+            if ((x & 7) == 7) dst[x >> 3] = uint8_t(bits);
+        }
+        if (w & 7) dst[(w - 1) >> 3] = uint8_t(bits << (8 - (w & 7)));
+        if (r + 1 < h) {
+            for (int32_t i = 0; i < w; ++i)
+                above[size_t(i)] = ((0.0f + (e[i - 1] * 1.0f) / 16.0f) + (e[i] * 5.0f) / 16.0f) + (e[i + 1] * 3.0f) / 16.0f;
+        }
+    }
+    return true;
+}
+
 // Notes:
 //  1. With an n x n matrix of the levels 0 .. N - 1 (N = n * n), pixel (x, r) (r counted from
 //     the top) is white when 2 N g > (2 m + 1) 255, m = M[r mod n][x mod n]: the thresholds sit
@@ -197,7 +250,7 @@ bool Dither(RasterImage& img, int method)
 
     bool ok;
     switch (method) {
-    case kDitherFloydSteinberg: ok = Diffuse(img, Make(kFloydSteinberg, 16), table, out); break;
+    case kDitherFloydSteinberg: ok = DiffuseFloydSteinberg(img, table, out); break;
     case kDitherBurkes: ok = Diffuse(img, Make(kBurkes, 32), table, out); break;
     case kDitherStucki: ok = Diffuse(img, Make(kStucki, 42), table, out); break;
     case kDitherJarvisJudiceNinke: ok = Diffuse(img, Make(kJarvisJudiceNinke, 48), table, out); break;
