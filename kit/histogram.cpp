@@ -24,8 +24,33 @@ struct Histograms {
     int64_t pixels = 0;
 };
 
+// The kit's YUV (RasterImage::RgbToYuv and YuvToRgb) inline and in 32 bits, for the loops over
+// every pixel: the same integers. A quotient of a negative numerator truncates toward zero to
+// 0 or below, which the clamp makes 0, so only non-negative numerators are divided.
+inline int32_t Thousandths(int32_t n)
+{
+    return n < 0 ? 0 : std::min<int32_t>(int32_t(uint32_t(n) / 1000u), 255);
+}
+inline int32_t YuvY(int32_t r, int32_t g, int32_t b)
+{
+    return int32_t(uint32_t(299 * r + 587 * g + 114 * b) / 1000u);
+}
+
+// Y through the table t with U and V kept, as YuvToRgb(table applied to RgbToYuv(c)).
+inline void MapLuma(const uint8_t* t, uint8_t& b, uint8_t& g, uint8_t& r)
+{
+    const int32_t y = YuvY(r, g, b);
+    const int32_t u = Thousandths(565 * (b - y) + 128000) - 128;
+    const int32_t v = Thousandths(713 * (r - y) + 128000) - 128;
+    const int32_t y2 = 1000 * t[y];
+    r = uint8_t(Thousandths(y2 + 1403 * v));
+    g = uint8_t(Thousandths(y2 - 344 * u - 714 * v));
+    b = uint8_t(Thousandths(y2 + 1770 * u));
+}
+
 // Counts the selected pixels (rule 1), rows in parallel with one set of counts per thread.
-Histograms Count(const RasterImage& img, int space)
+// lumaOnly: only the Y counts (in c[0]) and the pixel count, for the luminance operations.
+Histograms Count(const RasterImage& img, int space, bool lumaOnly = false)
 {
     Histograms total;
     const Region r = RegionOf(img);
@@ -40,6 +65,14 @@ Histograms Count(const RasterImage& img, int space)
         Histograms& mine = part[size_t(t)];
         const int32_t y0 = r.bottom + int32_t(int64_t(r.Height()) * t / threads);
         const int32_t y1 = r.bottom + int32_t(int64_t(r.Height()) * (t + 1) / threads);
+        if (lumaOnly && direct && !sel) {
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint8_t* p = img.Row(y) + size_t(r.left) * 3;
+                for (int32_t x = r.left; x < r.right; ++x, p += 3) ++mine.c[0][size_t(YuvY(p[2], p[1], p[0]))];
+            }
+            mine.pixels = int64_t(y1 - y0) * r.Width();
+            return;
+        }
         for (int32_t y = y0; y < y1; ++y) {
             const uint8_t* p = img.Row(y);
             for (int32_t x = r.left; x < r.right; ++x) {
@@ -87,9 +120,8 @@ bool ApplyLuminanceTable(RasterImage& img, const uint8_t* t)
     if (IsIdentity(t)) return true;
     if (IsGrey8(img)) return ApplyChannelTables(img, t, t, t);
     return MapColours(img, [&](RgbQuad c) {
-        RgbQuad yuv = RasterImage::RgbToYuv(c);
-        yuv.rgbRed = t[yuv.rgbRed];
-        return RasterImage::YuvToRgb(yuv);
+        MapLuma(t, c.rgbBlue, c.rgbGreen, c.rgbRed);
+        return c;
     });
 }
 
@@ -160,7 +192,7 @@ bool HistogramStretch(RasterImage& img, int method, double threshold)
     if (method < 0 || method > 2) return img.Fail("HistogramStretch: unknown method");
     if (!std::isfinite(threshold)) threshold = 0;
     if (method == 0) {
-        const Histograms h = Count(img, kSpaceYuv);
+        const Histograms h = Count(img, kSpaceYuv, true);
         int lo, hi;
         if (!Range(h.c[0], h.pixels, threshold, lo, hi)) return true;
         uint8_t t[256];
@@ -184,7 +216,7 @@ bool HistogramStretch(RasterImage& img, int method, double threshold)
 bool HistogramEqualize(RasterImage& img)
 {
     if (!img.HasImage()) return NoImage(img, "HistogramEqualize");
-    const Histograms h = Count(img, kSpaceYuv);
+    const Histograms h = Count(img, kSpaceYuv, true);
     if (h.pixels == 0) return true;
     int64_t cum[256], run = 0, cumMin = 0;
     for (int i = 0; i < 256; ++i) {
@@ -202,7 +234,7 @@ bool HistogramEqualize(RasterImage& img)
 bool HistogramNormalize(RasterImage& img)
 {
     if (!img.HasImage()) return NoImage(img, "HistogramNormalize");
-    const Histograms h = Count(img, kSpaceYuv);
+    const Histograms h = Count(img, kSpaceYuv, true);
     if (h.pixels == 0) return true;
     double sum = 0, sq = 0;
     for (int i = 0; i < 256; ++i) {
