@@ -406,6 +406,13 @@ struct Line {
     double ax, ay, x0, bx, by;
 };
 
+// Bilinear samples of a 3-channel source along a line: pixel X of out (3 bytes each) is
+// SampleBilinear<3> at the line's position X, byte for byte. Where the processor has 256-bit
+// vectors, four positions are formed at once (the same double operations in the same order)
+// and the pixels whose four taps lie inside are blended with 16- and 32-bit vector
+// arithmetic (the same integers); the rest take SampleBilinear<3> itself.
+void BilinearLine3(const SampleSource& s, const Line& l, int32_t n, uint8_t* out);
+
 // Calls fn(sample, sampleLine) with two function objects specialised for the method and the
 // channel count: sample(x, y, out) -> bool for one position, and sampleLine(line, n, out) that
 // fills n pixels of out (ch bytes each) along a Line. The line loop works on a private copy of
@@ -419,6 +426,12 @@ inline void WithSampler(const SampleSource& source, int method, Fn&& fn)
         constexpr int CH = decltype(chTag)::value;
         auto run = [&](auto one) {
             auto line = [&](const Line& l, int32_t n, uint8_t* out) {
+                if constexpr (CH == 3) {
+                    if (method == kInterpBilinear) {
+                        BilinearLine3(source, l, n, out);
+                        return;
+                    }
+                }
                 const SampleSource s = source;
                 const Line k = l;
                 for (int32_t X = 0; X < n; ++X, out += CH) {

@@ -17,6 +17,10 @@
 #include <memory>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 std::atomic<int> g_threads{0};
@@ -83,6 +87,109 @@ bool ForRows(RasterImage& ctl, int32_t rows, int threads, int progressLo, int pr
     worker(0);
     for (auto& t : pool) t.join();
     return !stopped.load();
+}
+
+// ---- bilinear lines ----------------------------------------------------------------------
+
+namespace {
+
+void BilinearLine3Plain(const SampleSource& s, const Line& k, int32_t from, int32_t to, uint8_t* out)
+{
+    for (int32_t X = from; X < to; ++X) {
+        const double t = double(X) - k.x0;
+        SampleBilinear<3>(s, k.ax + t * k.bx, k.ay + t * k.by, out + size_t(X) * 3);
+    }
+}
+
+#if defined(__x86_64__)
+// Four positions at a time. A position is split as SplitPosition does (floor(v * 256 + 0.5)),
+// and a pixel whose taps (x0, y0) .. (x0 + 1, y0 + 1) all lie inside is blended as
+// SampleBilinear<3> blends: per channel lo = a qx + b px and hi = c qx + d px (16-bit
+// multiply-add of the interleaved taps), then (lo qy + hi py + 32768) >> 16 in 32 bits.
+// ClampPosition changes no position that lands inside, so it is left out there.
+__attribute__((target("avx2"))) void BilinearLine3Avx2(const SampleSource& s, const Line& k, int32_t n,
+                                                       uint8_t* out)
+{
+    const __m256d ax = _mm256_set1_pd(k.ax), bx = _mm256_set1_pd(k.bx);
+    const __m256d ay = _mm256_set1_pd(k.ay), by = _mm256_set1_pd(k.by);
+    const __m256d x0 = _mm256_set1_pd(k.x0);
+    const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m256d phases = _mm256_set1_pd(double(kPhases)), half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    // n / 256 must stay below w - 1 (and h - 1): then x0 + 1 < w.
+    const __m256d xLimit = _mm256_set1_pd(double(s.w - 1) * kPhases);
+    const __m256d yLimit = _mm256_set1_pd(double(s.h - 1) * kPhases);
+    const __m256d xLow = _mm256_set1_pd(-double(kPhases));  // n >= -256 <=> x0 + 2 > 0
+    const __m256d xHigh = _mm256_set1_pd(double(s.w) * kPhases), yHigh = _mm256_set1_pd(double(s.h) * kPhases);
+    const __m128i zero16 = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(32768);
+    int32_t X = 0;
+    for (; X + 4 <= n; X += 4) {
+        const __m256d t = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(X)), lanes), x0);
+        const __m256d vx = _mm256_add_pd(ax, _mm256_mul_pd(t, bx));
+        const __m256d vy = _mm256_add_pd(ay, _mm256_mul_pd(t, by));
+        const __m256d nx = _mm256_floor_pd(_mm256_add_pd(_mm256_mul_pd(vx, phases), half));
+        const __m256d ny = _mm256_floor_pd(_mm256_add_pd(_mm256_mul_pd(vy, phases), half));
+        const __m256d ok = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(nx, zero, _CMP_GE_OQ), _mm256_cmp_pd(nx, xLimit, _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(ny, zero, _CMP_GE_OQ), _mm256_cmp_pd(ny, yLimit, _CMP_LT_OQ)));
+        if (_mm256_movemask_pd(ok) != 0xF) {
+            // All four pure background (x0 + 2 <= 0, y0 + 2 <= 0, x0 >= w or y0 >= h; a NaN
+            // position counts as far outside): the sample is the background itself.
+            const __m256d away = _mm256_or_pd(
+                _mm256_or_pd(_mm256_cmp_pd(nx, xLow, _CMP_NGE_UQ), _mm256_cmp_pd(nx, xHigh, _CMP_NLT_UQ)),
+                _mm256_or_pd(_mm256_cmp_pd(ny, xLow, _CMP_NGE_UQ), _mm256_cmp_pd(ny, yHigh, _CMP_NLT_UQ)));
+            if (s.bgRule && _mm256_movemask_pd(away) == 0xF) {
+                for (int j = 0; j < 4; ++j) std::memcpy(out + size_t(X + j) * 3, s.bg, 3);
+            } else {
+                BilinearLine3Plain(s, k, X, X + 4, out);
+            }
+            continue;
+        }
+        alignas(16) int32_t ix[4], iy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm256_cvttpd_epi32(nx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm256_cvttpd_epi32(ny));
+        for (int j = 0; j < 4; ++j) {
+            const int32_t xi = ix[j] >> 8, yi = iy[j] >> 8;
+            const int32_t px = ix[j] & (kPhases - 1), py = iy[j] & (kPhases - 1);
+            uint8_t* o = out + size_t(X + j) * 3;
+            // Eight bytes are read at each tap row: past the row's end only on the top stored row.
+            if (yi + 2 >= s.h && size_t(xi) * 3 + 8 > s.stride) {
+                BilinearLine3Plain(s, k, X + j, X + j + 1, out);
+                continue;
+            }
+            const uint8_t* a = s.Row(yi) + size_t(xi) * 3;
+            const __m128i wx = _mm_set1_epi32(int32_t(uint32_t(kPhases - px) | (uint32_t(px) << 16)));
+            const __m128i ab = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+            const __m128i cd = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + s.stride));
+            const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(ab, _mm_srli_epi64(ab, 24)), zero16), wx);
+            const __m128i hi = _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(cd, _mm_srli_epi64(cd, 24)), zero16), wx);
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(lo, _mm_set1_epi32(kPhases - py)),
+                                                            _mm_mullo_epi32(hi, _mm_set1_epi32(py))),
+                                              round);
+            const __m128i v = _mm_srli_epi32(sum, 16);
+            const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(v, v), zero16));
+            if (X + j + 1 < n) std::memcpy(o, &packed, 4);  // the fourth byte is the next pixel's
+            else std::memcpy(o, &packed, 3);
+        }
+    }
+    BilinearLine3Plain(s, k, X, n, out);
+}
+#endif
+
+}  // namespace
+
+void BilinearLine3(const SampleSource& s, const Line& l, int32_t n, uint8_t* out)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Positions * 256 are converted to 32 bits; offset patches go the plain way.
+    if (avx2 && s.ox == 0 && s.oy == 0 && s.w < (1 << 22) && s.h < (1 << 22)) {
+        BilinearLine3Avx2(s, l, n, out);
+        return;
+    }
+#endif
+    BilinearLine3Plain(s, l, 0, n, out);
 }
 
 // ---- working samples -------------------------------------------------------------------
