@@ -7,7 +7,8 @@
 //
 // All three are separable: a destination row is a weighted sum of a few source rows, each
 // filtered along x first. Every worker thread keeps the x-filtered source rows it used last,
-// and rows are handed out in runs, so each source row is filtered about once.
+// and rows are handed out in runs, so each source row is filtered about once. The exact integer
+// engine sums the source rows first when the rows shrink (see IntResample).
 #include "kit/geometry.h"
 #include "kit/geometry_internal.h"
 
@@ -263,32 +264,103 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
     };
     const double invTrunc = 1.0 / double(denom), invRound = 1.0 / double(2 * denom);
 
-    auto filterRow = [&](int32_t k, uint32_t* out) {
+    // The channel count is a constant inside, so the sums of a pixel's channels run side by side.
+    auto filterRowCh = [&](auto chTag, int32_t k, uint32_t* out) {
+        constexpr int CH = decltype(chTag)::value;
         const uint8_t* s = src.Row(k);
+        const int maxTaps = ax.maxTaps;
         for (int32_t x = 0; x < nw; ++x) {
-            const uint32_t* wt = &ax.weight[size_t(x) * size_t(ax.maxTaps)];
-            const uint8_t* p = s + size_t(ax.start[size_t(x)]) * ch;
+            const uint32_t* wt = &ax.weight[size_t(x) * size_t(maxTaps)];
+            const uint8_t* p = s + size_t(ax.start[size_t(x)]) * CH;
             const int n = ax.count[size_t(x)];
-            for (int c = 0; c < ch; ++c) {
-                uint32_t sum = 0;
-                for (int t = 0; t < n; ++t) sum += wt[t] * p[t * ch + c];
-                out[size_t(x) * ch + c] = sum;
-            }
+            uint32_t sum[CH] = {};
+            for (int t = 0; t < n; ++t)
+                for (int c = 0; c < CH; ++c) sum[c] += wt[t] * p[t * CH + c];
+            for (int c = 0; c < CH; ++c) out[size_t(x) * CH + c] = sum[c];
+        }
+    };
+    auto filterRow = [&](int32_t k, uint32_t* out) {
+        switch (ch) {
+        case 1: filterRowCh(std::integral_constant<int, 1>{}, k, out); break;
+        case 2: filterRowCh(std::integral_constant<int, 2>{}, k, out); break;
+        case 3: filterRowCh(std::integral_constant<int, 3>{}, k, out); break;
+        default: filterRowCh(std::integral_constant<int, 4>{}, k, out); break;
+        }
+    };
+    // For small denominators every quotient of the 32-bit path is looked up: acc is at most
+    // 255 x denom, and the table holds the same floor division for each of those values.
+    std::vector<uint8_t> quotients;
+    if (narrow && denom <= 256) {
+        quotients.resize(size_t(255 * denom + 1));
+        for (uint64_t a = 0; a < quotients.size(); ++a)
+            quotients[size_t(a)] = uint8_t(round ? (2 * a + denom) / (2 * denom) : a / denom);
+    }
+
+    // When the rows shrink, a destination row sums its source rows first (whole rows, in
+    // vectors) and then filters that one sum along x: the x work is done once per destination
+    // row instead of once per source row. The sums are exact integers, so the order of the
+    // two passes changes no value. The row sum is at most 255 x denom_y, below 2^32.
+    const bool rowsFirst = nh < h;
+    const size_t srcLen = size_t(w) * size_t(ch);
+    std::vector<std::vector<uint32_t>> rowSums;
+    if (rowsFirst) {
+        try {
+            rowSums.assign(size_t(threads), std::vector<uint32_t>(srcLen));
+        } catch (const std::bad_alloc&) {
+            return img.Fail("Not enough memory to resample");
+        }
+    }
+    auto sumColumnsCh = [&](auto chTag, const uint32_t* rs, auto* acc) {
+        constexpr int CH = decltype(chTag)::value;
+        using Acc = std::remove_pointer_t<decltype(acc)>;
+        const int maxTaps = ax.maxTaps;
+        for (int32_t x = 0; x < nw; ++x) {
+            const uint32_t* wt = &ax.weight[size_t(x) * size_t(maxTaps)];
+            const uint32_t* p = rs + size_t(ax.start[size_t(x)]) * CH;
+            const int n = ax.count[size_t(x)];
+            Acc sum[CH] = {};
+            for (int t = 0; t < n; ++t)
+                for (int c = 0; c < CH; ++c) sum[c] += Acc(wt[t]) * Acc(p[t * CH + c]);
+            for (int c = 0; c < CH; ++c) acc[size_t(x) * CH + c] = sum[c];
         }
     };
 
     auto rowBody = [&](auto* acc, int32_t y, int worker) {
         using Acc = std::remove_pointer_t<decltype(acc)>;
-        std::fill(acc, acc + len, Acc(0));
         const uint32_t* wt = &ay.weight[size_t(y) * size_t(ay.maxTaps)];
-        for (int t = 0; t < ay.count[size_t(y)]; ++t) {
-            const uint32_t* row = caches[size_t(worker)].Get(ay.start[size_t(y)] + t, filterRow);
-            const Acc wy = Acc(wt[t]);
-            for (size_t e = 0; e < len; ++e) acc[e] += wy * Acc(row[e]);
+        if (rowsFirst) {
+            uint32_t* rs = rowSums[size_t(worker)].data();
+            for (int t = 0; t < ay.count[size_t(y)]; ++t) {
+                const uint8_t* row = src.Row(ay.start[size_t(y)] + t);
+                const uint32_t wy = wt[t];
+                if (t == 0) {  // a count is never 0
+                    for (size_t e = 0; e < srcLen; ++e) rs[e] = wy * row[e];
+                } else if (wy == 1) {
+                    for (size_t e = 0; e < srcLen; ++e) rs[e] += row[e];
+                } else {
+                    for (size_t e = 0; e < srcLen; ++e) rs[e] += wy * row[e];
+                }
+            }
+            switch (ch) {
+            case 1: sumColumnsCh(std::integral_constant<int, 1>{}, rs, acc); break;
+            case 2: sumColumnsCh(std::integral_constant<int, 2>{}, rs, acc); break;
+            case 3: sumColumnsCh(std::integral_constant<int, 3>{}, rs, acc); break;
+            default: sumColumnsCh(std::integral_constant<int, 4>{}, rs, acc); break;
+            }
+        } else {
+            std::fill(acc, acc + len, Acc(0));
+            for (int t = 0; t < ay.count[size_t(y)]; ++t) {
+                const uint32_t* row = caches[size_t(worker)].Get(ay.start[size_t(y)] + t, filterRow);
+                const Acc wy = Acc(wt[t]);
+                for (size_t e = 0; e < len; ++e) acc[e] += wy * Acc(row[e]);
+            }
         }
         uint8_t* d = dst.Row(y);
         const Acc dn = Acc(denom);
-        if (round) {
+        if (!quotients.empty()) {
+            const uint8_t* q = quotients.data();
+            for (size_t e = 0; e < len; ++e) d[e] = q[acc[e]];
+        } else if (round) {
             for (size_t e = 0; e < len; ++e) d[e] = uint8_t(quotient(Acc(2 * acc[e] + dn), Acc(2 * dn), invRound));
         } else {
             for (size_t e = 0; e < len; ++e) d[e] = uint8_t(quotient(acc[e], dn, invTrunc));
