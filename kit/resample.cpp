@@ -561,13 +561,7 @@ bool KernelResample(RasterImage& img, int32_t nw, int32_t nh, int method, int ov
     const size_t len = size_t(nw) * size_t(ch);
     const int threads = ThreadsFor(nh, int64_t(len) * ay.maxTaps * 4);
     std::vector<RowCache<uint8_t>> caches;
-    std::vector<std::vector<int32_t>> accs;
-    try {
-        if (!MakeCaches(caches, threads, ay.maxTaps + 1, len)) return img.Fail("Not enough memory to resample");
-        accs.assign(size_t(threads), std::vector<int32_t>(len));
-    } catch (const std::bad_alloc&) {
-        return img.Fail("Not enough memory to resample");
-    }
+    if (!MakeCaches(caches, threads, ay.maxTaps + 1, len)) return img.Fail("Not enough memory to resample");
 
     auto filterRow = [&](int32_t k, uint8_t* row) {
         const uint8_t* s = src.Row(k);
@@ -582,19 +576,54 @@ bool KernelResample(RasterImage& img, int32_t nw, int32_t nh, int method, int ov
     };
 
     img.SetProgressPercent(0);
+    std::vector<std::vector<const uint8_t*>> tapRows;
+    try {
+        tapRows.assign(size_t(threads), std::vector<const uint8_t*>(size_t(ay.maxTaps)));
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Not enough memory to resample");
+    }
     const bool ok = ForRows(img, nh, threads, 0, 100, [&](int32_t y, int worker) {
-        std::vector<int32_t>& acc = accs[size_t(worker)];
-        std::fill(acc.begin(), acc.end(), 0);
         const int16_t* wt = &ay.weight[size_t(y) * size_t(ay.maxTaps)];
         const int32_t* idx = &ay.index[size_t(y) * size_t(ay.maxTaps)];
-        for (int t = 0; t < ay.count[size_t(y)]; ++t) {
-            const uint8_t* row = idx[t] < 0 ? bgRow.data() : caches[size_t(worker)].Get(idx[t], filterRow);
-            const int32_t wy = wt[t];
-            int32_t* a = acc.data();
-            for (size_t e = 0; e < len; ++e) a[e] += wy * row[e];
-        }
+        const int count = ay.count[size_t(y)];
+        const uint8_t** rows = tapRows[size_t(worker)].data();
+        for (int t = 0; t < count; ++t)
+            rows[t] = idx[t] < 0 ? bgRow.data() : caches[size_t(worker)].Get(idx[t], filterRow);
         uint8_t* d = dst.Row(y);
-        for (size_t e = 0; e < len; ++e) d[e] = Clamp8(acc[e]);
+        size_t e = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time, the weighted sum kept in registers: taps in pairs through a
+        // 16-bit multiply-add (an odd last tap pairs with weight 0). The sums are the same
+        // 32-bit integers as below; rounding, shift and clamp as Clamp8.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi32(kWeightOne >> 1);
+        for (; e + 16 <= len; e += 16) {
+            __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+            for (int t = 0; t < count; t += 2) {
+                const bool pair = t + 1 < count;
+                const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + e));
+                const __m128i r1 = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + e)) : zero;
+                const __m128i w = _mm_set1_epi32(int32_t(uint32_t(uint16_t(wt[t])) |
+                                                         (uint32_t(uint16_t(pair ? wt[t + 1] : 0)) << 16)));
+                const __m128i lo = _mm_unpacklo_epi8(r0, r1), hi = _mm_unpackhi_epi8(r0, r1);
+                s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+                s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+                s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+                s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+            }
+            s0 = _mm_srai_epi32(_mm_add_epi32(s0, half), kWeightBits);
+            s1 = _mm_srai_epi32(_mm_add_epi32(s1, half), kWeightBits);
+            s2 = _mm_srai_epi32(_mm_add_epi32(s2, half), kWeightBits);
+            s3 = _mm_srai_epi32(_mm_add_epi32(s3, half), kWeightBits);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + e), bytes);
+        }
+#endif
+        for (; e < len; ++e) {
+            int32_t acc = 0;
+            for (int t = 0; t < count; ++t) acc += wt[t] * rows[t][e];
+            d[e] = Clamp8(acc);
+        }
     });
     if (!ok) return false;
     if (!NearestSelection(img, out)) return img.Fail(out.LastErrorText());
