@@ -15,13 +15,6 @@ using namespace golden;
 
 namespace {
 
-struct Case {
-    const char* name;
-    bool page;  // the grey page instead of the photo
-    std::function<bool(RasterImage&)> op;
-    const char* fingerprint;
-};
-
 const Case kCases[] = {
     {"GaussianRadius5", false, [](RasterImage& i) { return GaussianSmooth(i, 5.0f); }, "56fbff7ab10a901a"},
     {"GaussianRadius5GreyPage", true, [](RasterImage& i) { return GaussianSmooth(i, 5.0f); }, "b026775490943e15"},
@@ -42,20 +35,9 @@ class OpsGolden : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OpsGolden, SameBytesOnOneThreadAndMany)
 {
-    const Case& c = GetParam();
-    std::string prints[2];
-    for (int threads : {1, 0}) {
-        kitops::SetRowThreads(threads);
-        RasterImage img = c.page ? GoldenPage() : GoldenPhoto();
-        ASSERT_TRUE(c.op(img)) << img.LastErrorText();
-        prints[threads == 1 ? 0 : 1] = Fingerprint(img);
-    }
-    kitops::SetRowThreads(0);
-    EXPECT_EQ(prints[0], c.fingerprint) << "one thread";
-    EXPECT_EQ(prints[1], c.fingerprint) << "all threads";
+    CheckCase(GetParam(), [](int n) { kitops::SetRowThreads(n); });
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageOps, OpsGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ImageOps, OpsGolden, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace

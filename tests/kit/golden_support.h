@@ -3,6 +3,8 @@
 //   GoldenPhoto      a 24-bit photo-like picture: soft gradients, noise, hard shapes, fine lines
 //   GoldenPage       an 8-bit grey scanned page: paper noise, lines of "text", a grey photo box
 //   Fingerprint      FNV-1a of the size, depth, palette and every pixel byte of each row
+//   Case, CheckCase  a named operation on one of the pictures with its fingerprint, run on one
+//                    thread and on all
 //
 // The fast paths of the operations (vectors, tables, threads) must give the same bytes as the
 // plain arithmetic the operations describe; the fingerprints were taken from that plain form.
@@ -12,8 +14,11 @@
 
 #include "kit/raster_image.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace golden {
@@ -82,6 +87,35 @@ inline std::string Fingerprint(const RasterImage& img)
     char text[17];
     std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+struct Case {
+    const char* name;
+    bool page;  // the grey page instead of the photo
+    std::function<bool(RasterImage&)> op;
+    const char* fingerprint;
+};
+
+inline std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+// Runs the case with setThreads(1) and setThreads(0) (the default count) and expects the
+// fingerprint both times; the default is set again at the end.
+inline void CheckCase(const Case& c, const std::function<void(int)>& setThreads)
+{
+    std::string prints[2];
+    for (int threads : {1, 0}) {
+        setThreads(threads);
+        RasterImage img = c.page ? GoldenPage() : GoldenPhoto();
+        const bool ok = c.op(img);
+        setThreads(0);
+        ASSERT_TRUE(ok) << img.LastErrorText();
+        prints[threads == 1 ? 0 : 1] = Fingerprint(img);
+    }
+    EXPECT_EQ(prints[0], c.fingerprint) << "one thread";
+    EXPECT_EQ(prints[1], c.fingerprint) << "all threads";
 }
 
 }  // namespace golden

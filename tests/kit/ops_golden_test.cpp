@@ -18,13 +18,6 @@ using namespace golden;
 
 namespace {
 
-struct Case {
-    const char* name;
-    bool page;  // the grey page instead of the photo
-    std::function<bool(RasterImage&)> op;
-    const char* fingerprint;
-};
-
 const int32_t kSharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
 const int32_t kBlur5[25] = {1, 2, 3, 2, 1, 2, 4, 6, 4, 2, 3, 6, 9, 6, 3, 2, 4, 6, 4, 2, 1, 2, 3, 2, 1};
 const int32_t kEdge[9] = {0, -1, 0, -1, 4, -1, 0, -1, 0};
@@ -83,22 +76,12 @@ class OpsGolden : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OpsGolden, SameBytesOnOneThreadAndMany)
 {
-    const Case& c = GetParam();
-    std::string prints[2];
-    for (int threads : {1, 0}) {
-        SetGeometryThreads(threads);
-        kitops::SetRowThreads(threads);
-        RasterImage img = c.page ? GoldenPage() : GoldenPhoto();
-        ASSERT_TRUE(c.op(img)) << img.LastErrorText();
-        prints[threads == 1 ? 0 : 1] = Fingerprint(img);
-    }
-    SetGeometryThreads(0);
-    kitops::SetRowThreads(0);
-    EXPECT_EQ(prints[0], c.fingerprint) << "one thread";
-    EXPECT_EQ(prints[1], c.fingerprint) << "all threads";
+    CheckCase(GetParam(), [](int n) {
+        SetGeometryThreads(n);
+        kitops::SetRowThreads(n);
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, OpsGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kit, OpsGolden, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
