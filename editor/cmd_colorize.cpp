@@ -3,14 +3,17 @@
 //   OnColorize, OnGamma   the dialog over the remembered values; on OK the values are
 //                         remembered and the worker runs RunColorize / RunGamma on a copy
 //   OnRepair              the dialog (radius 0.25, 2 iterations, RGB every time), then the
-//                         kit's Repair on the user-interface thread with its undo step
+//                         worker runs the kit's Repair on a copy of the values
 //
 // Notes:
 //  1. The worker gets its parameters copied at the start, so it reads nothing that the user
 //     interface may change while it runs (the commands are disabled then anyway).
 //  2. The worker takes the undo step, times the operation and shows a failure (a correction
 //     of 0 or less, an image without pixels) with the operation's text.
-//  3. Repair's result is not checked; it always comes back 24-bit with its alpha plane.
+//  3. Repair's cost grows with the picture, the radius and the iterations (a photo with a
+//     large radius takes many seconds), so it runs on the worker like the other long commands:
+//     progress in the status bar, the editor stays responsive, and closing the document stops
+//     it. Its result is the command's result; it comes back 24-bit with its alpha plane.
 #include "editor/cmd_colorize.h"
 
 #include "editor/cmd_support.h"
@@ -105,14 +108,11 @@ void CPictrelDoc::OnRepair()
     dlg.m_fRadius = 0.25f;
     dlg.m_nIterations = 2;
     if (dlg.DoModal() != QDialog::Accepted) return;
-    if (!TakeUndoStep(*this)) return;
-    {
-        WaitCursor wait;
-        OperationTimer(false);
-        Repair(*m_pImage, dlg.m_fRadius, dlg.m_nIterations, dlg.m_nColorSpace);  // note 3
-        OperationTimer(true);
-        SetModifiedFlag(true);
-        UpdateAllViews(nullptr, 0);
-        ShowImageStatus();
-    }
+    // Notes 1 and 3.
+    const float radius = dlg.m_fRadius;
+    const int iterations = dlg.m_nIterations;
+    const int space = dlg.m_nColorSpace;
+    StartCommand(ID_REPAIR, [radius, iterations, space](RasterImage& img) {
+        return Repair(img, radius, iterations, space);
+    });
 }

@@ -5,11 +5,14 @@
 #include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/frames.h"
+#include "editor/framework/number_text.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QColorDialog>
+
+#include <string_view>
 
 QWidget* DialogParent()
 {
@@ -102,10 +105,16 @@ bool ReadIntQuiet(QWidget* dialog, int id, int64_t& value)
     return edit && ParseDdxInt(edit->text(), value);
 }
 
+// The edits read here all hold float members: the value is read as a float field reads it
+// (finite, within the float range), so the caller's conversion to float is exact.
 bool ReadNumberQuiet(QWidget* dialog, int id, double& value)
 {
     auto* edit = FindControlAs<QLineEdit>(dialog, id);
-    return edit && ParseDdxNumber(edit->text(), value);
+    const QByteArray text = edit ? edit->text().trimmed().toLatin1() : QByteArray();
+    float f = 0;
+    if (!edit || !ParseDialogFloat(std::string_view(text.constData(), size_t(text.size())), f)) return false;
+    value = f;
+    return true;
 }
 
 void SelectRadio(QWidget* dialog, int id)

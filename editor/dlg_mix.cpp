@@ -76,10 +76,29 @@ CMixDlg::CMixDlg(const QList<CPictrelDoc*>& documents, QWidget* parent) : CDialo
     connect(refresh, &QPushButton::clicked, this, [this] { OnRefreshPreview(); });
 }
 
+namespace {
+
+// No picture reaches further than the kit's pixel limit in either direction, so an offset
+// beyond it can never make the two overlap; the fields refuse it.
+constexpr int32_t kMixOffsetLimit = int32_t(RasterImage::kMaxPixels);
+
+// The preview's offset: the offset times the scale in single precision, truncated. A value
+// left in the member by a failed validation may lie beyond what an int holds after the
+// product (INT_MAX becomes 2^31 as a float): it is held at the ends of the int range.
+int32_t PreviewOffset(int32_t offset, float scale)
+{
+    const float v = float(offset) * scale;
+    return int32_t(std::clamp(v, -2147483648.0f, 2147483520.0f));
+}
+
+}  // namespace
+
 void CMixDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Text(dx, 1000, m_nXOffset);
+    DDV_MinMaxInt(dx, m_nXOffset, -kMixOffsetLimit, kMixOffsetLimit);
     DDX_Text(dx, 1001, m_nYOffset);
+    DDV_MinMaxInt(dx, m_nYOffset, -kMixOffsetLimit, kMixOffsetLimit);
     DDX_Check(dx, 1002, m_bMixAlpha);
 }
 
@@ -123,8 +142,8 @@ void CMixDlg::RefreshPreview()
     MakePreviewThumbnails(ReadableImage(m_pSrcDoc), ReadableImage(m_pDstDoc));
     // Note 2.
     RasterImage preview(m_dstThumb, true, true, true);
-    Mix(preview, m_srcThumb, m_nOpType, int32_t(float(m_nXOffset) * m_fPreviewScale),
-        int32_t(float(m_nYOffset) * m_fPreviewScale), m_bMixAlpha != 0);
+    Mix(preview, m_srcThumb, m_nOpType, PreviewOffset(m_nXOffset, m_fPreviewScale),
+        PreviewOffset(m_nYOffset, m_fPreviewScale), m_bMixAlpha != 0);
     if (m_bMixAlpha) {
         preview.SetTransparentColor(MakeRgbQuad(255, 255, 255));
         StripAlpha(preview);

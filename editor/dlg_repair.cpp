@@ -1,6 +1,8 @@
 // dlg_repair.cpp: CRepairDlg.
 #include "editor/dlg_repair.h"
 
+#include "kit/color_ops.h"
+
 #include <QBoxLayout>
 #include <QFormLayout>
 
@@ -25,6 +27,8 @@ CRepairDlg::CRepairDlg(QWidget* parent) : CDialog(parent)
 void CRepairDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Text(dx, 1001, m_fRadius);
+    // The kit's bound: beyond it the smoothing only costs time and memory.
+    DDV_MinMaxFloat(dx, m_fRadius, 0.0f, kMaxRepairRadius);
     DDX_Text(dx, 1002, m_nIterations);
     DDV_MinMaxInt(dx, m_nIterations, 1, 50);
 }

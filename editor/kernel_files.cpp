@@ -52,9 +52,14 @@ KernelFileRead ReadCustomKernelFile(const QString& path, CustomKernelFile& kerne
         std::memcmp(bytes.constData(), kCustomKernelMagic, sizeof kCustomKernelMagic) != 0)
         return KernelFileRead::UnknownContents;
     qsizetype offset = sizeof kCustomKernelMagic;
-    GetInt(bytes, offset, kernel.size);
-    GetInt(bytes, offset + 4, kernel.bias);
-    GetInt(bytes, offset + 8, kernel.divisor);
-    for (int i = 0; i < 25; ++i) GetInt(bytes, offset + 12 + 4 * i, kernel.cells[i]);
+    CustomKernelFile read = kernel;
+    GetInt(bytes, offset, read.size);
+    GetInt(bytes, offset + 4, read.bias);
+    GetInt(bytes, offset + 8, read.divisor);
+    for (int i = 0; i < 25; ++i) GetInt(bytes, offset + 12 + 4 * i, read.cells[i]);
+    // Note 3.
+    for (int32_t cell : read.cells)
+        if (cell < -kCustomKernelCellLimit || cell > kCustomKernelCellLimit) return KernelFileRead::UnknownContents;
+    kernel = read;
     return KernelFileRead::Read;
 }

@@ -12,7 +12,9 @@
 
 #include <QLibraryInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 CPictrelApp* theApp() { return qobject_cast<CPictrelApp*>(AfxGetApp()); }
 
@@ -53,6 +55,15 @@ CMainFrame* CPictrelApp::MainFrame() const { return static_cast<CMainFrame*>(m_p
 QString CPictrelApp::CommandLineName(const QStringList& arguments) { return arguments.join(QLatin1Char(' ')); }
 
 namespace {
+
+// A stored number truncated toward zero for an integer key. A value no int holds (a
+// hand-edited profile can give a quality of 2^31) is held at the ends of the int range, and a
+// value that is not a number is written as 0, rather than converted with undefined results.
+int ProfileWhole(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    return int(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 const QString kTextTool = QStringLiteral("TextTool");
 const QString kOptions = QStringLiteral("Options");
@@ -108,13 +119,14 @@ void CPictrelApp::WriteSettings()
     WriteProfileInt(kTextTool, QStringLiteral("bcolor"), int(t.bcolor));
     WriteProfileInt(kTextTool, QStringLiteral("opaque"), t.opaque);
     // Opacity x 100 truncated toward zero; the product is single precision.
-    WriteProfileInt(kTextTool, QStringLiteral("opacity"), int(t.opacity * 100.0f));
+    WriteProfileInt(kTextTool, QStringLiteral("opacity"), ProfileWhole(t.opacity * 100.0f));
     WriteProfileInt(kTextTool, QStringLiteral("roundradius"), t.roundradius);
     WriteProfileInt(kTextTool, QStringLiteral("antialias"), t.antialias);
-    const int whole = int(m_fJpegQuality);
+    const int whole = ProfileWhole(m_fJpegQuality);
     WriteProfileInt(kOptions, QStringLiteral("JpegQualityI"), whole);
     // (quality - whole part) x 1000 in single precision, + 0.5, truncated toward zero.
-    WriteProfileInt(kOptions, QStringLiteral("JpegQualityF"), int(double((m_fJpegQuality - float(whole)) * 1000.0f) + 0.5));
+    const float thousandths = std::isfinite(m_fJpegQuality) ? (m_fJpegQuality - float(whole)) * 1000.0f : 0.0f;
+    WriteProfileInt(kOptions, QStringLiteral("JpegQualityF"), ProfileWhole(double(thousandths) + 0.5));
     WriteProfileInt(kOptions, QStringLiteral("JpegOptions"), int(m_dwJpegOptions));
     WriteProfileInt(kOptions, QStringLiteral("RawOptions"), int(m_dwRawOptions));
     WriteProfileInt(kGeneral, QStringLiteral("DocType"), m_nDocType);

@@ -2,6 +2,7 @@
 #include "editor/framework/data_exchange.h"
 
 #include "editor/framework/dialog_runner.h"
+#include "editor/framework/number_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,10 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -93,41 +92,30 @@ QString FormatFloat(float value)
     return QString::asprintf("%.*g", std::numeric_limits<float>::digits10, double(value));
 }
 
+// Note 2's parsers. The reader itself is Qt-free (number_text.h): it refuses NaN, the
+// infinities and, for a float field, magnitudes beyond the largest float, all as not a number;
+// QString::trimmed takes the Unicode blanks around the text first.
 bool ParseDdxInt(const QString& text, int64_t& out)
 {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        negative = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= t.size()) return false;
-    int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
-        v = v * 10 + (t[i].unicode() - '0');
-        if (v > int64_t(1) << 33) return false;
-    }
-    out = negative ? -v : v;
-    return true;
+    const QByteArray t = text.trimmed().toLatin1();
+    return ParseDialogInteger(std::string_view(t.constData(), size_t(t.size())), out);
 }
 
 bool ParseDdxNumber(const QString& text, double& out)
 {
-    // from_chars reads the C notation whatever the locale (the numbers are written the same way);
-    // strtod would follow LC_NUMERIC, which the application takes from the environment.
     const QByteArray t = text.trimmed().toLatin1();
-    const char* begin = t.constData();
-    const char* end = begin + t.size();
-    if (begin != end && *begin == '+') ++begin;
-    if (begin == end) return false;
-    double v = 0;
-    const auto [stop, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc() || stop != end) return false;
-    out = v;
-    return true;
+    return ParseDialogNumber(std::string_view(t.constData(), size_t(t.size())), out);
 }
+
+namespace {
+
+bool ParseDdxFloat(const QString& text, float& out)
+{
+    const QByteArray t = text.trimmed().toLatin1();
+    return ParseDialogFloat(std::string_view(t.constData(), size_t(t.size())), out);
+}
+
+}  // namespace
 
 namespace {
 
@@ -174,9 +162,9 @@ void DDX_Text(CDataExchange* dx, int id, float& value)
         SetTextIfDifferent(edit, FormatFloat(value));
         return;
     }
-    double v = 0;
-    if (!ParseDdxNumber(edit->text(), v)) return FailWith(dx, Tr("Please enter a number."));
-    value = float(v);
+    float v = 0;
+    if (!ParseDdxFloat(edit->text(), v)) return FailWith(dx, Tr("Please enter a number."));
+    value = v;
 }
 
 void DDX_Text(CDataExchange* dx, int id, double& value)
@@ -282,14 +270,14 @@ void DDV_MinMaxByte(CDataExchange* dx, uint8_t value, uint8_t minValue, uint8_t 
 void DDV_MinMaxFloat(CDataExchange* dx, float value, float minValue, float maxValue)
 {
     if (!dx->m_bSaveAndValidate || dx->Failed()) return;
-    if (value < minValue || value > maxValue)
+    if (!(value >= minValue && value <= maxValue))  // NaN is outside every range
         FailWith(dx, Tr("Please enter a number between %1 and %2.").arg(FormatFloat(minValue), FormatFloat(maxValue)));
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minValue, double maxValue)
 {
     if (!dx->m_bSaveAndValidate || dx->Failed()) return;
-    if (value < minValue || value > maxValue)
+    if (!(value >= minValue && value <= maxValue))
         FailWith(dx, Tr("Please enter a number between %1 and %2.")
                          .arg(QString::asprintf("%.*g", std::numeric_limits<double>::digits10, minValue),
                               QString::asprintf("%.*g", std::numeric_limits<double>::digits10, maxValue)));

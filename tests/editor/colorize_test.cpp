@@ -164,6 +164,28 @@ TEST_F(DocCommands, GammaOneTwoAndZero)
     EXPECT_EQ(m_app->m_fGamma, 0.0f) << "OK remembers the values even when the operation fails";
 }
 
+TEST_F(DocCommands, GammaBelowItsBoundAndNonNumbersChangeNothing)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(OnePixel(255, 255, 255));
+    ASSERT_TRUE(doc);
+    // 0.005 reaches the worker, whose failure message names the bound; white stays white.
+    AnswerOk([](QDialog& d) { SetText(d, 1000, QStringLiteral("0.005")); });
+    ASSERT_TRUE(RunOnWorker(doc, ID_GAMMA));
+    EXPECT_EQ(m_runner.messages,
+              QStringList{QStringLiteral("Gamma: the correction must be a finite number of at least 0.01")});
+    EXPECT_EQ(doc->m_pImage->PixelColorAt(0, 0), MakeRgbQuad(255, 255, 255));
+    // Infinity and NaN are not numbers the dialog takes.
+    for (const char* text : {"inf", "nan"}) {
+        m_runner.messages.clear();
+        AnswerOk([&](QDialog& d) { SetText(d, 1000, QString::fromLatin1(text)); });
+        ASSERT_TRUE(m_app->SendCommand(ID_GAMMA));
+        EXPECT_EQ(m_runner.messages, QStringList{QStringLiteral("Please enter a number.")}) << text;
+        EXPECT_FALSE(doc->IsBusy()) << text;
+    }
+    EXPECT_EQ(m_app->m_fGamma, 0.005f);
+}
+
 TEST_F(DocCommands, GammaIndependentChannels)
 {
     Start();
@@ -205,8 +227,44 @@ TEST_F(DocCommands, RepairChecksItsIterationsAndComesBackTwentyFourBit)
         SetText(d, 1002, QStringLiteral("50"));
         FindControlAs<QComboBox>(&d, 1015)->setCurrentIndex(2);
     });
-    ASSERT_TRUE(m_app->SendCommand(ID_REPAIR));
+    ASSERT_TRUE(RunOnWorker(doc, ID_REPAIR));
     EXPECT_EQ(doc->m_pImage->BitsPerPixel(), 24);
     EXPECT_EQ(doc->m_pImage->Width(), 6);
+    EXPECT_EQ(doc->m_nUndoLevel, 1);
+}
+
+TEST_F(DocCommands, RepairRadiusIsBoundedAndTheCommandRunsOnTheWorker)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(Ramp(6, 5, 24));
+    ASSERT_TRUE(doc);
+    struct Case {
+        const char* what;
+        const char* radius;
+        const char* message;  // null: accepted
+    };
+    const Case cases[] = {
+        {"1e8: would ask for gigabytes and abort", "1e8", "Please enter a number between 0 and 20."},
+        {"above the bound", "20.5", "Please enter a number between 0 and 20."},
+        {"negative", "-1", "Please enter a number between 0 and 20."},
+        {"NaN", "nan", "Please enter a number."},
+        {"infinity", "inf", "Please enter a number."},
+    };
+    for (const Case& c : cases) {
+        m_runner.messages.clear();
+        AnswerOk([&](QDialog& d) { SetText(d, 1001, QString::fromLatin1(c.radius)); });
+        ASSERT_TRUE(m_app->SendCommand(ID_REPAIR)) << c.what;
+        EXPECT_EQ(m_runner.messages, QStringList{QString::fromLatin1(c.message)}) << c.what;
+        EXPECT_FALSE(doc->IsBusy()) << c.what;
+        EXPECT_EQ(doc->m_nUndoLevel, 0) << c.what;
+    }
+
+    // The largest radius runs as a worker command (the handler stores its id for the worker),
+    // which takes the undo step.
+    m_runner.messages.clear();
+    AnswerOk([](QDialog& d) { SetText(d, 1001, QStringLiteral("20")); });
+    ASSERT_TRUE(RunOnWorker(doc, ID_REPAIR));
+    EXPECT_EQ(doc->m_nCommandId, int32_t(ID_REPAIR));
+    EXPECT_TRUE(m_runner.messages.isEmpty());
     EXPECT_EQ(doc->m_nUndoLevel, 1);
 }

@@ -1,6 +1,7 @@
 // Data exchange: parsing, the standard validation texts, focus and selection of the bad
 // field, the dialog staying open, and writing only changed texts.
 #include "editor/framework/data_exchange.h"
+#include "editor/framework/number_text.h"
 #include "scripted_runner.h"
 
 #include <QApplication>
@@ -81,6 +82,13 @@ TEST(DataExchange, ValidationTable)
         {"negative byte", 1001, "-1", "Please enter an integer between 0 and 255."},
         {"not a number", 1002, "1,5", "Please enter a number."},
         {"a number in exponent form", 1002, "1e2", nullptr},
+        {"NaN is not a number", 1002, "nan", "Please enter a number."},
+        {"NaN in capitals", 1002, "NAN", "Please enter a number."},
+        {"infinity", 1002, "inf", "Please enter a number."},
+        {"minus infinity", 1002, "-infinity", "Please enter a number."},
+        {"beyond a float", 1002, "1e39", "Please enter a number."},
+        {"beyond a double", 1002, "1e999", "Please enter a number."},
+        {"the largest float", 1002, "3.4e38", nullptr},
         {"negative unsigned", 1003, "-3", "Please enter a positive integer."},
     };
     for (const Row& r : rows) {
@@ -169,4 +177,43 @@ TEST(DataExchange, NumbersReadTheSameUnderACommaLocale)
     EXPECT_TRUE(dot);
     EXPECT_EQ(value, 5.5);
     EXPECT_FALSE(comma);
+}
+
+TEST(DataExchange, NumberReaderTable)
+{
+    struct Row {
+        const char* what;
+        const char* text;
+        bool asDouble, asFloat;
+        double value;  // when read
+    } rows[] = {
+        {"plain", "2.5", true, true, 2.5},
+        {"blanks and a plus", " +2.5\t", true, true, 2.5},
+        {"negative exponent form", "-1e-3", true, true, -1e-3},
+        {"nan", "nan", false, false, 0},
+        {"nan with a payload", "nan(123)", false, false, 0},
+        {"inf", "inf", false, false, 0},
+        {"-inf", "-inf", false, false, 0},
+        {"infinity", "Infinity", false, false, 0},
+        {"1e39: a double, not a float", "1e39", true, false, 1e39},
+        {"-1e39", "-1e39", true, false, -1e39},
+        {"1e999: beyond a double", "1e999", false, false, 0},
+        {"the largest double", "1.7976931348623157e308", true, false, 1.7976931348623157e308},
+        {"a comma", "1,5", false, false, 0},
+        {"empty", "", false, false, 0},
+        {"only a sign", "+", false, false, 0},
+    };
+    for (const Row& r : rows) {
+        double d = 7;
+        EXPECT_EQ(ParseDialogNumber(r.text, d), r.asDouble) << r.what;
+        EXPECT_EQ(d, r.asDouble ? r.value : 7.0) << r.what << " (7: nothing written)";
+        float f = 7;
+        EXPECT_EQ(ParseDialogFloat(r.text, f), r.asFloat) << r.what;
+        EXPECT_EQ(f, r.asFloat ? float(r.value) : 7.0f) << r.what << " (7: nothing written)";
+    }
+    int64_t i = 0;
+    EXPECT_TRUE(ParseDialogInteger(" -2147483648 ", i));
+    EXPECT_EQ(i, -2147483648LL);
+    EXPECT_FALSE(ParseDialogInteger("99999999999999999999", i));
+    EXPECT_FALSE(ParseDialogInteger("nan", i));
 }

@@ -122,3 +122,33 @@ TEST_F(DocCommands, MixOffsetInTheHalfSizePreview)
     });
     ASSERT_TRUE(m_app->SendCommand(ID_MIX));
 }
+
+TEST_F(DocCommands, MixOffsetsBeyondAnyPictureAreRefused)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(Solid(8, 6, MakeRgbQuad(10, 10, 10)));
+    ASSERT_TRUE(doc);
+    const char* kMessage = "Please enter an integer between -268435456 and 268435456.";
+    struct Case {
+        const char* what;
+        int field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"x at INT_MAX", 1000, "2147483647"},
+        {"x at INT_MIN", 1000, "-2147483648"},
+        {"y just beyond the pixel limit", 1001, "268435457"},
+    };
+    for (const Case& c : cases) {
+        m_runner.messages.clear();
+        AnswerOk([&](QDialog& d) {
+            SetText(d, c.field, QString::fromLatin1(c.text));
+            Click(d, 1030);  // the preview reads the value left in the member: no overflow there
+        });
+        const auto before = Docs().size();
+        ASSERT_TRUE(m_app->SendCommand(ID_MIX)) << c.what;
+        ASSERT_FALSE(m_runner.messages.isEmpty()) << c.what;
+        EXPECT_EQ(m_runner.messages.back(), QString::fromLatin1(kMessage)) << c.what;
+        EXPECT_EQ(Docs().size(), before) << c.what << ": the dialog stayed open, nothing mixed";
+    }
+}

@@ -124,7 +124,13 @@ TEST_F(DocCommands, OptionsRefusesValuesOutsideTheRangesAndCancelChangesNothing)
     const Bad bad[] = {{1000, "100.5", "Please enter a number between 0 and 100."},
                        {1001, "10001", "Please enter an integer between 0 and 10000."},
                        {1002, "-1", "Please enter a positive integer."},
-                       {1000, "x", "Please enter a number."}};
+                       {1000, "x", "Please enter a number."},
+                       // NaN would pass the 0..100 check and reach an int conversion when the
+                       // profile is written.
+                       {1000, "nan", "Please enter a number."},
+                       {1000, "inf", "Please enter a number."},
+                       {1000, "-inf", "Please enter a number."},
+                       {1000, "1e39", "Please enter a number."}};
     for (const Bad& b : bad) {
         m_runner.messages.clear();
         AnswerOk([&b](QDialog& d) {
