@@ -7,6 +7,9 @@
 //  2. Greymaps and pixmaps scale samples from 0..maxval to 0..255 with rounding; greymaps load as
 //     24-bit grey pictures marked grey.
 //  3. Header numbers are checked before any allocation; comments (#) run to the end of the line.
+//  4. Before the picture is allocated the data must hold at least what the header promises: the
+//     rows of a binary file; a character per bitmap pixel, or a digit and a separator per sample,
+//     of a plain file. A header with a few bytes of data cannot make a picture of gigabytes.
 #include "deskew/own_formats.h"
 
 #include <algorithm>
@@ -72,6 +75,11 @@ Picture DecodePnm(const uint8_t* data, size_t size)
     }
     const int channels = (kind == 3 || kind == 6) ? 3 : 1;
     const int bytesPerSample = maxval > 255 ? 2 : 1;
+    // Note 4: the data must be there before the picture is allocated.
+    const uint64_t samples = uint64_t(w) * h * uint64_t(channels);
+    const uint64_t least = !plain ? (bitmap ? uint64_t((w + 7) / 8) * h : samples * uint64_t(bytesPerSample))
+                                  : (bitmap ? samples : 2 * samples - 1);
+    if (size - rd.pos < least) throw PictureError("PNM: truncated data");
 
     Picture pic = bitmap ? MakeBilevel(int32_t(w), int32_t(h)) : MakeRgb24(int32_t(w), int32_t(h));
     pic.wasGrey = channels == 1;

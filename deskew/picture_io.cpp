@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,14 +273,23 @@ std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic)
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), &std::fclose);
-    if (!f) throw PictureError(std::string("cannot open ") + path);
-    std::vector<uint8_t> data;
+    // Rule 6. Opened without blocking so that a FIFO cannot hold the call before the check.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw PictureError(std::string("cannot open ") + path);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+    if (!f) {
+        ::close(fd);
+        throw PictureError(std::string("cannot open ") + path);
+    }
     struct stat st;
-    if (::fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(size_t(st.st_size));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw PictureError(std::string("not a regular file: ") + path);
+    if (uint64_t(st.st_size) > kMaxSourceBytes) throw PictureError(std::string("file too large: ") + path);
+    std::vector<uint8_t> data;
+    data.reserve(size_t(st.st_size));
     uint8_t buf[1 << 16];
     for (;;) {
         const size_t n = std::fread(buf, 1, sizeof buf, f.get());
+        if (data.size() + n > kMaxSourceBytes) throw PictureError(std::string("file too large: ") + path);
         data.insert(data.end(), buf, buf + n);
         if (n < sizeof buf) break;
     }

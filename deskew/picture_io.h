@@ -17,6 +17,9 @@
 //     file is encoded in memory first and then written; a file that cannot be created or written
 //     raises PictureError (a partly written file that did not exist before is removed).
 //  5. Only the first image, page or frame of a file is read.
+//  6. A local source must be a regular file of at most kMaxSourceBytes, the cap of web addresses:
+//     a device, FIFO or socket named like a picture raises PictureError instead of reading forever
+//     or blocking.
 #pragma once
 
 #include "deskew/picture.h"
@@ -43,7 +46,9 @@ std::vector<uint8_t> EncodeByWriter(const WriterEntry& writer, const Picture& pi
 Picture LoadPicture(const char* source);
 bool SavePicture(const Picture& pic, const char* destination);
 
-// The whole file in memory; raises PictureError when it cannot be opened or read.
+constexpr size_t kMaxSourceBytes = size_t(512) << 20;
+
+// The whole file in memory (rule 6); raises PictureError when it cannot be opened or read.
 std::vector<uint8_t> ReadWholeFile(const char* path);
 
 }  // namespace dorvane

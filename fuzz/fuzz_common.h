@@ -3,8 +3,10 @@
 //   FuzzDecode   runs one codec's decoder over the bytes, once for the first image and once
 //                with every frame kept, as the kit's own Decode would (same preparation)
 //
-// The decode pixel limit is lowered to 2^22 pixels so that a hostile header cannot make a
-// short run allocate gigabytes; the checks themselves are the same as in the product.
+// The decoders run with the product's own caps: the bounds of kit/codecs/codec_common.h are
+// what the fuzz runs check. libFuzzer's -malloc_limit_mb (fuzz/CMakeLists.txt) reports any
+// single allocation above what those bounds allow, with its stack, and -rss_limit_mb a peak
+// above about twice the largest picture.
 #pragma once
 
 #include "kit/codecs/codec_common.h"
@@ -15,8 +17,6 @@
 
 inline void FuzzDecode(uint32_t formatId, const uint8_t* data, size_t size)
 {
-    static const bool limited = (kitcodec::SetMaxDecodePixels(uint64_t(1) << 22), true);
-    (void)limited;
     const CodecEntry* codec = FindCodec(formatId);
     if (!codec) return;
     for (int pass = 0; pass < 2; ++pass) {

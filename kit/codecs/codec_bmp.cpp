@@ -265,7 +265,7 @@ bool BmpDecode(RasterImage& img, RasterStream& s)
             return img.Fail("BMP: file is truncated");
     }
 
-    if (!img.Create(int32_t(h.width), int32_t(h.height), depth, kFormatBmp)) return false;
+    if (!CreateForDecode(img, int32_t(h.width), int32_t(h.height), depth, kFormatBmp)) return false;
     if (h.bpp <= 8 && !ReadPalette(img, s, h)) return false;
     if (const int32_t dpi = DpiFromPerMetre(h.xPpm)) img.SetResolutionX(dpi);
     if (const int32_t dpi = DpiFromPerMetre(h.yPpm)) img.SetResolutionY(dpi);

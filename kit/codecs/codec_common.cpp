@@ -2,7 +2,6 @@
 #include "kit/codecs/codec_common.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -21,26 +20,30 @@ bool CodecFail(RasterImage& img, const char* format, ...)
     return img.Fail(text);
 }
 
-namespace {
-std::atomic<uint64_t> g_maxDecodePixels{RasterImage::kMaxPixels};
-}
-
-void SetMaxDecodePixels(uint64_t pixels)
-{
-    g_maxDecodePixels.store(std::min<uint64_t>(pixels, RasterImage::kMaxPixels), std::memory_order_relaxed);
-}
-
-uint64_t MaxDecodePixels()
-{
-    return g_maxDecodePixels.load(std::memory_order_relaxed);
-}
-
 bool CheckDecodeSize(RasterImage& img, const char* codec, int64_t width, int64_t height)
 {
     if (width < 1 || height < 1) return CodecFail(img, "%s: invalid image size", codec);
     if (width > INT32_MAX || height > INT32_MAX || uint64_t(width) * uint64_t(height) > MaxDecodePixels())
         return CodecFail(img, "%s: image too large (%lld x %lld)", codec, (long long)width,
                          (long long)height);
+    return true;
+}
+
+bool CreateHeaderOnly(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)
+{
+    const int depth = bpp == 2 ? 4 : (bpp == 16 || bpp == 32) ? 24 : bpp;
+    if (width < 1 || height < 1) return img.Fail("Invalid image size");
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return img.Fail("Unsupported bits per pixel");
+    img.Destroy();
+    // Without a bitmap the header lives only in the image object itself (Destroy reset it), so
+    // writing its size fields is all a size-only result needs; no palette entries are counted.
+    BitmapInfoHeader& head = const_cast<BitmapInfoHeader&>(img.Header());
+    head.biWidth = width;
+    head.biHeight = height;
+    head.biBitCount = uint16_t(depth);
+    img.SetResolutionX(img.ResolutionX());  // pixels per metre from the record
+    img.SetResolutionY(img.ResolutionY());
+    img.SetFormatId(formatId);
     return true;
 }
 

@@ -4,6 +4,10 @@
 //   CheckDecodeSize    the size and depth checks a decoder makes before it allocates
 //   PrepareDecode      resets the record fields that a decode fills in
 //   SizeOnly           true when the caller asked for the size only (abort flag -1)
+//   CreateHeaderOnly   the size and depth in the header, no pixels (size-only decoding)
+//   CreateForDecode    Create, or only the header when the size only is asked for
+//   FitsRemaining      a length read from the file is no larger than what the stream still holds
+//   TruncatedSizeAllowed  whether a picture whose data ended early may keep its declared size
 //   RowsDone           the per-row progress and abort check of a codec, with its text
 //   GetLE16 ... PutLE32 little- and big-endian byte access
 //   StreamWriter       buffered writes to a RasterStream that remember the first failure
@@ -18,6 +22,50 @@
 //  2. Sizes from a file are checked in 64-bit arithmetic before any allocation: width and
 //     height at least 1, at most 2^28 pixels (RasterImage::kMaxPixels).
 //  3. Nothing throws and no library error hook jumps over a C++ destructor.
+//
+// Memory and time bounds. Every decoder of the kit holds them, and so do Dorvane's own readers;
+// the fuzz targets run with the product's caps and libFuzzer's memory limits to keep them so.
+//  B1. Sizes first: width, height and depth pass CheckDecodeSize (at most 2^28 pixels, a bitmap
+//      block of at most 2 GiB) before anything that depends on them is allocated.
+//  B2. Lengths from the file: a chunk, block, strip or table is allocated only up to what the
+//      stream can still deliver (FitsRemaining); metadata (text, profiles, comments, EXIF) to at
+//      most kMaxMetadataBytes. Larger declarations fail or are skipped.
+//  B3. Data that ends early: a decoder that keeps the declared size of a picture whose data ended
+//      early (the rest filled as the codec's notes say) does so only while the bitmap needs at
+//      most kTruncatedExpansion bytes per byte of the file (TruncatedSizeAllowed); beyond that it
+//      fails with "<codec>: file is truncated". 1024 is about deflate's own limit (1032:1), so a
+//      file cut anywhere past its first thousandth keeps its size; a header with a few bytes of
+//      data cannot make a picture of gigabytes. Where a format's compression has a hard limit the
+//      check is made before the bitmap is allocated.
+//  B4. Peak memory of a successful decode: at most about twice the final bitmap (with its alpha
+//      plane) plus a constant; frames kept with the load-all flag count as final bitmaps (GIF and
+//      MNG keep at most 1 GiB of them).
+//  B5. Time: linear in the input plus the output. No work per block, chunk or scan that is
+//      proportional to the whole picture.
+//  B6. Size-only decoding (abort flag -1) records width, height and depth with
+//      CreateHeaderOnly and allocates no pixels.
+//
+// What each codec holds beyond B1-B6 (peak memory of a decode, W x H the picture):
+//   BMP, ICO, TGA, PCX, WBMP, RAS, PNM, PGX, SKA  the bitmap (+ alpha plane) and one row; BMP's
+//        RLE data at most 2 bytes per pixel; ICO reads the file (at most 256 MiB) and an entry
+//        only up to the bytes it holds
+//   PSD   the bitmap and the used channels' planes (one byte per sample), both only after the
+//        data they need was found present
+//   PNG   the bitmap (+ alpha) and, interlaced with alpha or 2-bit, one copy of the rows; libpng's
+//        chunk buffers at most kMaxMetadataBytes; refused before allocating when the image data
+//        present cannot hold the rows (deflate's 1032:1 limit)
+//   JPEG  the bitmap and libjpeg's working memory, at most 1 GiB and at most 2 KiB per byte of the
+//        file (a Huffman-coded scan spends at least one bit per 8 x 8 block); B3 on the bitmap
+//   TIFF  the bitmap (+ alpha) and one strip or tile, or for the general layouts libtiff's RGBA
+//        raster (4 bytes per pixel); no single libtiff allocation above 1 GiB
+//   GIF   the screen (the picture's depth, plus one bit per pixel for transparency and one for the
+//        blocks of the current frame) and the frame's bitmap; B3 when the data breaks
+//   JPEG-2000  the SIZ marker is checked before openjpeg reads the header: the picture within the
+//        caps, at most 65535 tiles; openjpeg's decoded components (4 bytes per sample, at most
+//        1 GiB) and the bitmap; B3 when a tile has no data or the last tile-part is cut
+//   MNG   libmng's canvas (4 bytes per pixel) and the frame bitmaps (at most 1 GiB kept)
+//   Camera RAW  the file in memory (at most 1 GiB), libraw's buffers and the bitmap
+//   WMF   the file in memory (at most 256 MiB) and the drawn picture
 #pragma once
 
 #include "kit/raster_image.h"
@@ -32,23 +80,50 @@ namespace kitcodec {
 // Formats text like printf, stores it as the image's last error and returns false.
 bool CodecFail(RasterImage& img, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Width and height at least 1 and the pixel count within the decode limit (by default
-// RasterImage::kMaxPixels). Fails with "<codec>: invalid image size" or "<codec>: image too
+// Width and height at least 1 and the pixel count within the decode limit
+// (RasterImage::kMaxPixels). Fails with "<codec>: invalid image size" or "<codec>: image too
 // large (w x h)".
 bool CheckDecodeSize(RasterImage& img, const char* codec, int64_t width, int64_t height);
 
-// The pixel limit of CheckDecodeSize for the whole process; at most kMaxPixels. The fuzz
-// targets lower it so that a hostile header cannot make a short run allocate gigabytes.
-void SetMaxDecodePixels(uint64_t pixels);
-uint64_t MaxDecodePixels();
+// The pixel limit of CheckDecodeSize: RasterImage::kMaxPixels.
+inline uint64_t MaxDecodePixels() { return RasterImage::kMaxPixels; }
 
 // Resets the record fields that describe a loaded file (transparency, frame count, delay,
 // offsets, disposal, resolution 96 dpi, EXIF summary) and clears the last error. Keeps what
 // the caller set for the load: frame index, load-all flag, options, quality, abort flag.
 void PrepareDecode(RasterImage& img);
 
-// The caller asked for the size only: the decoder stops after Create().
+// The caller asked for the size only: the decoder records the size with
+// RasterImage::CreateHeaderOnly instead of Create and stops (B6).
 inline bool SizeOnly(const RasterImage& img) { return img.AbortFlag() == -1; }
+// Size-only decoding: drops bitmap, planes, layers and frames and records width, height and
+// depth in the image's header without allocating any pixel (HasImage stays false). Same checks
+// and texts as RasterImage::Create.
+bool CreateHeaderOnly(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId);
+// Create, or in size-only mode CreateHeaderOnly: what a decoder calls when the header is read;
+// its palette settings before the SizeOnly check are then harmless no-ops.
+inline bool CreateForDecode(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)
+{
+    return SizeOnly(img) ? CreateHeaderOnly(img, width, height, bpp, formatId) : img.Create(width, height, bpp, formatId);
+}
+
+// B2: metadata chunks (text, profiles, comments) are read up to this size.
+constexpr size_t kMaxMetadataBytes = size_t(8) << 20;
+
+// B2: length bytes can still follow the stream's position (always true when its size is
+// unknown: the reads themselves then stop at the end).
+inline bool FitsRemaining(RasterStream& stream, uint64_t length)
+{
+    const int64_t remaining = stream.Remaining();
+    return remaining < 0 || length <= uint64_t(remaining);
+}
+
+// B3: bytes of bitmap a picture whose data ended early may keep per byte of the file.
+constexpr uint64_t kTruncatedExpansion = 1024;
+inline bool TruncatedSizeAllowed(uint64_t bitmapBytes, uint64_t fileBytes)
+{
+    return bitmapBytes <= kTruncatedExpansion * fileBytes;
+}
 
 // Progress and abort per row: false (with "<codec>: stopped") once the abort flag is set.
 bool RowsDone(RasterImage& img, const char* codec, int64_t done, int64_t total);

@@ -29,11 +29,19 @@
 //  4. Disposal 2 restores the block's area to transparent (when the block has a transparent
 //     index) or to the background colour; 3 restores what was there before the block.
 //  5. A file that ends early, or whose data breaks after the first block, gives the frames
-//     read so far (the block that broke shows the rows it had). Pixel values beyond the
-//     colour table count as 0.
+//     read so far (the block that broke shows the rows it had), while the file has a byte for
+//     every kTruncatedExpansion pixels of the screen (else "GIF: file is truncated"). Pixel
+//     values beyond the colour table count as 0.
 //  6. The frame count is the number of frames in the file. The image is the frame of its frame
 //     index; with the load-all flag every frame is kept as well (FrameAt), each with its delay
 //     and the disposal of its last block.
+//  7. Bounds (codec_common.h B1-B6). The screen is a bitmap at the depth of the frames (1, 4
+//     or 8 bits, 24 after the switch to colours) with one bit per pixel for "clear"; the blocks
+//     of the current frame are one more bit per pixel. Only the frames kept are made (the one of
+//     the frame index, or every frame with the load-all flag, at most 1 GiB of them), and the
+//     last one made takes the screen's bitmap over, so a single-frame decode peaks at about the
+//     picture plus two bits per pixel. Marking, testing, drawing and restoring cost the block's
+//     area; only making a kept frame costs the screen's.
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/gif_code_stream.h"
 #include "kit/codecs/raster_image_gif.h"
@@ -51,6 +59,7 @@ namespace kitcodec {
 namespace {
 
 constexpr uint64_t kMaxKeptFrameBytes = uint64_t(1) << 30;
+constexpr uint64_t kLzwPixelsPerByte = 4 * 4096;  // note 5
 
 struct GifInput {
     RasterStream* stream = nullptr;
@@ -116,9 +125,74 @@ inline uint32_t Pack(RgbQuad c, uint8_t a)
     return uint32_t(c.rgbBlue) | (uint32_t(c.rgbGreen) << 8) | (uint32_t(c.rgbRed) << 16) | (uint32_t(a) << 24);
 }
 
-// The logical screen and everything the compositing of notes 1-4 needs. In palette mode each
-// pixel has an index and a "clear" flag (transparent: never drawn, or restored); in colour
-// mode a BGRA word whose alpha byte 0 means clear.
+// One bit per screen pixel, allocated at the first bit set (until then every bit is 0). Work is
+// proportional to the runs touched, never to the whole plane (codec_common.h B5).
+class BitPlane {
+public:
+    bool Allocated() const { return !m_bits.empty(); }
+    bool Allocate(size_t bits, bool value)
+    {
+        try {
+            m_bits.assign((bits + 7) / 8, value ? 0xFF : 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    bool Get(size_t i) const { return !m_bits.empty() && ((m_bits[i >> 3] >> (i & 7)) & 1); }
+    // Sets or clears n bits from bit i; clearing an unallocated plane does nothing.
+    void SetRun(size_t i, size_t n, bool value)
+    {
+        if (m_bits.empty()) return;
+        for (; n > 0 && (i & 7); ++i, --n) SetBit(i, value);
+        if (n >= 8) {
+            std::memset(m_bits.data() + (i >> 3), value ? 0xFF : 0, n >> 3);
+            i += n & ~size_t(7);
+            n &= 7;
+        }
+        for (; n > 0; ++i, --n) SetBit(i, value);
+    }
+    // Any bit set among n bits from bit i.
+    bool AnyInRun(size_t i, size_t n) const
+    {
+        if (m_bits.empty()) return false;
+        for (; n > 0 && (i & 7); ++i, --n)
+            if (Get(i)) return true;
+        for (; n >= 8; i += 8, n -= 8)
+            if (m_bits[i >> 3]) return true;
+        for (; n > 0; ++i, --n)
+            if (Get(i)) return true;
+        return false;
+    }
+    void Release()
+    {
+        m_bits.clear();
+        m_bits.shrink_to_fit();
+    }
+
+private:
+    void SetBit(size_t i, bool value)
+    {
+        const uint8_t mask = uint8_t(1u << (i & 7));
+        m_bits[i >> 3] = value ? uint8_t(m_bits[i >> 3] | mask) : uint8_t(m_bits[i >> 3] & ~mask);
+    }
+    std::vector<uint8_t> m_bits;
+};
+
+// A block's rectangle clipped to the screen.
+struct Span {
+    int x0, x1, y0, y1;
+};
+inline Span Clip(const Rect& r, int w, int h)
+{
+    return {std::max(r.left, 0), std::min(r.left + r.width, w), std::max(r.top, 0), std::min(r.top + r.height, h)};
+}
+
+// The logical screen and everything the compositing of notes 1-4 needs. In palette mode a
+// bitmap at the depth of the frame's table holds the indices; in colour mode a 24-bit bitmap
+// holds the colours. A bit per pixel says "clear" (transparent: never drawn, or restored). The
+// screen is the frame's bitmap in the making, so that the chosen frame takes it over without a
+// copy (note 7).
 class Screen {
 public:
     Screen(int width, int height) : m_w(width), m_h(height) {}
@@ -131,193 +205,242 @@ public:
         const ColorTable& bgTable = hasGlobal ? global : table;
         m_backgroundIndex = background >= 0 && background < table.count ? background : 0;
         m_background = background >= 0 && background < bgTable.count ? bgTable.colors[background] : RgbQuad{};
-        try {
-            m_index.assign(size_t(m_w) * size_t(m_h), uint8_t(m_backgroundIndex));
-            m_clear.assign(m_index.size(), clear ? 1 : 0);
-        } catch (const std::bad_alloc&) {
-            return img.Fail("GIF: not enough memory for the picture");
-        }
+        m_bpp = table.count <= 2 ? 1 : table.count <= 16 ? 4 : 8;
+        if (!m_pixels.Create(m_w, m_h, m_bpp, kFormatGif)) return img.Fail(m_pixels.LastErrorText());
+        if (m_backgroundIndex != 0) FillIndex(uint8_t(m_backgroundIndex));
+        if (clear && !m_clear.Allocate(Pixels(), true)) return img.Fail("GIF: not enough memory for the picture");
         return true;
     }
 
     // Note 2: from the first block with another table on, the screen holds colours.
     bool UseTable(RasterImage& img, const ColorTable& table)
     {
-        if (!m_rgb.empty() || table == m_table) return true;
-        try {
-            m_rgb.resize(m_index.size());
-        } catch (const std::bad_alloc&) {
-            return img.Fail("GIF: not enough memory for the picture");
+        if (m_rgb || table == m_table) return true;
+        RasterImage colours;
+        if (!colours.Create(m_w, m_h, 24, kFormatGif)) return img.Fail(colours.LastErrorText());
+        for (int32_t row = 0; row < m_h; ++row) {
+            uint8_t* dst = colours.Row(row);
+            for (int x = 0; x < m_w; ++x) PutColour(dst, x, Pack(TableColour(m_pixels.PixelIndexAtFast(x, row)), 0));
         }
-        for (size_t i = 0; i < m_index.size(); ++i) m_rgb[i] = IndexToRgb(m_index[i], m_clear[i]);
-        m_index.clear();
-        m_index.shrink_to_fit();
-        m_clear.clear();
-        m_clear.shrink_to_fit();
+        m_pixels.MoveFrom(colours, false);
+        m_rgb = true;
         return true;
     }
 
-    bool IsRgb() const { return !m_rgb.empty(); }
+    bool IsRgb() const { return m_rgb; }
 
     // One row of a block, clipped to the screen.
     void DrawRow(const uint8_t* line, const Rect& r, int row, const ColorTable& table, int transparent)
     {
         const int y = r.top + row;
         if (y < 0 || y >= m_h) return;
-        const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
+        const Span c = Clip(r, m_w, m_h);
+        const int32_t storeRow = m_h - 1 - y;
         const size_t base = size_t(y) * size_t(m_w);
         if (!IsRgb()) {
-            for (int x = x0; x < x1; ++x) {
+            for (int x = c.x0; x < c.x1; ++x) {
                 int v = line[x - r.left];
                 if (v == transparent) continue;
                 if (v >= table.count) v = 0;
-                m_index[base + size_t(x)] = uint8_t(v);
-                m_clear[base + size_t(x)] = 0;
+                m_pixels.SetPixelIndexFast(x, storeRow, uint8_t(v));
+                m_clear.SetRun(base + size_t(x), 1, false);
             }
             return;
         }
         const uint32_t clearColour = transparent >= 0 && transparent < table.count ? Pack(table.colors[transparent], 0) : 0;
-        for (int x = x0; x < x1; ++x) {
+        uint8_t* dst = m_pixels.Row(storeRow);
+        for (int x = c.x0; x < c.x1; ++x) {
             int v = line[x - r.left];
-            uint32_t& px = m_rgb[base + size_t(x)];
             if (v == transparent) {
-                if ((px >> 24) == 0) px = clearColour;  // note 3
+                if (m_clear.Get(base + size_t(x))) PutColour(dst, x, clearColour);  // note 3
                 continue;
             }
             if (v >= table.count) v = 0;
-            px = Pack(table.colors[v], 255);
+            PutColour(dst, x, Pack(table.colors[v], 255));
+            m_clear.SetRun(base + size_t(x), 1, false);
         }
     }
 
     // Note 4, disposal 2.
-    void Restore(const Rect& r, int transparent, const ColorTable& table)
+    bool Restore(RasterImage& img, const Rect& r, int transparent, const ColorTable& table)
     {
-        const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
-        const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
+        const Span c = Clip(r, m_w, m_h);
         const bool clear = transparent >= 0;
-        for (int y = y0; y < y1; ++y) {
-            const size_t base = size_t(y) * size_t(m_w);
-            for (int x = x0; x < x1; ++x) {
-                if (!IsRgb()) {
-                    m_index[base + size_t(x)] = uint8_t(m_backgroundIndex);
-                    m_clear[base + size_t(x)] = clear ? 1 : 0;
-                } else if (clear) {
-                    m_rgb[base + size_t(x)] = transparent < table.count ? Pack(table.colors[transparent], 0) : 0;
-                } else {
-                    m_rgb[base + size_t(x)] = Pack(m_background, 255);
-                }
+        if (clear && !m_clear.Allocated() && !m_clear.Allocate(Pixels(), false))
+            return img.Fail("GIF: not enough memory for the picture");
+        const uint32_t colour = !IsRgb() ? 0
+                                : clear  ? (transparent < table.count ? Pack(table.colors[transparent], 0) : 0)
+                                         : Pack(m_background, 255);
+        for (int y = c.y0; y < c.y1; ++y) {
+            const int32_t storeRow = m_h - 1 - y;
+            for (int x = c.x0; x < c.x1; ++x) {
+                if (!IsRgb()) m_pixels.SetPixelIndexFast(x, storeRow, uint8_t(m_backgroundIndex));
+                else PutColour(m_pixels.Row(storeRow), x, colour);
             }
+            if (c.x1 > c.x0) m_clear.SetRun(size_t(y) * size_t(m_w) + size_t(c.x0), size_t(c.x1 - c.x0), clear);
         }
+        return true;
     }
 
     // Note 4, disposal 3: the area before the block, and back.
     void Save(const Rect& r, std::vector<uint32_t>& saved) const
     {
         saved.clear();
-        const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
-        const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const size_t i = size_t(y) * size_t(m_w) + size_t(x);
-                saved.push_back(IsRgb() ? m_rgb[i] : uint32_t(m_index[i]) | (uint32_t(m_clear[i]) << 8));
-            }
+        const Span c = Clip(r, m_w, m_h);
+        for (int y = c.y0; y < c.y1; ++y)
+            for (int x = c.x0; x < c.x1; ++x) saved.push_back(At(x, y));
     }
-    void Load(const Rect& r, const std::vector<uint32_t>& saved, bool savedRgb)
+    bool Load(RasterImage& img, const Rect& r, const std::vector<uint32_t>& saved, bool savedRgb)
     {
-        const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
-        const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
+        const Span c = Clip(r, m_w, m_h);
         size_t k = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1 && k < saved.size(); ++x, ++k) {
+        for (int y = c.y0; y < c.y1; ++y) {
+            const int32_t storeRow = m_h - 1 - y;
+            for (int x = c.x0; x < c.x1 && k < saved.size(); ++x, ++k) {
                 const size_t i = size_t(y) * size_t(m_w) + size_t(x);
+                uint32_t v = saved[k];
+                bool clear;
                 if (!IsRgb()) {
-                    m_index[i] = uint8_t(saved[k]);
-                    m_clear[i] = uint8_t(saved[k] >> 8);
-                } else if (savedRgb) {
-                    m_rgb[i] = saved[k];
-                } else {  // saved before the switch to colours
-                    m_rgb[i] = IndexToRgb(uint8_t(saved[k]), uint8_t(saved[k] >> 8));
+                    m_pixels.SetPixelIndexFast(x, storeRow, uint8_t(v));
+                    clear = ((v >> 8) & 1) != 0;
+                } else {
+                    if (!savedRgb) v = Pack(TableColour(uint8_t(v)), ((v >> 8) & 1) ? 0 : 255);  // saved before the switch
+                    PutColour(m_pixels.Row(storeRow), x, v);
+                    clear = (v >> 24) == 0;
                 }
+                if (clear && !m_clear.Allocated() && !m_clear.Allocate(Pixels(), false))
+                    return img.Fail("GIF: not enough memory for the picture");
+                m_clear.SetRun(i, 1, clear);
             }
+        }
+        return true;
     }
 
     // Notes 2 and 3: the picture of the screen as an image. preferred: the transparent index
-    // of the frame's last block, used for the clear pixels when no opaque pixel has it.
-    bool MakeFrame(RasterImage& frame, int preferred) const
+    // of the frame's last block, used for the clear pixels when no opaque pixel has it. With
+    // consume the frame takes the screen's bitmap over and the screen cannot be used again.
+    bool MakeFrame(RasterImage& frame, int preferred, bool consume)
     {
         if (!IsRgb()) {
             bool used[256] = {};
             bool anyClear = false;
-            for (size_t i = 0; i < m_index.size(); ++i) {
-                if (m_clear[i]) anyClear = true;
-                else used[m_index[i]] = true;
+            for (int y = 0; y < m_h; ++y) {
+                const int32_t storeRow = m_h - 1 - y;
+                const size_t base = size_t(y) * size_t(m_w);
+                for (int x = 0; x < m_w; ++x) {
+                    if (m_clear.Get(base + size_t(x))) anyClear = true;
+                    else used[m_pixels.PixelIndexAtFast(x, storeRow)] = true;
+                }
             }
-            const int bpp = m_table.count <= 2 ? 1 : m_table.count <= 16 ? 4 : 8;
-            const int slots = 1 << bpp;
+            const int slots = 1 << m_bpp;
             int key = -1;
             if (anyClear) {
                 if (preferred >= 0 && preferred < slots && !used[preferred]) key = preferred;
                 for (int i = 0; i < slots && key < 0; ++i)
                     if (!used[i]) key = i;
             }
-            if (!anyClear || key >= 0) return MakePaletteFrame(frame, bpp, key);
+            if (!anyClear || key >= 0) return MakePaletteFrame(frame, key, consume);
             // Every index is taken by an opaque pixel: the frame needs colours.
         }
-        return MakeColourFrame(frame);
+        return MakeColourFrame(frame, consume);
     }
 
 private:
-    uint32_t IndexToRgb(uint8_t v, uint8_t clear) const
+    size_t Pixels() const { return size_t(m_w) * size_t(m_h); }
+
+    RgbQuad TableColour(uint8_t v) const { return v < m_table.count ? m_table.colors[v] : RgbQuad{}; }
+
+    static void PutColour(uint8_t* row, int x, uint32_t v)
     {
-        return Pack(v < m_table.count ? m_table.colors[v] : RgbQuad{}, clear ? 0 : 255);
+        row[3 * x] = uint8_t(v);
+        row[3 * x + 1] = uint8_t(v >> 8);
+        row[3 * x + 2] = uint8_t(v >> 16);
     }
 
-    bool MakePaletteFrame(RasterImage& frame, int bpp, int key) const
+    // Palette mode: index | clear << 8. Colour mode: BGR, alpha byte 0 when clear.
+    uint32_t At(int x, int y) const
     {
-        if (!frame.Create(m_w, m_h, bpp, kFormatGif)) return false;
+        const int32_t storeRow = m_h - 1 - y;
+        const bool clear = m_clear.Get(size_t(y) * size_t(m_w) + size_t(x));
+        if (!IsRgb()) return uint32_t(m_pixels.PixelIndexAtFast(x, storeRow)) | (clear ? 0x100u : 0u);
+        const uint8_t* p = m_pixels.Row(storeRow) + 3 * x;
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (clear ? 0u : 0xFF000000u);
+    }
+
+    void FillIndex(uint8_t v)
+    {
+        const uint8_t byte = m_bpp == 8 ? v : m_bpp == 4 ? uint8_t(v * 0x11) : (v ? 0xFF : 0);
+        std::memset(m_pixels.Bits(), byte, m_pixels.ImageSize());
+    }
+
+    // The frame's bitmap: the screen's own (consume) or a copy of it, with the record the
+    // frame already has.
+    bool TakeBitmap(RasterImage& frame, bool consume)
+    {
+        const RasterInfo record = frame.Info();
+        if (consume) {
+            frame.MoveFrom(m_pixels, false);
+        } else if (!frame.Create(m_w, m_h, m_pixels.BitsPerPixel(), kFormatGif)) {
+            return false;
+        } else {
+            std::memcpy(frame.Bits(), m_pixels.Bits(), m_pixels.ImageSize());
+        }
+        frame.Info() = record;
+        frame.SetFormatId(kFormatGif);
+        return true;
+    }
+
+    bool MakePaletteFrame(RasterImage& frame, int key, bool consume)
+    {
+        if (!TakeBitmap(frame, consume)) return false;
         for (int i = 0; i < m_table.count && uint32_t(i) < frame.PaletteColorCount(); ++i)
             frame.SetPaletteEntryQuad(uint32_t(i), m_table.colors[i]);
-        for (int y = 0; y < m_h; ++y) {
-            const size_t base = size_t(y) * size_t(m_w);
-            const int32_t row = m_h - 1 - y;
-            uint8_t* dst = frame.Row(row);
-            for (int x = 0; x < m_w; ++x) {
-                const uint8_t v = key >= 0 && m_clear[base + size_t(x)] ? uint8_t(key) : m_index[base + size_t(x)];
-                if (bpp == 8) dst[x] = v;
-                else frame.SetPixelIndexFast(x, row, v);
+        if (key >= 0) {
+            for (int y = 0; y < m_h; ++y) {
+                const size_t base = size_t(y) * size_t(m_w);
+                for (int x = 0; x < m_w; ++x)
+                    if (m_clear.Get(base + size_t(x))) frame.SetPixelIndexFast(x, m_h - 1 - y, uint8_t(key));
             }
         }
         frame.SetTransparentIndex(key);
         return true;
     }
 
-    bool MakeColourFrame(RasterImage& frame) const
+    bool MakeColourFrame(RasterImage& frame, bool consume)
     {
-        if (!frame.Create(m_w, m_h, 24, kFormatGif)) return false;
-        auto at = [&](size_t i) { return IsRgb() ? m_rgb[i] : IndexToRgb(m_index[i], m_clear[i]); };
+        if (IsRgb()) {
+            if (!TakeBitmap(frame, consume)) return false;
+        } else {
+            if (!frame.Create(m_w, m_h, 24, kFormatGif)) return false;
+            for (int32_t row = 0; row < m_h; ++row) {
+                uint8_t* dst = frame.Row(row);
+                for (int x = 0; x < m_w; ++x) PutColour(dst, x, Pack(TableColour(m_pixels.PixelIndexAtFast(x, row)), 0));
+            }
+        }
+        // A clear pixel has the colour it was left with; the others are opaque.
         bool anyClear = false, oneColour = true;
         uint32_t clearColour = 0;
         for (int y = 0; y < m_h; ++y) {
-            uint8_t* dst = frame.Row(m_h - 1 - y);
+            const uint8_t* p = frame.Row(m_h - 1 - y);
+            const size_t base = size_t(y) * size_t(m_w);
             for (int x = 0; x < m_w; ++x) {
-                const uint32_t v = at(size_t(y) * size_t(m_w) + size_t(x));
-                dst[3 * x] = uint8_t(v);
-                dst[3 * x + 1] = uint8_t(v >> 8);
-                dst[3 * x + 2] = uint8_t(v >> 16);
-                if ((v >> 24) == 0) {
-                    if (!anyClear) clearColour = v & 0xFFFFFF;
-                    else if ((v & 0xFFFFFF) != clearColour) oneColour = false;
-                    anyClear = true;
-                }
+                if (!m_clear.Get(base + size_t(x))) continue;
+                const uint32_t v = uint32_t(p[3 * x]) | (uint32_t(p[3 * x + 1]) << 8) | (uint32_t(p[3 * x + 2]) << 16);
+                if (!anyClear) clearColour = v;
+                else if (v != clearColour) oneColour = false;
+                anyClear = true;
             }
         }
         if (!anyClear) return true;
-        const size_t n = size_t(m_w) * size_t(m_h);
         if (oneColour) {
             bool keyUsed = false;
-            for (size_t i = 0; i < n && !keyUsed; ++i) {
-                const uint32_t v = at(i);
-                keyUsed = (v >> 24) != 0 && (v & 0xFFFFFF) == clearColour;
+            for (int y = 0; y < m_h && !keyUsed; ++y) {
+                const uint8_t* p = frame.Row(m_h - 1 - y);
+                const size_t base = size_t(y) * size_t(m_w);
+                for (int x = 0; x < m_w && !keyUsed; ++x) {
+                    const uint32_t v = uint32_t(p[3 * x]) | (uint32_t(p[3 * x + 1]) << 8) | (uint32_t(p[3 * x + 2]) << 16);
+                    keyUsed = !m_clear.Get(base + size_t(x)) && v == clearColour;
+                }
             }
             if (!keyUsed) {
                 frame.SetTransparentColor(MakeRgbQuad(uint8_t(clearColour >> 16), uint8_t(clearColour >> 8),
@@ -329,7 +452,8 @@ private:
         if (!frame.AlphaAllocate()) return false;
         for (int y = 0; y < m_h; ++y) {
             uint8_t* a = frame.AlphaPlane() + size_t(m_h - 1 - y) * size_t(m_w);
-            for (int x = 0; x < m_w; ++x) a[x] = uint8_t(at(size_t(y) * size_t(m_w) + size_t(x)) >> 24);
+            const size_t base = size_t(y) * size_t(m_w);
+            for (int x = 0; x < m_w; ++x) a[x] = m_clear.Get(base + size_t(x)) ? 0 : 255;
         }
         return true;
     }
@@ -338,57 +462,47 @@ private:
     ColorTable m_table;
     int m_backgroundIndex = 0;
     RgbQuad m_background{};
-    std::vector<uint8_t> m_index;
-    std::vector<uint8_t> m_clear;
-    std::vector<uint32_t> m_rgb;
+    int m_bpp = 8;
+    bool m_rgb = false;
+    RasterImage m_pixels;  // row 0 is the bottom row, as in every bitmap of the kit
+    BitPlane m_clear;
 };
 
-// Note 1: which pixels the blocks of the current run cover.
+// Note 1: which pixels the blocks of the current run cover, one bit per pixel. Marking, testing
+// and clearing cost the block's area only.
 class Coverage {
 public:
     Coverage(int width, int height) : m_w(width), m_h(height) {}
     bool Overlaps(const Rect& r) const
     {
-        if (m_plane.empty()) return false;
-        const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
-        const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* p = m_plane.data() + size_t(y) * size_t(m_w);
-            for (int x = x0; x < x1; ++x)
-                if (p[x]) return true;
-        }
+        const Span c = Clip(r, m_w, m_h);
+        if (!m_plane.Allocated() || c.x1 <= c.x0) return false;
+        for (int y = c.y0; y < c.y1; ++y)
+            if (m_plane.AnyInRun(size_t(y) * size_t(m_w) + size_t(c.x0), size_t(c.x1 - c.x0))) return true;
         return false;
     }
     bool Mark(const Rect& r)
     {
-        if (m_plane.empty()) {
-            try {
-                m_plane.assign(size_t(m_w) * size_t(m_h), 0);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-        }
-        const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
-        const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
-        for (int y = y0; y < y1; ++y)
-            if (x1 > x0) std::memset(m_plane.data() + size_t(y) * size_t(m_w) + size_t(x0), 1, size_t(x1 - x0));
+        if (!m_plane.Allocated() && !m_plane.Allocate(size_t(m_w) * size_t(m_h), false)) return false;
+        const Span c = Clip(r, m_w, m_h);
+        if (c.x1 > c.x0)
+            for (int y = c.y0; y < c.y1; ++y) m_plane.SetRun(size_t(y) * size_t(m_w) + size_t(c.x0), size_t(c.x1 - c.x0), true);
         m_marked.push_back(r);
         return true;
     }
     void Clear()
     {
         for (const Rect& r : m_marked) {
-            const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, m_w);
-            const int y0 = std::max(r.top, 0), y1 = std::min(r.top + r.height, m_h);
-            for (int y = y0; y < y1; ++y)
-                if (x1 > x0) std::memset(m_plane.data() + size_t(y) * size_t(m_w) + size_t(x0), 0, size_t(x1 - x0));
+            const Span c = Clip(r, m_w, m_h);
+            if (c.x1 > c.x0)
+                for (int y = c.y0; y < c.y1; ++y) m_plane.SetRun(size_t(y) * size_t(m_w) + size_t(c.x0), size_t(c.x1 - c.x0), false);
         }
         m_marked.clear();
     }
 
 private:
     int m_w, m_h;
-    std::vector<uint8_t> m_plane;
+    BitPlane m_plane;
     std::vector<Rect> m_marked;
 };
 
@@ -450,26 +564,31 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
 
     auto needPixels = [&](int frame) { return keepAll || frame <= wanted; };
 
-    // Ends the current run: its picture is frame frameCount.
-    auto endFrame = [&]() -> bool {
+    // Ends the current run: its picture is frame frameCount. Note 7: only the frames kept
+    // are made; the last picture the screen gives takes the screen's bitmap over.
+    auto endFrame = [&](bool last) -> bool {
         if (!runOpen) return true;
-        if (screen && needPixels(frameCount)) {
+        if (screen && (keepAll || frameCount == wanted)) {
             auto frame = std::make_unique<RasterImage>();
             frame->CopyInfoRecord(img);
-            if (!screen->MakeFrame(*frame, lastGce.transparent)) return img.Fail(frame->LastErrorText());
+            const bool consume = last || !keepAll;
+            if (!screen->MakeFrame(*frame, lastGce.transparent, consume)) return img.Fail(frame->LastErrorText());
+            if (consume) screen.reset();
             frame->SetFrameIndex(frameCount);
             frame->SetFrameDuration(lastGce.delay);
             frame->SetGifDisposal(uint8_t(lastGce.disposal));
-            if (frameCount == wanted) chosen = std::make_unique<RasterImage>(*frame, true, false, true);
             if (keepAll) {
+                if (frameCount == wanted) chosen = std::make_unique<RasterImage>(*frame, true, false, true);
                 keptBytes += frame->DibSize() + (frame->HasAlpha() ? size_t(screenW) * size_t(screenH) : 0);
                 if (keptBytes > kMaxKeptFrameBytes) return img.Fail("GIF: too many frames to keep in memory");
                 frames.push_back(std::move(frame));
+            } else {
+                chosen = std::move(frame);
             }
         }
         if (screen) {
-            if (lastGce.disposal == 2) screen->Restore(lastRect, lastGce.transparent, lastTable);
-            else if (lastGce.disposal == 3 && !saved.empty()) screen->Load(lastRect, saved, savedRgb);
+            if (lastGce.disposal == 2 && !screen->Restore(img, lastRect, lastGce.transparent, lastTable)) return false;
+            if (lastGce.disposal == 3 && !saved.empty() && !screen->Load(img, lastRect, saved, savedRgb)) return false;
         }
         if (coverage) coverage->Clear();
         ++frameCount;
@@ -537,15 +656,27 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
                 screenH = r.top + r.height;
             }
             if (!CheckDecodeSize(img, "GIF", screenW, screenH)) return false;
+            if (SizeOnly(img)) {  // codec_common.h B6: the depth the first block's table gives
+                const int count = gif->Image.ColorMap ? gif->Image.ColorMap->ColorCount : hasGlobal ? globalTable.count : 256;
+                return CreateHeaderOnly(img, screenW, screenH, count <= 2 ? 1 : count <= 16 ? 4 : 8, kFormatGif);
+            }
             coverage = std::make_unique<Coverage>(screenW, screenH);
         }
+        // Note 5: a block whose rows the data left cannot hold will break off (an LZW code of
+        // at least 2 bits gives at most 4096 pixels); when the screen it would leave is too large
+        // for the file, the decode fails before anything of the screen's size is allocated.
+        const int64_t remaining = s.Remaining();
+        if (remaining >= 0 && streamSize > 0 &&
+            uint64_t(r.width) * uint64_t(r.height) > kLzwPixelsPerByte * uint64_t(remaining) + 4096 &&
+            !TruncatedSizeAllowed(uint64_t(screenW) * uint64_t(screenH), uint64_t(streamSize)))
+            return img.Fail("GIF: file is truncated");
         const ColorTable table = gif->Image.ColorMap ? TableOf(gif->Image.ColorMap) : (hasGlobal ? globalTable : TableOf(nullptr));
 
         // Note 1: does this block start a new frame?
         if (runOpen) {
             bool boundary = lastGce.delay > 0 || lastGce.disposal == 2 || lastGce.disposal == 3;
             if (!boundary) boundary = coverage->Overlaps(r);
-            if (boundary && !endFrame()) return false;
+            if (boundary && !endFrame(false)) return false;
         }
         if (!runOpen) saved.clear();
         runOpen = true;
@@ -591,7 +722,11 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
         const char* text = GifErrorString(gif->Error);
         return CodecFail(img, "GIF: %s", text ? text : "the file is damaged");
     }
-    if (!endFrame()) return false;
+    // Note 5 within codec_common.h B3: the screen of a file that breaks off is kept only while
+    // the file holds enough bytes for it.
+    if (broken && !TruncatedSizeAllowed(uint64_t(screenW) * uint64_t(screenH), uint64_t(std::max(streamSize, s.Tell()))))
+        return img.Fail("GIF: file is truncated");
+    if (!endFrame(true)) return false;
     if (frameCount == 0) return img.Fail("GIF: the file holds no image");
     if (wanted >= frameCount)
         return CodecFail(img, "GIF: frame %d does not exist (the file has %d)", int(wanted) + 1, frameCount);
@@ -600,7 +735,7 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
     // The image takes the chosen frame; its own record (frame index, flags) stays.
     const int32_t delay = chosen->FrameDuration();
     const uint8_t disposal = chosen->GifDisposal();
-    if (!img.CopyFrom(*chosen, true, false, true)) return false;
+    img.MoveFrom(*chosen, false);
     img.SetFrameDuration(delay);
     img.SetGifDisposal(disposal);
     if (keepAll) {

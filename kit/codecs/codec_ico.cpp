@@ -118,7 +118,7 @@ bool DecodeEntry(RasterImage& img, const uint8_t* data, size_t size)
     if (andAt > size) return img.Fail("ICO: entry is truncated");
     const bool hasMask = andAt + andStride * size_t(h) <= size;
 
-    if (!img.Create(int32_t(w), int32_t(h), bpp <= 8 ? int(bpp) : 24, kFormatIco)) return false;
+    if (!CreateForDecode(img, int32_t(w), int32_t(h), bpp <= 8 ? int(bpp) : 24, kFormatIco)) return false;
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* p = data + paletteAt + 4 * size_t(i);
         img.SetPaletteEntry(i, p[2], p[1], p[0], 0);

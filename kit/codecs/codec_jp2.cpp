@@ -26,6 +26,15 @@
 //     the last-error text. openjpeg reports failures by results, never by jumps.
 //  6. Resolutions of up to 6 levels, fewer for small pictures (each level halves the
 //     smallest side, which must stay at least 1).
+//  7. Bounds (codec_common.h B1-B6). openjpeg allocates for the sizes, tiles and components of
+//     the SIZ marker while it reads the header, so the kit reads that marker first: the picture
+//     within the caps, at most 65535 tiles (the tile-part header numbers them in 16 bits), and
+//     tiles x components at most 65536 plus the file's length (every tile carries at least one
+//     byte per component). The tile-part headers are walked too (a seek per tile-part): when a
+//     tile has none or the last one is cut, the file is truncated and keeps its size only under
+//     B3. The decode itself holds openjpeg's components (4 bytes per sample, at most 4
+//     components), which may take at most 1 GiB (a grey picture of 2^28 pixels, a colour one of
+//     about 89 million), and the bitmap.
 #include "kit/codecs/codec_common.h"
 
 #include <openjpeg.h>
@@ -163,6 +172,105 @@ private:
     int64_t m_max = 255, m_offset = 0;
 };
 
+// Note 7.
+constexpr uint64_t kMaxTiles = 65535;              // a tile-part header numbers tiles in 16 bits
+constexpr uint64_t kTileComponentAllowance = 65536;
+constexpr uint64_t kMaxOpenjpegBytes = uint64_t(1) << 30;  // the decoded components
+
+// Note 7: what the main header's SIZ marker and the tile-part headers say, read before
+// openjpeg sees the data.
+struct CodestreamFacts {
+    int64_t width = 0, height = 0;
+    uint64_t tiles = 0;
+    uint32_t components = 0;
+    bool complete = false;  // every tile has a tile-part and the last one ends within the data
+};
+
+// The code stream's offset and length within the data from base: the data itself for a raw
+// code stream, the contents of the first top-level jp2c box for a JP2 file.
+bool FindCodestream(RasterStream& s, int64_t base, bool jp2, int64_t& start, int64_t& length)
+{
+    const int64_t size = s.Size();
+    if (size < 0) return false;
+    if (!jp2) {
+        start = base;
+        length = size - base;
+        return true;
+    }
+    int64_t at = base;
+    uint8_t box[16];
+    while (at + 8 <= size) {
+        if (!s.Seek(at, SEEK_SET) || !s.ReadExact(box, 8)) return false;
+        uint64_t boxLength = GetBE32(box);
+        int64_t header = 8;
+        if (boxLength == 1) {
+            if (!s.ReadExact(box + 8, 8)) return false;
+            boxLength = (uint64_t(GetBE32(box + 8)) << 32) | GetBE32(box + 12);
+            header = 16;
+        } else if (boxLength == 0) {
+            boxLength = uint64_t(size - at);
+        }
+        if (boxLength < uint64_t(header)) return false;
+        const uint64_t left = uint64_t(size - at);
+        if (std::memcmp(box + 4, "jp2c", 4) == 0) {
+            start = at + header;
+            length = int64_t(std::min(boxLength, left)) - header;
+            return true;
+        }
+        if (boxLength >= left) return false;
+        at += int64_t(boxLength);
+    }
+    return false;
+}
+
+bool ReadCodestreamFacts(RasterStream& s, int64_t start, int64_t length, CodestreamFacts& f)
+{
+    uint8_t m[4];
+    if (length < 4 || !s.Seek(start, SEEK_SET) || !s.ReadExact(m, 4) || GetBE16(m) != 0xFF4F || GetBE16(m + 2) != 0xFF51)
+        return false;
+    uint8_t siz[38];
+    if (!s.ReadExact(siz, sizeof siz)) return false;
+    const uint32_t xsiz = GetBE32(siz + 4), ysiz = GetBE32(siz + 8), x0 = GetBE32(siz + 12), y0 = GetBE32(siz + 16);
+    const uint32_t xt = GetBE32(siz + 20), yt = GetBE32(siz + 24), xt0 = GetBE32(siz + 28), yt0 = GetBE32(siz + 32);
+    f.components = GetBE16(siz + 36);
+    f.width = int64_t(xsiz) - int64_t(x0);
+    f.height = int64_t(ysiz) - int64_t(y0);
+    if (xt == 0 || yt == 0 || xt0 > x0 || yt0 > y0 || f.width < 1 || f.height < 1) return false;
+    f.tiles = ((uint64_t(xsiz) - xt0 + xt - 1) / xt) * ((uint64_t(ysiz) - yt0 + yt - 1) / yt);
+    if (f.tiles > kMaxTiles) return true;  // refused by the caller; no need to go on
+
+    // The rest of the main header, then the tile-parts: SOT (FF90), Lsot, Isot, Psot, ...
+    int64_t at = start + 4 + 2 + int64_t(GetBE16(siz));
+    const int64_t end = start + length;
+    std::vector<bool> seen(size_t(f.tiles), false);
+    uint64_t tilesSeen = 0;
+    bool inTiles = false;
+    while (at + 4 <= end) {
+        if (!s.Seek(at, SEEK_SET) || !s.ReadExact(m, 4)) return true;
+        const uint16_t marker = GetBE16(m);
+        if (marker == 0xFFD9) break;  // EOC
+        if (marker != 0xFF90) {
+            if (inTiles || (marker >> 8) != 0xFF || GetBE16(m + 2) < 2) return true;  // damaged
+            at += 2 + int64_t(GetBE16(m + 2));  // another marker segment of the main header
+            continue;
+        }
+        inTiles = true;
+        uint8_t sot[8];
+        if (!s.ReadExact(sot, sizeof sot)) return true;
+        const uint16_t tile = GetBE16(sot);
+        const uint32_t psot = GetBE32(sot + 2);
+        if (tile < f.tiles && !seen[tile]) {
+            seen[tile] = true;
+            ++tilesSeen;
+        }
+        if (psot == 0) break;  // the last tile-part runs to the end of the code stream
+        if (psot < 14 || int64_t(psot) > end - at) return true;  // cut inside this tile-part
+        at += psot;
+    }
+    f.complete = tilesSeen == f.tiles;
+    return true;
+}
+
 bool IsJp2(const uint8_t* head, size_t size)
 {
     return head && size >= sizeof kJp2Signature && std::memcmp(head, kJp2Signature, sizeof kJp2Signature) == 0;
@@ -184,6 +292,19 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
     if (IsJp2(head, got)) kind = OPJ_CODEC_JP2;
     else if (IsJ2k(head, got)) kind = OPJ_CODEC_J2K;
     else return CodecFail(img, "%s: not a JPEG-2000 file", name);
+
+    // Note 7: the sizes and the tile count before openjpeg allocates for them.
+    int64_t csStart = 0, csLength = 0;
+    CodestreamFacts facts;
+    if (!FindCodestream(s, context.base, kind == OPJ_CODEC_JP2, csStart, csLength) ||
+        !ReadCodestreamFacts(s, csStart, csLength, facts))
+        return CodecFail(img, "%s: invalid header: no usable code stream", name);
+    if (!s.Seek(context.base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
+    if (!CheckDecodeSize(img, name, facts.width, facts.height)) return false;
+    const uint64_t fileBytes = uint64_t(std::max<int64_t>(s.Remaining(), 0));
+    if (facts.tiles > kMaxTiles || facts.tiles * facts.components > kTileComponentAllowance + fileBytes)
+        return CodecFail(img, "%s: too many tiles (%llu) or components (%u)", name, (unsigned long long)facts.tiles,
+                         facts.components);
 
     CodecPtr codec(opj_create_decompress(kind));
     StreamPtr stream = MakeStream(context, true);
@@ -212,10 +333,15 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
         comps = 4;
     }
     const bool colour = comps >= 3;
-    if (!img.Create(int32_t(width), int32_t(height), colour ? 24 : 8, formatId)) return false;
+    if (uint64_t(width) * uint64_t(height) * 4 * comps > kMaxOpenjpegBytes)  // note 7
+        return CodecFail(img, "%s: image too large (%lld x %lld, %u components)", name, (long long)width,
+                         (long long)height, comps);
+    if (!CreateForDecode(img, int32_t(width), int32_t(height), colour ? 24 : 8, formatId)) return false;
     img.SetFrameCount(1);
     if (!colour) SetGreyRamp(img, 256);
     if (SizeOnly(img)) return true;
+    if (!facts.complete && !TruncatedSizeAllowed(uint64_t(width) * uint64_t(height) * (colour ? 3 : 1), fileBytes))
+        return CodecFail(img, "%s: file is truncated", name);  // note 7
 
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return CodecFail(img, "%s: cannot decode the data%s%s", name, messages.error.empty() ? "" : ": ",

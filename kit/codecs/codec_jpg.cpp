@@ -22,6 +22,14 @@
 //  5. Hostile files: at most 2^28 pixels, 1 GiB of libjpeg working memory and 500 scans.
 //  6. libjpeg's error exit jumps back to the setjmp of the calling function; those functions
 //     hold no object with a destructor that is created after their setjmp.
+//  7. Bounds (codec_common.h B1-B6). A truncated file keeps its size only under B3: once the
+//     data has ended, the decode fails with "JPEG: file is truncated" when the bitmap needs more
+//     than kTruncatedExpansion bytes per byte of the file. When the file is that small against
+//     its declared size from the start, the rows are first held one by one and the bitmap is
+//     made at the end, so that a cut file costs only the rows its data gave. libjpeg's working
+//     memory (the coefficients of progressive and multi-scan files) is capped at 2 KiB per
+//     byte of the file besides note 5: a Huffman-coded scan spends at least a bit per 8 x 8
+//     block, whose coefficients take 128 bytes.
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/raster_image_jpg.h"
 
@@ -33,6 +41,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace kitcodec {
@@ -42,6 +51,19 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr int kMaxScans = 500;
 constexpr long kMaxWorkingMemory = 1L << 30;
+constexpr long kWorkingMemoryPerByte = 2048;  // note 7
+constexpr long kWorkingMemoryBase = 16L << 20;
+
+// Note 7: a row held until the bitmap is made (null when memory is short).
+uint8_t* HoldRow(std::vector<std::vector<uint8_t>>& held, size_t bytes) noexcept
+{
+    try {
+        held.emplace_back(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return held.back().data();
+}
 
 struct JpgError {
     jpeg_error_mgr pub;
@@ -63,6 +85,8 @@ void JpgOutputMessage(j_common_ptr) {}
 struct JpgSource {
     jpeg_source_mgr pub;
     RasterStream* stream;
+    uint64_t consumed = 0;  // bytes read from the stream
+    bool ended = false;     // the data ended before libjpeg had what it needed (note 7)
     JOCTET buffer[kBufferSize];
 };
 
@@ -72,7 +96,9 @@ boolean SourceFill(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpgSource*>(cinfo->src);
     size_t n = src->stream->Read(src->buffer, kBufferSize);
+    src->consumed += n;
     if (n == 0) {  // note 4
+        src->ended = true;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
@@ -192,6 +218,7 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
 
     Decompressor d;
     std::vector<uint8_t> row;
+    std::vector<std::vector<uint8_t>> held;  // note 7
     jpeg_decompress_struct& cinfo = d.cinfo;
     cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = JpgErrorExit;
@@ -236,9 +263,6 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     }
     jpeg_calc_output_dimensions(&cinfo);
     const int32_t w = int32_t(cinfo.output_width), h = int32_t(cinfo.output_height);
-    if (!img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
-    if (grey) SetGreyRamp(img, 256);
-    img.SetFrameCount(1);
     if (cinfo.saw_JFIF_marker && cinfo.X_density && cinfo.Y_density) {
         if (cinfo.density_unit == 1) {
             img.SetResolutionX(cinfo.X_density);
@@ -248,18 +272,43 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
             img.SetResolutionY(DpiFromPerCentimetre(cinfo.Y_density));
         }
     }
-    if (SizeOnly(img)) return true;
+    if (SizeOnly(img)) return CreateHeaderOnly(img, w, h, grey ? 8 : 24, kFormatJpg);
+
+    // Note 7.
+    const int64_t size = s.Size();
+    const uint64_t fileBytes = size >= 0 ? uint64_t(std::max<int64_t>(size - start, 0)) : 0;
+    if (size >= 0)
+        cinfo.mem->max_memory_to_use =
+            long(std::min<uint64_t>(uint64_t(kMaxWorkingMemory), fileBytes * kWorkingMemoryPerByte + kWorkingMemoryBase));
+    const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(w, grey ? 8 : 24)) * uint64_t(h);
+    const bool deferred = size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);
+    auto cut = [&] { return d.src.ended && !TruncatedSizeAllowed(bitmapBytes, d.src.consumed); };
+    const size_t rowBytes = size_t(w) * (grey ? 1 : 3);
+    if (!deferred && !img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
 
     jpeg_start_decompress(&cinfo);
     if (cmyk) row.resize(size_t(w) * 4);
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (cut()) return img.Fail("JPEG: file is truncated");
         const int32_t y = h - 1 - int32_t(cinfo.output_scanline);
-        JSAMPROW target = cmyk ? row.data() : img.Row(y);
+        uint8_t* out = deferred ? HoldRow(held, rowBytes) : img.Row(y);
+        if (!out) return img.Fail("JPEG: not enough memory");
+        JSAMPROW target = cmyk ? row.data() : out;
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) break;
-        if (cmyk) CmykRow(row.data(), img.Row(y), w, cinfo.saw_Adobe_marker);
+        if (cmyk) CmykRow(row.data(), out, w, cinfo.saw_Adobe_marker);
         if (!RowsDone(img, "JPEG", cinfo.output_scanline, h)) return false;
     }
+    if (cut()) return img.Fail("JPEG: file is truncated");
     jpeg_finish_decompress(&cinfo);
+    if (deferred) {
+        if (!img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
+        for (size_t i = 0; i < held.size(); ++i) {
+            std::memcpy(img.Row(h - 1 - int32_t(i)), held[i].data(), rowBytes);
+            std::vector<uint8_t>().swap(held[i]);
+        }
+    }
+    if (grey) SetGreyRamp(img, 256);
+    img.SetFrameCount(1);
     return true;
 }
 

@@ -112,6 +112,11 @@ mng_bool MNG_DECL ProcessHeader(mng_handle h, mng_uint32 width, mng_uint32 heigh
         c->tooLarge = true;
         return MNG_FALSE;
     }
+    if (SizeOnly(*c->img)) {  // codec_common.h B6: the size, and no canvas; libmng stops here
+        c->width = width;
+        c->height = height;
+        return MNG_FALSE;
+    }
     try {
         c->canvas.assign(size_t(width) * height * 4, 0);
     } catch (const std::bad_alloc&) {
@@ -228,11 +233,10 @@ bool MngDecode(RasterImage& img, RasterStream& s)
         if (c.tooLarge) return img.Fail("MNG: invalid or too large canvas size");
         return CodecFail(img, "MNG: %s%s%s", what, c.error.empty() ? "" : ": ", c.error.c_str());
     };
-    if (mng_read(h.get()) != MNG_NOERROR || c.canvas.empty()) return failed("cannot read the file");
-    if (SizeOnly(img)) {
-        if (!img.Create(int32_t(c.width), int32_t(c.height), 24, kFormatMng)) return false;
-        return true;
-    }
+    const mng_retcode read = mng_read(h.get());
+    if (SizeOnly(img) && c.width > 0 && !c.tooLarge)
+        return CreateHeaderOnly(img, int32_t(c.width), int32_t(c.height), 24, kFormatMng);
+    if (read != MNG_NOERROR || c.canvas.empty()) return failed("cannot read the file");
     mng_iterate_chunks(h.get(), 0, CollectDelays);
     const uint32_t declared = mng_get_framecount(h.get());
     const int frameLimit = declared > 0 && declared < uint32_t(kMaxFrames) ? int(declared) : kMaxFrames;

@@ -141,7 +141,7 @@ bool PcxDecode(RasterImage& img, RasterStream& s)
     const uint64_t least = h.encoding ? (uint64_t(lineBytes) * h.height + 62) / 63 * 2 : uint64_t(lineBytes) * h.height;
     if (size >= 0 && uint64_t(size - s.Tell()) < least) return img.Fail("PCX: file is truncated");
 
-    if (!img.Create(int32_t(h.width), int32_t(h.height), depth, kFormatPcx)) return false;
+    if (!CreateForDecode(img, int32_t(h.width), int32_t(h.height), depth, kFormatPcx)) return false;
     img.SetFrameCount(1);
     if (h.hDpi > 0 && h.hDpi < 10000) img.SetResolutionX(h.hDpi);
     if (h.vDpi > 0 && h.vDpi < 10000) img.SetResolutionY(h.vDpi);

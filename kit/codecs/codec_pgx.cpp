@@ -96,7 +96,7 @@ bool PgxDecode(RasterImage& img, RasterStream& s)
     const int64_t remaining = s.Remaining();
     if (remaining >= 0 && uint64_t(remaining) < uint64_t(rowBytes) * h.height) return img.Fail("PGX: file is truncated");
 
-    if (!img.Create(int32_t(h.width), int32_t(h.height), 8, kFormatPgx)) return false;
+    if (!CreateForDecode(img, int32_t(h.width), int32_t(h.height), 8, kFormatPgx)) return false;
     SetGreyRamp(img, 256);
     img.SetFrameCount(1);
     if (SizeOnly(img)) return true;

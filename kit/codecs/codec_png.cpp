@@ -19,6 +19,13 @@
 //  4. libpng reports errors through PngError, which jumps back to the setjmp of the calling
 //     function; those functions hold no object with a destructor that is created after their
 //     setjmp. A truncated file fails (no partial image).
+//  5. Bounds (codec_common.h B1-B6): libpng allocates a chunk's declared length before reading
+//     it (a length above its chunk cap is only a warning), so before libpng starts the chunk
+//     headers are walked (a seek per chunk): a chunk that runs past the end of the file fails
+//     as truncated at once, as it would when libpng reached it. The image data the file holds is
+//     added up on the way: deflate gives at most 1032 bytes per byte, so rows needing more
+//     cannot be in the file and it fails as truncated before the bitmap is allocated.
+//     Decompressed text and profiles are capped at kMaxMetadataBytes.
 #include "kit/codecs/codec_common.h"
 
 #include <png.h>
@@ -148,6 +155,27 @@ bool ApplyPaletteTrns(RasterImage& img, const png_byte* trans, int count)
     return true;
 }
 
+// Note 5: the bytes of IDAT data the stream holds from its start (each chunk counted up to the
+// end of the data), and whether a chunk runs past the end; the stream's position is restored.
+bool ImageDataPresent(RasterStream& s, uint64_t& present, bool& cut)
+{
+    present = 0;
+    cut = false;
+    const int64_t start = s.Tell();
+    if (start < 0 || s.Size() < 0 || !s.Seek(8, SEEK_CUR)) return false;
+    const int64_t end = s.Size();
+    uint8_t head[8];
+    while (s.ReadExact(head, sizeof head)) {
+        const uint64_t length = GetBE32(head);
+        const int64_t here = s.Tell();
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) present += std::min<uint64_t>(length, uint64_t(end - here));
+        if (uint64_t(end - here) < length + 4) cut = true;
+        if (cut || std::memcmp(head + 4, "IEND", 4) == 0) break;
+        if (!s.Seek(int64_t(length) + 4, SEEK_CUR)) break;
+    }
+    return s.Seek(start, SEEK_SET);
+}
+
 }  // namespace
 
 bool PngProbe(const uint8_t* head, size_t size)
@@ -169,12 +197,19 @@ bool PngDecode(RasterImage& img, RasterStream& s)
 
     png_set_read_fn(r.png, &io, PngReadData);
     png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(r.png, kMaxMetadataBytes);  // note 5
+    uint64_t dataPresent = 0;
+    bool cut = false;
+    const bool dataKnown = ImageDataPresent(s, dataPresent, cut);
+    if (dataKnown && cut) return img.Fail("PNG: file is truncated");  // note 5
     png_read_info(r.png, r.info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(r.png, r.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (!CheckDecodeSize(img, "PNG", width, height)) return false;
 
+    const uint64_t rawBytes =
+        (uint64_t(width) * height * uint64_t(png_get_channels(r.png, r.info)) * uint64_t(bitDepth)) / 8 + height;
     int depth = 24;
     RowKind kind = RowKind::Direct;
     const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
@@ -203,6 +238,14 @@ bool PngDecode(RasterImage& img, RasterStream& s)
     png_read_update_info(r.png, r.info);
     const size_t rowBytes = png_get_rowbytes(r.png, r.info);
 
+    png_uint_32 xRes = 0, yRes = 0;
+    int unit = 0;
+    if (png_get_pHYs(r.png, r.info, &xRes, &yRes, &unit) && unit == PNG_RESOLUTION_METER) {
+        if (const int32_t dpi = DpiFromPerMetre(xRes)) img.SetResolutionX(dpi);
+        if (const int32_t dpi = DpiFromPerMetre(yRes)) img.SetResolutionY(dpi);
+    }
+    if (SizeOnly(img)) return CreateHeaderOnly(img, int32_t(width), int32_t(height), depth, kFormatPng);
+    if (dataKnown && rawBytes > 1032 * dataPresent + 1024) return img.Fail("PNG: file is truncated");  // note 5
     if (!img.Create(int32_t(width), int32_t(height), depth, kFormatPng)) return false;
     img.SetFrameCount(1);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -214,13 +257,6 @@ bool PngDecode(RasterImage& img, RasterStream& s)
     } else if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         SetGreyRamp(img, bitDepth >= 8 ? 256u : (1u << bitDepth));
     }
-    png_uint_32 xRes = 0, yRes = 0;
-    int unit = 0;
-    if (png_get_pHYs(r.png, r.info, &xRes, &yRes, &unit) && unit == PNG_RESOLUTION_METER) {
-        if (const int32_t dpi = DpiFromPerMetre(xRes)) img.SetResolutionX(dpi);
-        if (const int32_t dpi = DpiFromPerMetre(yRes)) img.SetResolutionY(dpi);
-    }
-    if (SizeOnly(img)) return true;
     if ((kind == RowKind::GreyAlpha || kind == RowKind::BgrAlpha) && !img.AlphaAllocate()) return false;
 
     // Rows arrive top first; row 0 of the bitmap is the bottom.

@@ -136,7 +136,7 @@ bool PnmDecode(RasterImage& img, RasterStream& s)
                                  : uint64_t(rowBytes) * h;
     if (remaining >= 0 && uint64_t(remaining) < least) return img.Fail("PNM: file is truncated");
 
-    if (!img.Create(int32_t(w), int32_t(h), bits ? 1 : colour ? 24 : 8, kFormatPnm)) return false;
+    if (!CreateForDecode(img, int32_t(w), int32_t(h), bits ? 1 : colour ? 24 : 8, kFormatPnm)) return false;
     img.SetFrameCount(1);
     if (bits) {
         img.SetPaletteEntry(0, 0, 0, 0, 0);

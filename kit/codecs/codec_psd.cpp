@@ -177,7 +177,7 @@ bool PsdDecode(RasterImage& img, RasterStream& s)
         return img.Fail("PSD: file is truncated");
     }
 
-    if (!img.Create(int32_t(width), int32_t(height), bpp, kFormatPsd)) return false;
+    if (!CreateForDecode(img, int32_t(width), int32_t(height), bpp, kFormatPsd)) return false;
     img.SetFrameCount(1);
     if (xDpi > 0) img.SetResolutionX(xDpi);
     if (yDpi > 0) img.SetResolutionY(yDpi);

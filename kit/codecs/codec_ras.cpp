@@ -101,7 +101,7 @@ bool RasDecode(RasterImage& img, RasterStream& s)
     if (remaining >= 0 && uint64_t(remaining) < least) return img.Fail("RAS: file is truncated");
 
     const int bpp = depth <= 8 ? int(depth) : 24;
-    if (!img.Create(int32_t(w), int32_t(h), bpp, kFormatRas)) return false;
+    if (!CreateForDecode(img, int32_t(w), int32_t(h), bpp, kFormatRas)) return false;
     img.SetFrameCount(1);
     const size_t entries = map.size() / 3;
     if (bpp <= 8 && entries > 0) {

@@ -128,9 +128,7 @@ bool RawDecode(RasterImage& img, RasterStream& s)
     if (!CheckDecodeSize(img, "Camera RAW", w, h)) return false;
     const bool grey = raw->idata.colors == 1;
     if (SizeOnly(img)) {
-        if (!img.Create(int32_t(w), int32_t(h), grey ? 8 : 24, kFormatRaw)) return false;
-        if (grey) SetGreyRamp(img, 256);
-        return true;
+        return CreateHeaderOnly(img, int32_t(w), int32_t(h), grey ? 8 : 24, kFormatRaw);
     }
 
     rc = libraw_unpack(raw.get());

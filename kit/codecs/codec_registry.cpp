@@ -162,6 +162,11 @@ bool RasterImage::LoadFromFile(const char* path, uint32_t formatId)
         Destroy();
         return CodecFail(*this, "Cannot open %s: it is a folder", path);
     }
+    // A device, FIFO or socket named like a picture would read forever or block the caller.
+    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        Destroy();
+        return CodecFail(*this, "Cannot open %s: not a regular file", path);
+    }
     RasterFileStream file = RasterFileStream::Open(path, "rb");
     if (!file.IsOpen()) {
         const int error = errno;
@@ -176,6 +181,8 @@ bool RasterImage::LoadFromFile(const char* path, uint32_t formatId)
 //     file named .jpg) is decoded by the codec whose probe accepts it, if any; otherwise the
 //     given codec runs and reports what is wrong.
 //  2. On failure the bitmap, planes and frames are dropped; the last error says why.
+//  3. A size-only decode (abort flag -1) succeeds with the size in the header and no pixels
+//     (codec_common.h B6).
 bool RasterImage::Decode(RasterStream& stream, uint32_t formatId)
 {
     PrepareDecode(*this);
@@ -208,7 +215,8 @@ bool RasterImage::Decode(RasterStream& stream, uint32_t formatId)
             return Fail("Unknown file format: no codec recognises the data");
         }
     }
-    if (!codec->decode(*this, stream) || !HasImage()) {
+    if (SizeOnly(*this)) Destroy();  // note 3: no earlier picture may pass for the result
+    if (!codec->decode(*this, stream) || !(HasImage() || (SizeOnly(*this) && Width() > 0 && Height() > 0))) {
         Destroy();
         if (LastErrorText()[0] == 0) CodecFail(*this, "%s: cannot decode the file", codec->name);
         return false;

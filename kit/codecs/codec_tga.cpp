@@ -200,7 +200,7 @@ bool TgaDecode(RasterImage& img, RasterStream& s)
     if (remaining >= 0 && uint64_t(remaining) < least) return img.Fail("TGA: file is truncated");
 
     const int depth = base == 2 ? 24 : 8;
-    if (!img.Create(h.width, h.height, depth, kFormatTga)) return false;
+    if (!CreateForDecode(img, h.width, h.height, depth, kFormatTga)) return false;
     img.SetFrameCount(1);
     if (base == 1) {
         for (size_t i = 0; i < map.size(); ++i) {

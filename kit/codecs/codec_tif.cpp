@@ -205,7 +205,7 @@ bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& i
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) return CodecFail(img, "TIFF: %s", message);
     if (uint64_t(p.width) * p.height * 4 > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: image too large");
-    if (!img.Create(int32_t(p.width), int32_t(p.height), 24, kFormatTif)) return false;
+    if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), 24, kFormatTif)) return false;
     if (SizeOnly(img)) return true;
     std::vector<uint32_t> raster;
     raster.resize(size_t(p.width) * p.height);
@@ -257,7 +257,7 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
         return true;
     }
     const int depth = layout == Layout::Rgb || layout == Layout::Rgba ? 24 : (p.bps == 2 ? 4 : std::min<int>(p.bps, 8));
-    if (!img.Create(int32_t(p.width), int32_t(p.height), depth, kFormatTif)) return false;
+    if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), depth, kFormatTif)) return false;
     SetTiffResolution(img, tif);
     if (layout == Layout::Grey) {
         const uint32_t levels = p.bps >= 8 ? 256u : (1u << p.bps);

@@ -78,7 +78,7 @@ bool WbmpDecode(RasterImage& img, RasterStream& s)
     const int64_t remaining = s.Remaining();
     if (remaining >= 0 && uint64_t(remaining) < uint64_t(rowBytes) * h) return img.Fail("WBMP: file is truncated");
 
-    if (!img.Create(int32_t(w), int32_t(h), 1, kFormatWbmp)) return false;
+    if (!CreateForDecode(img, int32_t(w), int32_t(h), 1, kFormatWbmp)) return false;
     img.SetPaletteEntry(0, 0, 0, 0, 0);
     img.SetPaletteEntry(1, 255, 255, 255, 0);
     img.SetFrameCount(1);

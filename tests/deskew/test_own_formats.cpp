@@ -5,6 +5,7 @@
 #include "deskew/quantise.h"
 
 #include "page_drawing.h"
+#include "tests/kit/codecs/heap_meter.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +95,22 @@ TEST(Pnm, BadDataRaises)
     for (const char* bad : {"P4 5", "P6 2 2 255\nab", "P5 0 3 255\n", "P2 99999999999 1 255", "P7 1 1", "P3 1 1 0 1 1 1"}) {
         const std::vector<uint8_t> b = Bytes(bad);
         EXPECT_THROW(dorvane::DecodePnm(b.data(), b.size()), dorvane::PictureError) << bad;
+    }
+}
+
+// A header promising 16384 x 16384 with 16 bytes of data once cost 825 MB before the reader
+// noticed; the data is now checked before the picture is allocated.
+TEST(Pnm, HeaderWithoutItsDataIsRefusedBeforeAllocating)
+{
+    for (const char* head : {"P5\n16384 16384\n255\n", "P6\n16384 16384\n255\n", "P4\n16384 16384\n",
+                             "P2\n16384 16384\n255\n", "P1\n16384 16384\n"}) {
+        std::vector<uint8_t> b = Bytes(head);
+        b.insert(b.end(), 16, '1');
+        codectest::HeapMeter meter;
+        EXPECT_THROW(dorvane::DecodePnm(b.data(), b.size()), dorvane::PictureError) << head;
+        if (meter.Available()) {
+            EXPECT_LT(meter.PeakBytes(), 1u << 20) << head;
+        }
     }
 }
 
@@ -265,6 +284,35 @@ TEST(Quantiser, FewColoursAreKeptExactly)
     const auto& e = m.palette[m.indices[size_t(63) * 64 + 63]];
     EXPECT_NEAR(e[2], 252, 26);
     EXPECT_NEAR(e[1], 252, 22);
+}
+
+// A local source is read only when it is a regular file within the cap of web sources: a FIFO
+// named like a picture neither blocks nor loads, a device that never ends is not read, and a
+// file above 512 MiB is refused before it is read.
+TEST(Sources, OnlyRegularFilesWithinTheCapAreRead)
+{
+    char dir[] = "/tmp/dorvane-sources-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/waiting.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(dorvane::LoadPicture(fifo.c_str()), dorvane::PictureError);
+    const std::string endless = std::string(dir) + "/endless.png";
+    ASSERT_EQ(symlink("/dev/zero", endless.c_str()), 0);
+    EXPECT_THROW(dorvane::LoadPicture(endless.c_str()), dorvane::PictureError);
+    const std::string large = std::string(dir) + "/large.pgm";
+    {
+        FILE* f = std::fopen(large.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("P5 1 1 255\n", f);
+        std::fclose(f);
+        ASSERT_EQ(truncate(large.c_str(), off_t(dorvane::kMaxSourceBytes) + 1), 0);  // sparse
+    }
+    codectest::HeapMeter meter;
+    EXPECT_THROW(dorvane::LoadPicture(large.c_str()), dorvane::PictureError);
+    if (meter.Available()) {
+        EXPECT_LT(meter.PeakBytes(), 1u << 20);
+    }
+    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(Extensions, EveryListedExtensionHasItsReaderAndWriter)

@@ -165,7 +165,9 @@ TEST(Codecs2Raw, SizeOnlyAndAbort)
     const std::vector<uint8_t> dng = BayerDng(32, 24);
     RasterImage sized;
     sized.SetAbortFlag(-1);
-    ASSERT_TRUE(DecodeInto(RawDecode, dng, sized));
+    RasterMemoryFile memory(dng.data(), dng.size());
+    ASSERT_TRUE(RawDecode(sized, memory)) << sized.LastErrorText();
+    EXPECT_FALSE(sized.HasImage());  // the size only: no pixels
     EXPECT_GE(sized.Width(), 30);
 
     RasterImage stopped;

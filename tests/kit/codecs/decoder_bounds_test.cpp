@@ -1,0 +1,299 @@
+// The decoders' memory and time bounds (kit/codecs/codec_common.h B1-B6): the files that once
+// made a decoder allocate gigabytes or work for minutes for a few bytes, each with its outcome
+// and its peak heap (HeapMeter counts the libraries' allocations too); size-only decoding;
+// truncated files that keep their size only while the file can hold it.
+#include "codec_test_util.h"
+#include "heap_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace codectest;
+
+namespace {
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+
+struct Decoded {
+    bool ok = false;
+    std::string text;
+    uint64_t peak = 0;
+    bool metered = false;
+};
+
+Decoded DecodeMetered(const std::vector<uint8_t>& data, uint32_t id, RasterImage& img)
+{
+    HeapMeter meter;
+    Decoded d;
+    d.ok = img.Decode(data.data(), data.size(), id);
+    d.peak = meter.PeakBytes();
+    d.metered = meter.Available();
+    d.text = img.LastErrorText();
+    return d;
+}
+
+// ---- the reproducers of tests/data/bad -----------------------------------------------------
+
+struct Reproducer {
+    const char* file;
+    const char* text;  // the start of the expected error text ("" any)
+    uint64_t peakMiB;  // the most the failed decode may hold at once
+};
+
+TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
+{
+    const Reproducer cases[] = {
+        // libpng's chunk buffers are capped (it allocated the declared 2 GiB before reading).
+        {"bounds_text_2gib.png", "PNG: ", 12},
+        {"bounds_ztxt_2gib.png", "PNG: ", 12},
+        {"bounds_itxt_2gib.png", "PNG: ", 12},
+        {"bounds_splt_2gib.png", "PNG: ", 12},
+        // 805 MB of rows cannot come from a few bytes of deflate data.
+        {"bounds_idat_too_small.png", "PNG: file is truncated", 1},
+        // The block's data ends at once: the 16384 x 16384 screen is not even allocated.
+        {"bounds_screen_block_no_data.gif", "GIF: file is truncated", 1},
+        // The SIZ marker is checked before openjpeg allocates for it.
+        {"bounds_siz_huge_tiles.j2k", "JPEG-2000 code stream: image too large", 2},
+        {"bounds_siz_no_tiles.j2k", "JPEG-2000 code stream: ", 4},
+    };
+    for (const Reproducer& c : cases) {
+        const std::vector<uint8_t> data = ReadFile(DataPath(std::string("bad/") + c.file));
+        ASSERT_FALSE(data.empty()) << c.file;
+        for (uint32_t id : {FormatIdFromExtension(std::filesystem::path(c.file).extension().c_str()), 0u}) {
+            RasterImage img;
+            const Decoded d = DecodeMetered(data, id, img);
+            EXPECT_FALSE(d.ok) << c.file;
+            EXPECT_FALSE(img.HasImage()) << c.file;
+            EXPECT_EQ(d.text.rfind(c.text, 0), 0u) << c.file << ": " << d.text;
+            if (d.metered) {
+                EXPECT_LE(d.peak, c.peakMiB * kMiB) << c.file << " held " << d.peak << " bytes";
+            }
+        }
+    }
+}
+
+// ---- GIF: the screen, the frames and the blocks ----------------------------------------------
+
+void Le16(std::vector<uint8_t>& v, int x)
+{
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+
+// A logical screen with a global table of black and white.
+std::vector<uint8_t> GifScreen(int w, int h)
+{
+    std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a'};
+    Le16(v, w);
+    Le16(v, h);
+    v.insert(v.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    return v;
+}
+
+// A 1 x 1 block of index 1 (LZW codes clear, 1, end), with a table of its own (red, green)
+// when asked.
+void AddDot(std::vector<uint8_t>& v, int x, int y, bool ownTable)
+{
+    v.push_back(0x2C);
+    Le16(v, x);
+    Le16(v, y);
+    Le16(v, 1);
+    Le16(v, 1);
+    v.push_back(ownTable ? 0x80 : 0);
+    if (ownTable) v.insert(v.end(), {255, 0, 0, 0, 255, 0});
+    v.insert(v.end(), {2, 2, 0x4C, 0x01, 0});
+}
+
+TEST(DecoderBounds, GifOnALargeScreenPeaksAtAboutTwiceItsPicture)
+{
+    // Two dots, the second with its own table: the frame becomes 24-bit. The decoder once held
+    // about 11 bytes per screen pixel (index, clear and coverage planes, a 32-bit screen, the
+    // frame, its chosen copy and the image's own copy).
+    for (bool colours : {false, true}) {
+        std::vector<uint8_t> gif = GifScreen(2048, 2048);
+        AddDot(gif, 5, 7, false);
+        if (colours) AddDot(gif, 100, 200, true);
+        gif.push_back(0x3B);
+        RasterImage img;
+        const Decoded d = DecodeMetered(gif, kFormatGif, img);
+        ASSERT_TRUE(d.ok) << d.text;
+        EXPECT_EQ(img.Width(), 2048);
+        EXPECT_EQ(img.BitsPerPixel(), colours ? 24 : 1);
+        EXPECT_EQ(img.PixelColorAt(5, 2047 - 7).rgbRed, 255);
+        const uint64_t picture = img.DibSize() + (img.HasAlpha() ? uint64_t(2048) * 2048 : 0);
+        if (d.metered) {
+            EXPECT_LE(d.peak, picture * 2 + kMiB) << "colours " << colours;
+        }
+    }
+}
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The image blocks of a 64 x 64 GIF written by the kit (descriptor to the last data byte).
+std::vector<uint8_t> GifBlock64()
+{
+    RasterImage tile;
+    MakeImage(tile, 64, 64, 8);
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(tile.Encode(file, kFormatGif));
+    if (file.size() < 13) return {};
+    size_t at = 13 + ((file[10] & 0x80) ? 3u << ((file[10] & 7) + 1) : 0u);
+    while (at + 2 < file.size() && file[at] == 0x21) {  // extensions: introducer, label, sub-blocks
+        at += 2;
+        while (at < file.size() && file[at] != 0) at += 1 + file[at];
+        ++at;
+    }
+    if (at >= file.size() || file[at] != 0x2C) return {};
+    return std::vector<uint8_t>(file.begin() + ptrdiff_t(at), file.end() - 1);
+}
+
+TEST(DecoderBounds, GifBlocksCostTheirOwnAreaNotTheScreens)
+{
+    // 400 overlapping 64 x 64 blocks, so 400 frames; the last frame is asked for. On a screen of
+    // 2048 x 2048 each frame used to cost the whole screen; now only the frame asked for does.
+    // The CPU time is compared with the same blocks on a 64 x 64 screen, in this process.
+    const std::vector<uint8_t> block = GifBlock64();
+    ASSERT_FALSE(block.empty());
+    auto file = [&](int side) {
+        std::vector<uint8_t> v = GifScreen(side, side);
+        v[10] = 0x87;  // a global table of 256 entries, as the blocks were written with
+        v.resize(13);
+        for (int i = 0; i < 256; ++i) v.insert(v.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+        for (int i = 0; i < 400; ++i) v.insert(v.end(), block.begin(), block.end());
+        v.push_back(0x3B);
+        return v;
+    };
+    auto seconds = [&](const std::vector<uint8_t>& data) {
+        RasterImage img;
+        img.SetFrameIndex(399);
+        const double start = ThreadSeconds();
+        EXPECT_TRUE(img.Decode(data.data(), data.size(), kFormatGif)) << img.LastErrorText();
+        EXPECT_EQ(img.FrameCount(), 400);
+        return ThreadSeconds() - start;
+    };
+    const std::vector<uint8_t> small = file(64), large = file(2048);
+    double reference = 0;
+    for (int i = 0; i < 3; ++i) reference = std::max(reference, seconds(small));
+    const double measured = seconds(large);
+    // The screen is 1024 times the block: 400 frames of it would be some 400 times slower.
+    EXPECT_LT(measured, 20 * std::max(reference, 0.002)) << measured << " s against " << reference << " s";
+}
+
+// ---- size-only decoding ----------------------------------------------------------------------
+
+TEST(DecoderBounds, SizeOnlyDecodingAllocatesNoPixels)
+{
+    struct Format {
+        uint32_t id;
+        int bpp;
+    };
+    const Format formats[] = {
+        {kFormatBmp, 24}, {kFormatPng, 24}, {kFormatJpg, 24}, {kFormatGif, 8}, {kFormatTif, 24},
+        {kFormatJp2, 24}, {kFormatJpc, 24}, {kFormatRas, 24}, {kFormatPnm, 24}, {kFormatPgx, 8},
+        {kFormatPcx, 24}, {kFormatSka, 8},  {kFormatTga, 24}, {kFormatWbmp, 1}, {kFormatMng, 24},
+        {kFormatIco, 24},
+    };
+    for (const Format& f : formats) {
+        if (!FindCodec(f.id)) continue;
+        const int32_t side = f.id == kFormatIco ? 256 : 1024;
+        RasterImage source;
+        MakeImage(source, side, side * 3 / 4, f.bpp, f.bpp == 8);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(source.Encode(file, f.id)) << FormatName(f.id) << ": " << source.LastErrorText();
+        RasterImage img;
+        img.SetAbortFlag(-1);
+        const Decoded d = DecodeMetered(file, f.id, img);
+        ASSERT_TRUE(d.ok) << FormatName(f.id) << ": " << d.text;
+        EXPECT_FALSE(img.HasImage()) << FormatName(f.id);
+        EXPECT_EQ(img.Width(), side) << FormatName(f.id);
+        EXPECT_EQ(img.Height(), side * 3 / 4) << FormatName(f.id);
+        EXPECT_EQ(img.FormatId(), f.id) << FormatName(f.id);
+        // openjpeg's stream buffer is 1 MiB of its own.
+        if (d.metered) {
+            EXPECT_LT(d.peak, source.DibSize() / 2) << FormatName(f.id) << " held " << d.peak;
+        }
+    }
+}
+
+TEST(DecoderBounds, SizeOnlyGivesTheSizeOfAHeaderAlone)
+{
+    // A 9-byte SKA header claiming 32767 x 32767, too large to decode, still gives its size.
+    const std::vector<uint8_t> ska = {0xFF, 0x7F, 0xFF, 0x7F, 3, 0, 0, 0, 1};
+    RasterImage img;
+    img.SetAbortFlag(-1);
+    const Decoded d = DecodeMetered(ska, kFormatSka, img);
+    ASSERT_TRUE(d.ok) << d.text;
+    EXPECT_EQ(img.Width(), 32767);
+    EXPECT_EQ(img.Height(), 32767);
+    EXPECT_FALSE(img.HasImage());
+    if (d.metered) {
+        EXPECT_LT(d.peak, 64 * 1024u);
+    }
+
+    // Without the size-only word the same header fails with a text.
+    RasterImage full;
+    EXPECT_FALSE(full.Decode(ska.data(), ska.size(), kFormatSka));
+    EXPECT_NE(full.LastErrorText()[0], 0);
+}
+
+// ---- truncated files -------------------------------------------------------------------------
+
+TEST(DecoderBounds, TruncatedJpegKeepsItsSizeOnlyWhileTheFileCanHoldIt)
+{
+    RasterImage source;
+    MakeImage(source, 256, 256, 24);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(source.Encode(jpeg, kFormatJpg));
+
+    // Cut at 60 %: it decodes to its declared size as before, the rest grey.
+    std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + ptrdiff_t(jpeg.size() * 6 / 10));
+    RasterImage kept;
+    ASSERT_TRUE(kept.Decode(cut.data(), cut.size(), kFormatJpg)) << kept.LastErrorText();
+    EXPECT_EQ(kept.Width(), 256);
+    EXPECT_EQ(kept.Height(), 256);
+
+    // The same file claiming 16384 x 16384, cut at 200 bytes past its header: an 805 MB bitmap
+    // from it is refused, at the cost of the rows its data gave.
+    size_t sof = 2;
+    while (sof + 9 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, jpeg.size());
+    std::vector<uint8_t> huge = jpeg;
+    huge[sof + 5] = 0x40;  // height 16384
+    huge[sof + 6] = 0x00;
+    huge[sof + 7] = 0x40;  // width 16384
+    huge[sof + 8] = 0x00;
+    size_t sos = sof;
+    while (sos + 1 < huge.size() && !(huge[sos] == 0xFF && huge[sos + 1] == 0xDA)) ++sos;
+    huge.resize(std::min(huge.size(), sos + 200));
+    RasterImage refused;
+    const Decoded d = DecodeMetered(huge, kFormatJpg, refused);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.text, "JPEG: file is truncated");
+    if (d.metered) {
+        EXPECT_LT(d.peak, 24 * kMiB) << d.peak;
+    }
+}
+
+TEST(DecoderBounds, HighlyCompressedPngStillDecodes)
+{
+    // All zeros at zlib's best compression come close to deflate's 1032:1 limit; the check
+    // against that limit must not refuse them.
+    RasterImage source(2048, 2048, 8);
+    source.SetGrayscalePalette();
+    source.SetFormatOptions(3 << 1, kFormatPng);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(source.Encode(png, kFormatPng));
+    RasterImage img;
+    ASSERT_TRUE(img.Decode(png.data(), png.size(), kFormatPng)) << img.LastErrorText() << " (" << png.size() << " bytes)";
+    EXPECT_EQ(img.Width(), 2048);
+}
+
+}  // namespace
