@@ -9,6 +9,7 @@
 #include "editor/pictrel_view.h"
 #include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
+#include "editor/framework/file_names.h"
 
 #include <QLibraryInfo>
 
@@ -21,7 +22,8 @@ CPictrelApp* theApp() { return qobject_cast<CPictrelApp*>(AfxGetApp()); }
 CPictrelApp::CPictrelApp(int& argc, char** argv) : CWinApp(argc, argv, QStringLiteral("pictrel"))
 {
     setApplicationName(QStringLiteral("pictrel"));
-    for (int i = 1; i < argc; ++i) m_commandLine << QString::fromLocal8Bit(argv[i]);
+    // Names keep the file system's bytes, whatever their encoding.
+    for (int i = 1; i < argc; ++i) m_commandLine << FileNameFromNative(QByteArray(argv[i]));
     SetLanguage(LanguageFromEnvironment());
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_CLOSE_ALL, [this] { OnCloseAll(); });

@@ -8,6 +8,7 @@
 #include "editor/pictrel_view.h"
 #include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
+#include "editor/framework/file_names.h"
 #include "kit/raster_stream.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ bool CPictrelDoc::OnOpenDocument(const QString& path)
     const QString ext = ExtensionOf(path).toLower();
     if (ext.isEmpty()) return false;
     const uint32_t format = FileTypeFromName(ext);
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = NativeFileName(path);
 
     OperationTimer(false);
     auto image = std::make_unique<RasterImage>(nativePath.constData(), format);

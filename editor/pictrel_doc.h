@@ -87,7 +87,7 @@ public:
     // Hands the image over to the document (the old one is deleted).
     void SetImage(std::unique_ptr<RasterImage> image);
 
-    // Update handlers of this document (also used by the commands of later topics).
+    // Update handlers of Save (never enabled) and Save As (an image and no command running).
     void OnUpdateFileSave(CCmdUI* ui);
     void OnUpdateFileSaveAs(CCmdUI* ui);
 

@@ -2,10 +2,10 @@
 //
 //   PlenwickTextSet           Default (English dialog texts, Simplified-Chinese messages) or
 //                             TraditionalChinese
-//   TextSetFromLocaleName     zh_TW and zh_HK (and zh_Hant) take Traditional Chinese, anything
-//                             else the default
-//   TextSetFromEnvironment    the first of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES, LANG
-//                             that is set and not empty (the suite's language rule, framework)
+//   TextSetFromLocaleName     zh_TW, zh_HK and zh_MO (and zh_Hant) take Traditional Chinese,
+//                             anything else the default
+//   TextSetFromEnvironment    the language of LANGUAGE and the messages locale as gettext reads
+//                             them (the suite's language rule, editor/framework/language.h)
 //   InstallPlenwickTranslator loads the translation of a text set into the application
 //
 // The default texts are the source texts of the program; Traditional Chinese comes from

@@ -3,15 +3,18 @@
 
 #include "editor/framework/doc_template.h"
 #include "editor/framework/document.h"
+#include "editor/framework/file_names.h"
 #include "editor/framework/view.h"
 #include "editor/framework/win_app.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -493,8 +496,13 @@ void CMDIFrameWnd::dropEvent(QDropEvent* event)
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
     activateWindow();
-    for (const QUrl& url : urls)
-        if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile());
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        // The path's percent-encoded bytes are the file system's, whatever their encoding.
+        const bool here = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+        app->OpenDocumentFile(here ? FileNameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()))
+                                   : url.toLocalFile());
+    }
 }
 
 CMDIFrameWnd* AfxGetMainWnd()

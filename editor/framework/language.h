@@ -1,8 +1,9 @@
 // language.h: the user-interface language, chosen from the locale.
 //
 //   Language                 English, Traditional Chinese, Simplified Chinese
-//   LanguageFromEnvironment  LANGUAGE, LC_ALL, LC_MESSAGES, LANG, first one set wins
-//   LanguageFromLocaleName   zh_TW / zh_HK -> Traditional, other zh -> Simplified, else English
+//   LanguageFromEnvironment  the language the locale asks for, read as gettext reads it
+//   LanguageFromLocaleName   zh_TW / zh_HK / zh_MO (and zh_Hant) -> Traditional, other zh ->
+//                            Simplified, else English
 //   LanguageMask             one bit per language, for per-language resource data
 //   LanguageSuffix           "en", "zh_TW", "zh_CN" (the translation file suffixes)
 #pragma once
@@ -19,6 +20,15 @@ constexpr uint32_t kEnglishOnly = LanguageMask(Language::English);
 constexpr uint32_t kChineseOnly = LanguageMask(Language::TraditionalChinese) | LanguageMask(Language::SimplifiedChinese);
 
 Language LanguageFromLocaleName(const QString& name);
-// LANGUAGE may hold a colon-separated list; its first entry counts. "C" and "POSIX" are English.
+// Notes:
+//  1. The messages locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+//     empty; none, "C" and "POSIX" are the untranslated locale: English, and LANGUAGE is
+//     not read (as gettext does, so that scripts run under LC_ALL=C see the same texts;
+//     "C.UTF-8" is a locale of its own and reads LANGUAGE).
+//  2. Otherwise LANGUAGE, when it lists anything, decides: its entries are taken in order,
+//     empty ones skipped; the first entry in a language the programs have texts for
+//     (English or Chinese) is the language, a "C" entry is English, and entries of other
+//     languages are passed over. A list with none of them gives English, the untranslated
+//     texts. Without LANGUAGE the messages locale itself names the language.
 Language LanguageFromEnvironment();
 QString LanguageSuffix(Language l);

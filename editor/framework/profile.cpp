@@ -1,6 +1,8 @@
 // profile.cpp: IniProfile.
 #include "editor/framework/profile.h"
 
+#include "editor/framework/file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,7 @@ bool IniProfile::Load()
     QFile file(m_path);
     if (!file.exists()) return true;
     if (!file.open(QIODevice::ReadOnly)) return false;
-    FromText(QString::fromUtf8(file.readAll()));
+    FromText(FileNameFromNative(file.readAll()));  // note 5
     return true;
 }
 
@@ -23,7 +25,7 @@ bool IniProfile::Save() const
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(ToText().toUtf8());
+    file.write(NativeFileName(ToText()));  // note 5
     return file.commit();
 }
 

@@ -13,6 +13,8 @@
 //     the line (no quoting, no escapes); keys and section names are compared ignoring case.
 //  4. Writing replaces the file through a temporary file in the same folder, so a crash
 //     while writing keeps the previous settings.
+//  5. The file is read and written with the file-name rule of file_names.h: bytes that are
+//     not UTF-8 (a recent file named in Latin-1) come back as they were written.
 #pragma once
 
 #include <QString>

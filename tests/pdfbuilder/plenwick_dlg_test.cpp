@@ -469,6 +469,7 @@ TEST(PlenwickTexts, TextSetFromLocaleNames)
     const std::pair<const char*, PlenwickTextSet> cases[] = {
         {"zh_TW.UTF-8", PlenwickTextSet::TraditionalChinese}, {"zh_HK", PlenwickTextSet::TraditionalChinese},
         {"zh-TW", PlenwickTextSet::TraditionalChinese},       {"zh_CN.UTF-8", PlenwickTextSet::Default},
+        {"zh_MO.UTF-8", PlenwickTextSet::TraditionalChinese},
         {"zh", PlenwickTextSet::Default},                     {"en_US.UTF-8", PlenwickTextSet::Default},
         {"C", PlenwickTextSet::Default},                      {"", PlenwickTextSet::Default}};
     for (const auto& [name, set] : cases) EXPECT_EQ(TextSetFromLocaleName(QString::fromUtf8(name)), set) << name;
@@ -486,7 +487,9 @@ TEST(PlenwickTexts, TextSetFromEnvironmentTakesTheFirstVariableSet)
                          {"", "zh_HK.UTF-8", "en_US", PlenwickTextSet::TraditionalChinese},
                          {"en", "zh_TW", "zh_TW", PlenwickTextSet::Default},
                          {"", "", "zh_TW.UTF-8", PlenwickTextSet::TraditionalChinese},
-                         {"", "", "", PlenwickTextSet::Default}};
+                         {"", "", "", PlenwickTextSet::Default},
+                         {":zh_TW", "", "en_US.UTF-8", PlenwickTextSet::TraditionalChinese},
+                         {"zh_TW", "C", "en_US.UTF-8", PlenwickTextSet::Default}};
     for (const Env& e : cases) {
         qputenv("LANGUAGE", e.language);
         qputenv("LC_ALL", e.lcAll);
