@@ -3,12 +3,39 @@
 // conversions in color_convert.cpp.
 #include "kit/raster_image.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Large blocks (a decoded photo, an operation's result) are asked to live on huge pages. A
+// fresh block is first touched row by row by whoever fills it, and on 4 KiB pages that costs
+// one page fault per 4 KiB: on virtual machines those faults take longer than decoding a JPEG
+// into the same rows. The advice only changes how the kernel backs the pages (the bytes are
+// the same and still zero), so a kernel that ignores it loses nothing but speed.
+constexpr size_t kHugePageAdviceBytes = size_t(4) << 20;
+
+void AdviseHugePages(void* block, size_t bytes)
+{
+    if (bytes < kHugePageAdviceBytes) return;
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// calloc and malloc with the advice above, made before the block's pages are first touched.
+void* AllocatePixels(size_t bytes, bool zeroed)
+{
+    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (block) AdviseHugePages(block, bytes);
+    return block;
+}
 
 constexpr double kInchesPerMetre = 39.37007874015748;
 
@@ -193,7 +220,7 @@ bool RasterImage::AllocateBlock(int32_t width, int32_t height, int bpp)
     const uint64_t total = 40 + uint64_t(entries) * 4 + rows;
     if (total > kMaxBlockBytes || uint64_t(width) * uint64_t(height) > kMaxPixels)
         return Fail("Image too large");
-    auto* block = static_cast<uint8_t*>(std::calloc(1, size_t(total)));
+    auto* block = static_cast<uint8_t*>(AllocatePixels(size_t(total), true));
     if (!block) return Fail("Not enough memory for the image");
     ReleaseBlock();
     m_dib = block;
@@ -701,7 +728,7 @@ bool RasterImage::AlphaAllocate()
     if (!m_dib) return Fail("No image");
     const size_t bytes = size_t(Width()) * size_t(Height());
     if (!m_alpha) {
-        m_alpha.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+        m_alpha.reset(static_cast<uint8_t*>(AllocatePixels(bytes, false)));
         if (!m_alpha) return Fail("Not enough memory for the alpha channel");
     }
     std::memset(m_alpha.get(), 255, bytes);

@@ -27,16 +27,28 @@
 //  5. libtiff reports through per-handle error and warning handlers (no global state); the
 //     first error text becomes the kit's text. Single allocations of libtiff are capped at
 //     1 GiB, and pages of more than 2^28 pixels are refused.
+//  6. LZW pages large enough for the row threads are compressed on several threads: strips
+//     are independent, so runs of whole strips (about 1 MiB of rows each) go to libtiff
+//     handles of their own over memory, with the page's own tags, and the calling thread
+//     writes their compressed bytes in strip order as raw strips. The file is the one the
+//     one-thread road writes, byte for byte; at most two runs per thread wait in memory.
+//     Deflate stays on one thread: zlib's output depends on how its input is handed over,
+//     so whole strips would not give the bytes that rows give.
 #include "kit/codecs/codec_common.h"
+#include "kit/row_ops.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace kitcodec {
@@ -329,6 +341,9 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
 
 // ---- write ------------------------------------------------------------------------------
 
+// Uncompressed bytes of one run of strips handed to a thread (note 6).
+constexpr size_t kGroupBytes = size_t(1) << 20;
+
 bool PaletteIs(const RasterImage& img, uint8_t first, uint8_t second)
 {
     const RgbQuad* p = img.PaletteData();
@@ -373,65 +388,83 @@ uint16_t ChooseCompression(RasterImage& host, const RasterImage& img, bool greyR
     return c;
 }
 
-bool WritePage(RasterImage& host, TIFF* tif, RasterImage& img, int page, int pages, const TiffIo& io)
+// How one page is laid out in the file: everything the tags say.
+struct PageLayout {
+    uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISBLACK, spp = 1, bps = 1;
+    bool alpha = false, predictor = false;
+    size_t lineBytes = 0;
+    std::vector<uint16_t> map;  // the palette's colour map, 3 x 2^bps entries
+};
+
+// Note 1 and 3: the layout of img, or false with a text in host.
+bool ChooseLayout(RasterImage& host, const RasterImage& img, PageLayout& L)
 {
-    const int32_t w = img.Width(), h = img.Height();
     const int bpp = img.BitsPerPixel();
     const uint32_t entries = img.PaletteColorCount();
-    const bool alpha = img.HasAlpha();
+    L.alpha = img.HasAlpha();
     const bool greyRamp = bpp <= 8 && IsGreyRamp(img.PaletteData(), entries);
-    const uint16_t compression = ChooseCompression(host, img, greyRamp && bpp == 8);
-    if (!compression) return false;
-
-    uint16_t photometric, spp = 1, bps = uint16_t(bpp);
-    if (alpha) {
-        photometric = PHOTOMETRIC_RGB;
-        spp = 4;
-        bps = 8;
+    L.compression = ChooseCompression(host, img, greyRamp && bpp == 8);
+    if (!L.compression) return false;
+    L.spp = 1;
+    L.bps = uint16_t(bpp);
+    if (L.alpha) {
+        L.photometric = PHOTOMETRIC_RGB;
+        L.spp = 4;
+        L.bps = 8;
     } else if (bpp == 24) {
-        photometric = compression == COMPRESSION_JPEG ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB;
-        spp = 3;
-        bps = 8;
+        L.photometric = L.compression == COMPRESSION_JPEG ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB;
+        L.spp = 3;
+        L.bps = 8;
     } else if (bpp == 1 && PaletteIs(img, 0, 255)) {
-        photometric = PHOTOMETRIC_MINISBLACK;
+        L.photometric = PHOTOMETRIC_MINISBLACK;
     } else if (bpp == 1 && PaletteIs(img, 255, 0)) {
-        photometric = PHOTOMETRIC_MINISWHITE;
+        L.photometric = PHOTOMETRIC_MINISWHITE;
     } else if (greyRamp) {
-        photometric = PHOTOMETRIC_MINISBLACK;
+        L.photometric = PHOTOMETRIC_MINISBLACK;
     } else {
-        photometric = PHOTOMETRIC_PALETTE;
+        L.photometric = PHOTOMETRIC_PALETTE;
     }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    // Note 2.
+    L.predictor = (L.compression == COMPRESSION_LZW || L.compression == COMPRESSION_ADOBE_DEFLATE) && L.bps == 8 &&
+                  (L.spp >= 3 || L.photometric == PHOTOMETRIC_MINISBLACK);
+    if (L.photometric == PHOTOMETRIC_PALETTE) {
+        const uint32_t n = 1u << bpp;
+        L.map.assign(size_t(n) * 3, 0);
+        const RgbQuad* pal = img.PaletteData();
+        for (uint32_t i = 0; i < entries && i < n; ++i) {
+            L.map[i] = uint16_t(pal[i].rgbRed * 257);
+            L.map[n + i] = uint16_t(pal[i].rgbGreen * 257);
+            L.map[2 * n + i] = uint16_t(pal[i].rgbBlue * 257);
+        }
+    }
+    L.lineBytes = L.spp > 1 ? size_t(img.Width()) * L.spp : (size_t(img.Width()) * bpp + 7) / 8;
+    return true;
+}
+
+// The tags of a page of `height` rows. The strip writers below give each their own handle the
+// same tags, so that libtiff's codec sees the same page.
+void SetPageTags(TIFF* tif, const RasterImage& img, const PageLayout& L, uint32_t height, int page, int pages)
+{
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(img.Width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, L.bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, L.spp);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, L.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-    if (alpha) {
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, L.compression);
+    if (L.alpha) {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (compression == COMPRESSION_JPEG) {
+    if (L.compression == COMPRESSION_JPEG) {
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(int(std::lround(img.SaveQuality())), 1, 100));
-        if (photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        if (L.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    // Note 2.
-    if ((compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE) && bps == 8 &&
-        (spp >= 3 || photometric == PHOTOMETRIC_MINISBLACK))
-        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    std::vector<uint16_t> map;
-    if (photometric == PHOTOMETRIC_PALETTE) {
-        const uint32_t n = 1u << bpp;
-        map.assign(size_t(n) * 3, 0);
-        const RgbQuad* pal = img.PaletteData();
-        for (uint32_t i = 0; i < entries && i < n; ++i) {
-            map[i] = uint16_t(pal[i].rgbRed * 257);
-            map[n + i] = uint16_t(pal[i].rgbGreen * 257);
-            map[2 * n + i] = uint16_t(pal[i].rgbBlue * 257);
-        }
-        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+    if (L.predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    if (!L.map.empty()) {
+        const size_t n = L.map.size() / 3;
+        TIFFSetField(tif, TIFFTAG_COLORMAP, L.map.data(), L.map.data() + n, L.map.data() + 2 * n);
     }
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(img.ResolutionX()));
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(img.ResolutionY()));
@@ -440,34 +473,189 @@ bool WritePage(RasterImage& host, TIFF* tif, RasterImage& img, int page, int pag
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pages));
     }
+}
+
+// File row `row` (top first) of img as the TIFF stores it: RGB(A) order or the packed indices.
+void FillLine(const RasterImage& img, const PageLayout& L, int32_t row, uint8_t* line)
+{
+    const int32_t w = img.Width();
+    const int32_t y = img.Height() - 1 - row;
+    const uint8_t* src = img.Row(y);
+    if (L.alpha) {
+        const uint8_t* a = img.AlphaPlane() + size_t(y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const RgbQuad c = img.PixelColorAtFast(x, y);
+            line[4 * size_t(x)] = c.rgbRed;
+            line[4 * size_t(x) + 1] = c.rgbGreen;
+            line[4 * size_t(x) + 2] = c.rgbBlue;
+            line[4 * size_t(x) + 3] = a[x];
+        }
+    } else if (L.spp == 3) {
+        for (int32_t x = 0; x < w; ++x) {
+            line[3 * size_t(x)] = src[3 * x + 2];
+            line[3 * size_t(x) + 1] = src[3 * x + 1];
+            line[3 * size_t(x) + 2] = src[3 * x];
+        }
+    } else {
+        std::memcpy(line, src, L.lineBytes);
+    }
+}
+
+// Note 6: a run of whole strips compressed by a handle of its own over memory.
+struct StripGroup {
+    uint32_t firstStrip = 0, strips = 0;
+    std::vector<uint8_t> bytes;    // the strips' compressed data, one after the other
+    std::vector<uint64_t> sizes;   // bytes of each strip
+    bool done = false;
+    std::string error;             // empty when it worked
+};
+
+void CompressGroup(const RasterImage& img, const PageLayout& L, uint32_t rowsPerStrip, int page, int pages,
+                   StripGroup& g)
+{
+    const uint32_t h = uint32_t(img.Height());
+    const uint32_t firstRow = g.firstStrip * rowsPerStrip;
+    const uint32_t rows = std::min<uint32_t>(g.strips * rowsPerStrip, h - firstRow);
+    RasterMemoryFile memory;
+    memory.OpenEmpty();
+    TiffIo io;
+    io.stream = &memory;
+    TiffHandle t;
+    t.tif = OpenTiff(io, "w");
+    if (!t.tif) {
+        g.error = io.error[0] ? io.error : "cannot start the encoder";
+        return;
+    }
+    SetPageTags(t.tif, img, L, rows, page, pages);
+    TIFFSetField(t.tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<uint8_t> data(size_t(rows) * L.lineBytes + 16);
+    for (uint32_t r = 0; r < rows; ++r) FillLine(img, L, int32_t(firstRow + r), data.data() + size_t(r) * L.lineBytes);
+    for (uint32_t k = 0; k < g.strips; ++k) {
+        const uint32_t stripRows = std::min(rowsPerStrip, rows - k * rowsPerStrip);
+        if (TIFFWriteEncodedStrip(t.tif, k, data.data() + size_t(k) * rowsPerStrip * L.lineBytes,
+                                  tmsize_t(size_t(stripRows) * L.lineBytes)) < 0) {
+            g.error = io.error[0] ? io.error : "cannot write the image data";
+            return;
+        }
+    }
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    if (!TIFFGetField(t.tif, TIFFTAG_STRIPOFFSETS, &offsets) || !TIFFGetField(t.tif, TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+        !offsets || !counts) {
+        g.error = "cannot write the image data";
+        return;
+    }
+    const std::vector<uint8_t>& written = memory.Buffer();
+    for (uint32_t k = 0; k < g.strips; ++k) {
+        if (offsets[k] > written.size() || counts[k] > written.size() - offsets[k]) {
+            g.error = "cannot write the image data";
+            return;
+        }
+        g.bytes.insert(g.bytes.end(), written.begin() + ptrdiff_t(offsets[k]),
+                       written.begin() + ptrdiff_t(offsets[k] + counts[k]));
+        g.sizes.push_back(counts[k]);
+    }
+}
+
+// Note 6: strips compressed on `threads` threads, written in order by the calling thread. At
+// most a window of groups waits compressed in memory at any time.
+bool WriteStripsInParallel(RasterImage& host, TIFF* tif, RasterImage& img, const PageLayout& L, int page, int pages,
+                           int threads, const TiffIo& io)
+{
+    const uint32_t h = uint32_t(img.Height());
+    uint32_t rowsPerStrip = h;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h);
+    const uint32_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
+    const size_t stripBytes = size_t(rowsPerStrip) * L.lineBytes;
+    const uint32_t perGroup = uint32_t(std::clamp<size_t>(kGroupBytes / std::max<size_t>(stripBytes, 1), 1, strips));
+    std::vector<StripGroup> groups((strips + perGroup - 1) / perGroup);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        groups[i].firstStrip = uint32_t(i) * perGroup;
+        groups[i].strips = std::min(perGroup, strips - groups[i].firstStrip);
+    }
+    const size_t window = size_t(threads) * 2;
+    std::mutex m;
+    std::condition_variable cv;
+    size_t next = 0, written = 0;
+    bool stop = false;
+    auto worker = [&] {
+        for (;;) {
+            size_t g;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return stop || next >= groups.size() || next < written + window; });
+                if (stop || next >= groups.size()) return;
+                g = next++;
+            }
+            CompressGroup(img, L, rowsPerStrip, page, pages, groups[g]);
+            std::lock_guard<std::mutex> lock(m);
+            groups[g].done = true;
+            cv.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
+    auto finish = [&](bool ok) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        cv.notify_all();
+        for (std::thread& t : pool) t.join();
+        return ok;
+    };
+    for (size_t i = 0; i < groups.size(); ++i) {
+        StripGroup& g = groups[i];
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return g.done; });
+        }
+        if (!g.error.empty()) {
+            CodecFail(host, "TIFF: %s", g.error.c_str());
+            return finish(false);
+        }
+        size_t at = 0;
+        for (uint32_t k = 0; k < g.strips; ++k) {
+            if (TIFFWriteRawStrip(tif, g.firstStrip + k, g.bytes.data() + at, tmsize_t(g.sizes[k])) < 0) {
+                TiffFail(host, io, "cannot write the image data");
+                return finish(false);
+            }
+            at += size_t(g.sizes[k]);
+        }
+        std::vector<uint8_t>().swap(g.bytes);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            written = i + 1;
+        }
+        cv.notify_all();
+        const uint32_t rowsDone = std::min<uint32_t>(h, (g.firstStrip + g.strips) * rowsPerStrip);
+        if (!RowsDone(host, "TIFF", rowsDone, h)) return finish(false);
+    }
+    return finish(true);
+}
+
+bool WritePage(RasterImage& host, TIFF* tif, RasterImage& img, int page, int pages, const TiffIo& io)
+{
+    const int32_t h = img.Height();
+    PageLayout L;
+    if (!ChooseLayout(host, img, L)) return false;
+    SetPageTags(tif, img, L, uint32_t(h), page, pages);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
 
-    const size_t lineBytes = spp > 1 ? size_t(w) * spp : (size_t(w) * bpp + 7) / 8;
-    std::vector<uint8_t> line(lineBytes + 16);
-    for (int32_t row = 0; row < h; ++row) {
-        const int32_t y = h - 1 - row;
-        const uint8_t* src = img.Row(y);
-        if (alpha) {
-            const uint8_t* a = img.AlphaPlane() + size_t(y) * size_t(w);
-            for (int32_t x = 0; x < w; ++x) {
-                const RgbQuad c = img.PixelColorAtFast(x, y);
-                line[4 * size_t(x)] = c.rgbRed;
-                line[4 * size_t(x) + 1] = c.rgbGreen;
-                line[4 * size_t(x) + 2] = c.rgbBlue;
-                line[4 * size_t(x) + 3] = a[x];
-            }
-        } else if (bpp == 24) {
-            for (int32_t x = 0; x < w; ++x) {
-                line[3 * size_t(x)] = src[3 * x + 2];
-                line[3 * size_t(x) + 1] = src[3 * x + 1];
-                line[3 * size_t(x) + 2] = src[3 * x];
-            }
-        } else {
-            std::memcpy(line.data(), src, lineBytes);
+    // Note 6: the LZW strips of a large page on several threads.
+    const int threads = L.compression == COMPRESSION_LZW ? kitops::RowThreadCount(h, int64_t(L.lineBytes)) : 1;
+    if (threads > 1) {
+        if (!WriteStripsInParallel(host, tif, img, L, page, pages, threads, io)) return false;
+    } else {
+        std::vector<uint8_t> line(L.lineBytes + 16);
+        for (int32_t row = 0; row < h; ++row) {
+            FillLine(img, L, row, line.data());
+            if (TIFFWriteScanline(tif, line.data(), uint32_t(row), 0) < 0)
+                return TiffFail(host, io, "cannot write the image data");
+            if (!RowsDone(host, "TIFF", row + 1, h)) return false;
         }
-        if (TIFFWriteScanline(tif, line.data(), uint32_t(row), 0) < 0)
-            return TiffFail(host, io, "cannot write the image data");
-        if (!RowsDone(host, "TIFF", row + 1, h)) return false;
     }
     if (!TIFFWriteDirectory(tif)) return TiffFail(host, io, "cannot write the page");
     return true;
