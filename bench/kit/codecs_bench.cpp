@@ -352,10 +352,12 @@ public:
         const int here = sched_getcpu();
         CPU_SET(here >= 0 ? here : 0, &single);
         sched_setaffinity(0, sizeof single, &single);
+        kitops::SetRowThreads(1);
     }
     ~ThreadMode()
     {
         sched_setaffinity(0, sizeof m_saved, &m_saved);
+        kitops::SetRowThreads(0);
     }
 
 private:
