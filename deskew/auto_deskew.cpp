@@ -8,12 +8,16 @@
 #include "deskew/dorvane.h"
 
 #include "deskew/deskew_steps.h"
+#include "deskew/parallel.h"
 #include "deskew/picture_io.h"
+#include "kit/row_ops.h"
 
 extern "C" int32_t AutoDeskewImage(const char* sourceFile, const char* destFile, int32_t maxSkew,
                                    int32_t findEdges, int32_t cropResult)
 {
     try {
+        // The kit's codecs and operations start no threads beyond the host's choice either.
+        const kitops::ScopedThreadCap cap(dorvane::MaxWorkThreads());
         dorvane::Picture pic = dorvane::LoadPicture(sourceFile);
         if (pic.Empty()) return -1;  // nothing loaded: unknown extension, fetch failed, no pixels
         dorvane::DeskewPicture(pic, maxSkew, (findEdges & 0xFF) != 0, (cropResult & 0xFF) != 0);

@@ -17,17 +17,16 @@
 
 namespace dorvane {
 
-// The most threads one loop uses: the processor count, at most 8, or the value of the
-// environment variable DORVANE_THREADS (1 to 64) when it is set. Hosts that run many pages in
-// parallel processes set it to 1.
+// The most threads one loop uses. A call runs on its caller's thread alone unless the host
+// opts in with the environment variable DORVANE_THREADS (1 to 64): a host that deskews pages on
+// several threads of its own must not find each call starting more.
 inline int MaxWorkThreads()
 {
     if (const char* env = std::getenv("DORVANE_THREADS")) {
         const int v = std::atoi(env);
         if (v >= 1 && v <= 64) return v;
     }
-    const unsigned hw = std::thread::hardware_concurrency();
-    return int(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
+    return 1;
 }
 
 template <class Fn>

@@ -319,12 +319,12 @@ int DiffusionThreads(const RasterImage& img, const RasterImage& work)
 {
     if (img.BitsPerPixel() != 24 || work.BitsPerPixel() == 24 || img.Height() < 2) return 1;
     const int forced = g_threads.load(std::memory_order_relaxed);
-    if (forced > 0) return forced;
+    if (forced > 0) return kitops::CapThreads(forced);
     if (int64_t(img.Width()) * img.Height() < (int64_t(1) << 18)) return 1;
     // A wavefront stalls behind any thread the system preempts, so more threads pay off less
     // on a busy machine; four gave the best times on a shared eight-core machine.
     const unsigned hw = std::thread::hardware_concurrency();
-    return int(std::clamp<unsigned>(hw, 1, 4));
+    return kitops::CapThreads(int(std::clamp<unsigned>(hw, 1, 4)));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ namespace kitgeo {
 int ThreadsFor(int64_t rows, int64_t bytesPerRow)
 {
     const int forced = g_threads.load(std::memory_order_relaxed);
-    if (forced > 0) return int(std::max<int64_t>(1, std::min<int64_t>(forced, rows)));
+    if (forced > 0) return kitops::CapThreads(int(std::max<int64_t>(1, std::min<int64_t>(forced, rows))));
     return kitops::RowThreadCount(rows, bytesPerRow);
 }
 

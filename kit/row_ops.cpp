@@ -18,6 +18,9 @@ thread_local RasterImage* t_control = nullptr;
 
 std::atomic<int> g_rowThreads{0};
 
+// The calling thread's cap on the kit's own threads (0: none).
+thread_local int t_threadCap = 0;
+
 struct ControlGuard {
     RasterImage* saved;
     explicit ControlGuard(RasterImage* c) : saved(t_control) { t_control = c; }
@@ -61,14 +64,35 @@ int UsableCores()
     return hw == 0 ? 4 : int(hw);
 }
 
+int ThreadCap()
+{
+    return t_threadCap;
+}
+
+int CapThreads(int planned)
+{
+    if (planned < 1) planned = 1;
+    return t_threadCap > 0 ? std::min(planned, t_threadCap) : planned;
+}
+
+ScopedThreadCap::ScopedThreadCap(int cap) : m_saved(t_threadCap)
+{
+    t_threadCap = cap < 0 ? 0 : cap;
+}
+
+ScopedThreadCap::~ScopedThreadCap()
+{
+    t_threadCap = m_saved;
+}
+
 int RowThreadCount(int64_t rows, int64_t bytesPerRow)
 {
     const int forced = g_rowThreads.load(std::memory_order_relaxed);
-    if (forced > 0) return int(std::clamp<int64_t>(rows, 1, forced));
+    if (forced > 0) return CapThreads(int(std::clamp<int64_t>(rows, 1, forced)));
     // Below about half a megabyte the threads cost more than they save.
     if (rows < 16 || rows * bytesPerRow < (int64_t(1) << 19)) return 1;
     const int n = std::min(UsableCores(), 16);
-    return int(std::clamp<int64_t>(rows / 8, 1, n));
+    return CapThreads(int(std::clamp<int64_t>(rows / 8, 1, n)));
 }
 
 void RaiseProgress(RasterImage& img, int32_t p)
@@ -85,7 +109,7 @@ bool RunRows(RasterImage& img, int32_t y0, int32_t y1, int64_t bytesPerRow,
     if (y1 <= y0) return true;
     RasterImage& ctl = t_control ? *t_control : img;
     const int64_t rows = int64_t(y1) - y0;
-    const int threads = opt.threads > 0 ? opt.threads : RowThreadCount(rows, bytesPerRow);
+    const int threads = opt.threads > 0 ? CapThreads(opt.threads) : RowThreadCount(rows, bytesPerRow);
 
     if (threads <= 1) {
         for (int32_t y = y0; y < y1; ++y) {

@@ -5,6 +5,9 @@
 //   RowThreadCount       how many threads RunRows uses for a given amount of work
 //   SetRowThreads        fixes that count (tests and benchmarks compare one thread with many)
 //   UsableCores          the cores this process may run on (its affinity mask)
+//   ThreadCap            the most threads a kit call made on this thread may use (0: no cap)
+//   CapThreads           a planned thread count limited by ThreadCap
+//   ScopedThreadCap      sets ThreadCap for the calling thread while it lives
 //   RegionOf             the rows and columns an operation visits: selection box or whole image
 //   IsGrey8              8 bits per pixel with the identity grey palette
 //   PaletteMapper        nearest palette entry for a colour, safe per thread (no shared cache)
@@ -47,6 +50,22 @@ void SetRowThreads(int threads);
 // The cores the process may run on: its affinity mask when the system tells it (a process
 // pinned to one core gains nothing from more threads), else the hardware's count; at least 1.
 int UsableCores();
+// A host that must keep a whole call on its own thread (Dorvane) caps the kit for that thread:
+// every place where the kit would start threads of its own, codecs included, asks CapThreads.
+// The cap belongs to the calling thread, so concurrent callers with other caps do not meet.
+int ThreadCap();
+int CapThreads(int planned);
+
+class ScopedThreadCap {
+public:
+    explicit ScopedThreadCap(int cap);
+    ~ScopedThreadCap();
+    ScopedThreadCap(const ScopedThreadCap&) = delete;
+    ScopedThreadCap& operator=(const ScopedThreadCap&) = delete;
+
+private:
+    int m_saved;
+};
 
 struct RunOptions {
     bool progress = true;    // write progress as rows complete

@@ -36,6 +36,7 @@
 //     components), which may take at most 1 GiB (a grey picture of 2^28 pixels, a colour one of
 //     about 89 million), and the bitmap.
 #include "kit/codecs/codec_common.h"
+#include "kit/row_ops.h"
 
 #include <openjpeg.h>
 
@@ -92,7 +93,7 @@ void CatchMessages(opj_codec_t* codec, Messages& messages)
 uint32_t ThreadCount()
 {
     if (!opj_has_thread_support()) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return uint32_t(kitops::CapThreads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))));
 }
 
 // The kit stream seen by openjpeg; positions are relative to where the codec started.

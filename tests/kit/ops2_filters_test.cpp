@@ -1,12 +1,15 @@
 // Tests of kit/filters: the convolution border rule, the window filters against a direct
 // reading of their definition (large images, so the threaded fast paths run), and the effects.
 #include "kit/filters.h"
+#include "kit/row_ops.h"
 
 #include "ops2_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace ops2test;
@@ -302,4 +305,29 @@ TEST(Ops2Filters, CircleWarp)
     }
     auto img = Flat(8, 8, 24, 3);
     EXPECT_FALSE(CircleWarp(*img, 5, 0, 100.0));
+}
+
+TEST(Ops2Threads, CapKeepsTheRowsOnTheCallingThread)
+{
+    RasterImage img(64, 4096, 24);  // 768 KiB: enough rows for several threads without a cap
+    const std::thread::id caller = std::this_thread::get_id();
+    {
+        const kitops::ScopedThreadCap cap(1);
+        EXPECT_EQ(kitops::RowThreadCount(4096, 1 << 20), 1);
+        {
+            const kitops::ScopedThreadCap inner(3);
+            EXPECT_EQ(kitops::CapThreads(8), 3);
+        }
+        EXPECT_EQ(kitops::ThreadCap(), 1) << "an inner cap gives the outer one back";
+        std::atomic<int> foreign{0};
+        std::atomic<int> rows{0};
+        ASSERT_TRUE(kitops::RunRows(img, 0, img.Height(), 64 * 3, [&](int32_t) {
+            ++rows;
+            if (std::this_thread::get_id() != caller) ++foreign;
+        }, {.threads = 8}));
+        EXPECT_EQ(rows.load(), 4096);
+        EXPECT_EQ(foreign.load(), 0);
+    }
+    EXPECT_EQ(kitops::ThreadCap(), 0);
+    EXPECT_EQ(kitops::CapThreads(5), 5);
 }
