@@ -16,6 +16,7 @@
 #include "deskew/resample.h"
 #include "deskew/url_fetch.h"
 #include "kit/raster_types.h"
+#include "kit/safe_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -318,16 +319,10 @@ bool SavePicture(const Picture& pic, const char* destination)
     if (!writer) return false;  // rule 4
     const std::vector<uint8_t> bytes = EncodeByWriter(*writer, pic);
 
-    struct stat st;
-    const bool existed = ::stat(destination, &st) == 0;
-    FILE* f = std::fopen(destination, "wb");
-    if (!f) throw PictureError(std::string("cannot create ") + destination);
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        if (!existed) ::unlink(destination);
-        throw PictureError(std::string("cannot write ") + destination);
-    }
+    // Written whole beside the destination and renamed over it only when complete: a full
+    // disk leaves an older file, or the source page when it is also the destination, as it was.
+    std::string error;
+    if (!WriteFileSafely(destination, bytes.data(), bytes.size(), &error)) throw PictureError(error);
     return true;
 }
 

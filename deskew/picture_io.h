@@ -14,8 +14,9 @@
 //  3. An extension with no reader loads nothing and raises nothing (an empty picture results); a
 //     file that cannot be opened, or data the reader cannot decode, raises PictureError.
 //  4. An extension with no writer writes nothing (SavePicture answers false). Otherwise the whole
-//     file is encoded in memory first and then written; a file that cannot be created or written
-//     raises PictureError (a partly written file that did not exist before is removed).
+//     file is encoded in memory first and then written through the kit's safe writer
+//     (kit/safe_file.h): a file that cannot be created or written raises PictureError with the
+//     reason, and the destination (which may be the source) is then byte for byte what it was.
 //  5. Only the first image, page or frame of a file is read.
 //  6. A local source must be a regular file of at most kMaxSourceBytes, the cap of web addresses:
 //     a device, FIFO or socket named like a picture raises PictureError instead of reading forever

@@ -38,12 +38,12 @@
 #include "kit/codecs/raster_image_gif.h"
 #include "kit/geometry.h"
 #include "kit/raster_stream.h"
+#include "kit/safe_file.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <map>
@@ -220,20 +220,12 @@ std::unique_ptr<RasterImage> MakeArrayImage()
 
 bool WriteWholeFile(const QString& path, const std::vector<uint8_t>& bytes, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QCoreApplication::translate("CPictrelApp", "Cannot write %1: %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    const auto size = qint64(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
-        error = QCoreApplication::translate("CPictrelApp", "Cannot write %1: %2")
-                    .arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    SafeFileWriter file;
+    if (file.Open(QFile::encodeName(path).constData()) && file.WriteAll(bytes.data(), bytes.size()) && file.Commit())
+        return true;
+    error = QCoreApplication::translate("CPictrelApp", "Cannot write %1: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(file.ErrorReason()));
+    return false;
 }
 
 // ---- handlers ----------------------------------------------------------------------------

@@ -115,6 +115,9 @@ public:
 
     // Note 5. img is the document's image (may be null).
     void Shutdown(RasterImage* img);
+    // Waits for the run to end by itself (the abort flag untouched): joins the poller, then
+    // the worker. The messages they posted are still queued when it returns.
+    void Wait() { JoinAll(); }
 
     // The waits of the poller (333 and 111 ms); tests put in their own.
     void SetSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }

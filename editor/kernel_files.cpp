@@ -1,8 +1,9 @@
 // kernel_files.cpp: reading and writing CustomKernelFile.
 #include "editor/kernel_files.h"
 
+#include "kit/safe_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -32,14 +33,9 @@ bool WriteCustomKernelFile(const QString& path, const CustomKernelFile& kernel)
     PutInt(bytes, kernel.bias);
     PutInt(bytes, kernel.divisor);
     for (int32_t cell : kernel.cells) PutInt(bytes, cell);
-    // Written beside the target and renamed over it, so a failed write leaves an old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Written whole beside the target and renamed over it (kit/safe_file.h): a failed write
+    // leaves an old file as it was.
+    return WriteFileSafely(QFile::encodeName(path).constData(), bytes.constData(), size_t(bytes.size()));
 }
 
 KernelFileRead ReadCustomKernelFile(const QString& path, CustomKernelFile& kernel)

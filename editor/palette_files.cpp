@@ -1,8 +1,9 @@
 // palette_files.cpp: reading RIFF and JASC palettes, writing RIFF palettes.
 #include "editor/palette_files.h"
 
+#include "kit/safe_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -146,12 +147,7 @@ bool WriteRiffPalette(const QString& path, const RgbQuad* palette, int count)
         bytes.append(char(palette[i].rgbReserved));
     }
     PutU32(bytes, 0);
-    // Written beside the target and renamed over it, so a failed write leaves an old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Written whole beside the target and renamed over it (kit/safe_file.h): a failed write
+    // leaves an old file as it was.
+    return WriteFileSafely(QFile::encodeName(path).constData(), bytes.constData(), size_t(bytes.size()));
 }

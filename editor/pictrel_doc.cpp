@@ -12,15 +12,12 @@
 #include "kit/raster_stream.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 QString ExtensionOf(const QString& path)
 {
@@ -203,20 +200,25 @@ bool CPictrelDoc::OnOpenDocument(const QString& path)
 
 namespace {
 
-// Permissions for a new file: what the process's umask leaves of rw-rw-rw-.
-QFileDevice::Permissions NewFilePermissions()
+// The number of images the file at path holds (pages, frames, icons); 0 when it cannot be read.
+int ImagesInFile(const QString& path)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    if (mode & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & 0040) p |= QFileDevice::ReadGroup;
-    if (mode & 0020) p |= QFileDevice::WriteGroup;
-    if (mode & 0004) p |= QFileDevice::ReadOther;
-    if (mode & 0002) p |= QFileDevice::WriteOther;
-    return p;
+    const QString ext = ExtensionOf(path).toLower();
+    if (ext.isEmpty() || !QFileInfo(path).isFile()) return 0;
+    RasterImage probe;
+    if (!probe.LoadFromFile(QFile::encodeName(path).constData(), FileTypeFromName(ext))) return 0;
+    return probe.FrameCount();
+}
+
+// The number of images a save of img by the format of path writes: MNG keeps the frames an
+// image carries; every other format writes the one image.
+int ImagesWritten(const RasterImage& img, const QString& path)
+{
+    if (FileTypeFromName(ExtensionOf(path).toLower()) != kFormatMng || !img.HasFrameArray()) return 1;
+    int frames = 0;
+    for (size_t i = 0; i < img.FrameArraySize(); ++i)
+        if (const RasterImage* f = img.FrameAt(i); f && f->HasImage()) ++frames;
+    return frames > 1 ? frames : 1;
 }
 
 }  // namespace
@@ -234,36 +236,15 @@ bool CPictrelDoc::OnSaveDocument(const QString& path)
                           "other programs.\nFor better compatibility, please use DecreaseBpp to 8 bits or less."),
                       MB_OK | MB_ICONINFORMATION);
 
-    // Note 2: write beside the target, then replace it in one step.
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open()) {
-        AfxMessageBox(QCoreApplication::translate("CPictrelDoc", "Cannot create a file in %1.")
-                          .arg(QDir::toNativeSeparators(target.absolutePath())),
-                      MB_OK);
-        return false;
-    }
-    const QString tempName = temp.fileName();
-    temp.close();
-
+    // Note 2.
     OperationTimer(false);
-    const bool saved = m_pImage->SaveToFile(QFile::encodeName(tempName).constData(), format);
+    const bool saved = m_pImage->SaveToFile(QFile::encodeName(path).constData(), format);
     OperationTimer(true);
     ShowImageStatus();
     if (!saved) {
         AfxMessageBox(QString::fromUtf8(m_pImage->LastErrorText()), MB_OK);
-        return false;  // the temporary file goes with `temp`
-    }
-    QFile::setPermissions(tempName, target.exists() ? QFile::permissions(path) : NewFilePermissions());
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0) {
-        AfxMessageBox(QCoreApplication::translate("CPictrelDoc", "Cannot write %1: %2")
-                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))),
-                      MB_OK);
         return false;
     }
-    temp.setAutoRemove(false);  // renamed: nothing left to remove
     SetModifiedFlag(false);
     return true;
 }
@@ -274,7 +255,9 @@ bool CPictrelDoc::DoSave(const QString& path, bool replace)
     CPictrelApp* app = theApp();
     const bool wasModified = IsModified();
     QString newName = path;
-    if (newName.isEmpty() || !IsTypeWritable(int(m_pImage->FormatId()))) {
+    // Note 5: a file with more images than this save writes is not overwritten without asking.
+    const bool dropsImages = !path.isEmpty() && ImagesInFile(path) > ImagesWritten(*m_pImage, path);
+    if (newName.isEmpty() || !IsTypeWritable(int(m_pImage->FormatId())) || dropsImages) {
         newName = StripExtension(GetPathName());
         if (newName.isEmpty() && replace) {
             newName = StripExtension(GetTitle());
@@ -297,4 +280,11 @@ bool CPictrelDoc::DoSave(const QString& path, bool replace)
     if (replace) SetPathName(newName);
     else SetModifiedFlag(wasModified);
     return true;
+}
+
+bool CPictrelDoc::SaveModified()
+{
+    // Note 4: an unmodified document asks nothing; closing it stops its command instead.
+    if (IsModified() && IsBusy()) WaitForCommand();
+    return CDocument::SaveModified();
 }

@@ -12,11 +12,18 @@
 //     SetModifiedFlag) and clean when it is opened or saved; closing a modified document asks
 //     "Save changes to %1?". Save (Ctrl+S) stays disabled; Save As is enabled with an image
 //     while the document is not busy.
-//  2. A save writes a temporary file in the target's folder and renames it over the target
-//     only when the save succeeded; a failed save removes only the temporary file, so an
-//     existing file is never lost.
+//  2. A save goes through the kit's safe writer (kit/safe_file.h): a temporary file in the
+//     target's folder, synced and renamed over the target only when complete (a symbolic
+//     link is followed and stays a link). A failed save shows the reason and leaves an
+//     existing file byte for byte as it was.
 //  3. m_hWorker is the busy marker: non-zero while a command's worker runs on the document.
 //     Commands that read or change the image are disabled while it is set.
+//  4. Closing a modified document while its command runs waits for the command to finish
+//     (under the wait cursor) and shows its result before asking "Save changes to %1?": the
+//     save never reads an image that the worker still owns, and Yes saves the finished result.
+//  5. Yes to "Save changes to %1?" never drops pages: when the document's file holds more
+//     images (pages, frames, icons) than the document would write, the save goes through the
+//     Save As dialog, so that the user chooses the name and the original stays whole.
 #pragma once
 
 #include "editor/command_worker.h"
@@ -75,8 +82,13 @@ public:
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
     bool DoSave(const QString& path, bool replace = true) override;
+    // Note 4.
+    bool SaveModified() override;
 
     bool IsBusy() const { return m_hWorker.load() != 0; }
+    // Waits, under the wait cursor, until the running command has finished, then handles its
+    // messages (done, or its failure) before returning. Does nothing while idle.
+    void WaitForCommand();
     CPictrelView* FirstPictrelView() const;
 
     // Stopwatch: false starts it, true stops it and stores the seconds in m_fElapsed

@@ -23,7 +23,9 @@
 #include "editor/worker_commands.h"
 #include "editor/framework/dialog_runner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 
 #include <algorithm>
@@ -48,6 +50,9 @@ public:
     CommandId TakePendingTurn() { return m_pendingTurn.exchange(0); }
     // Set on the user-interface thread before the worker starts, read by the worker only.
     void SetOperation(ImageOperation operation) { m_operation = std::move(operation); }
+    // Handles now the messages the threads have posted and the user-interface thread has not
+    // yet taken.
+    void DeliverPosted() { QCoreApplication::sendPostedEvents(&m_relay, QEvent::MetaCall); }
     void OperationTimer(bool stop) override { m_doc.OperationTimer(stop); }
 
     void PostOperationProgress(int percent) override
@@ -154,6 +159,17 @@ void CPictrelDoc::StartCommand(CommandId id, std::function<bool(RasterImage&)> o
     if (!m_pWorkerThreads->Start(id, &error) && !IsBusy())
         AfxMessageBox(
             QCoreApplication::translate("CPictrelDoc", "Cannot start the command: no thread is available."), MB_OK);
+}
+
+void CPictrelDoc::WaitForCommand()
+{
+    if (!IsBusy()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Neither thread waits for this one (command_worker.h, note 5), so the wait ends when the
+    // command does.
+    m_pWorkerThreads->Wait();
+    QApplication::restoreOverrideCursor();
+    static_cast<DocWorkerClient&>(*m_pWorkerClient).DeliverPosted();
 }
 
 bool CPictrelDoc::PushUndoSnapshot(std::string* error)

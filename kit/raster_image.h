@@ -338,8 +338,9 @@ public:
     // ---- files and streams (kit/codecs) ------------------------------------------------
     // formatId 0 chooses the codec from the data.
     bool LoadFromFile(const char* path, uint32_t formatId);
-    // Encodes by id. createdFile tells whether the call created or truncated the file,
-    // so that a caller can remove it after a failure.
+    // Encodes by id into a whole new file that replaces path only once complete (kit/safe_file.h):
+    // a failure leaves an existing file as it was and no file behind. createdFile tells
+    // whether the file was written.
     bool SaveToFile(const char* path, uint32_t formatId, bool* createdFile = nullptr);
     bool Decode(RasterStream& stream, uint32_t formatId);
     bool Decode(const uint8_t* data, size_t size, uint32_t formatId);

@@ -3,23 +3,19 @@
 
 #include "pdfbuilder/pdf_jpeg_source.h"
 #include "pdfbuilder/pdf_tiff_source.h"
+#include "kit/safe_file.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string_view>
 #include <new>
@@ -42,17 +38,26 @@ QPDFObjectHandle Number(double v)
     return QPDFObjectHandle::newReal(FormatPdfNumber(v));
 }
 
-// The process's file creation mask, read without changing it (umask() would, for a moment,
-// for every thread).
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+// qpdf's output into the safe writer. Every write is checked; after the first that fails the
+// rest is dropped and Close reports the writer's reason once qpdf returns. Nothing is thrown
+// from here: qpdf calls its pipelines from places an exception must not pass through.
+class SafeFilePipeline : public Pipeline {
+public:
+    explicit SafeFilePipeline(SafeFileWriter& out) : Pipeline("PDF document", nullptr), m_out(out) {}
+    void write(unsigned char const* data, size_t len) override
+    {
+        if (!m_failed && len > 0 && !m_out.WriteAll(data, len)) m_failed = true;
     }
-    return 022;
-}
+    void finish() override
+    {
+        if (!m_failed && !m_out.Flush()) m_failed = true;
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    SafeFileWriter& m_out;
+    bool m_failed = false;
+};
 
 struct ImageEntry {
     QPDFObjectHandle xobject;
@@ -94,10 +99,7 @@ struct PdfLib::Impl {
     Scope scope = Scope::Object;
     std::string version = "1.4";
     std::unique_ptr<QPDF> pdf;
-    std::string target;
-    std::string tempPath;
-    FILE* temp = nullptr;
-    mode_t mode = 0644;
+    std::unique_ptr<SafeFileWriter> out;  // the output until Close commits it
     std::vector<ImageEntry> images;
     // The page being built.
     QPDFObjectHandle page;
@@ -107,17 +109,8 @@ struct PdfLib::Impl {
 
     ~Impl() { DiscardTemp(); }
 
-    void DiscardTemp()
-    {
-        if (temp) {
-            std::fclose(temp);
-            temp = nullptr;
-        }
-        if (!tempPath.empty()) {
-            ::unlink(tempPath.c_str());
-            tempPath.clear();
-        }
-    }
+    // The writer's destructor removes its temporary file; the target stays as it was.
+    void DiscardTemp() { out.reset(); }
 
     void ResetDocument()
     {
@@ -199,37 +192,9 @@ int PdfLib::OpenFile(const std::string& path)
 {
     m->Require({Scope::Object}, "OpenFile");
     if (path.empty()) return -1;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    // A link is written through: the file it names is replaced, the link stays.
-    if (fs::is_symlink(target, ec)) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec) return -1;
-    }
-    struct stat st {};
-    mode_t mode = 0666 & ~CurrentUmask();
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return -1;
-        mode = st.st_mode & 07777;
-    }
-    if (target.filename().empty() || target.filename().native().size() > NAME_MAX) return -1;
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ".plenwick-XXXXXX.tmp").native();
-    const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
-    if (fd < 0) return -1;
-    ::fchmod(fd, mode);
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return -1;
-    }
-    m->temp = f;
-    m->tempPath = tmpl;
-    m->target = target.native();
-    m->mode = mode;
+    auto out = std::make_unique<SafeFileWriter>();
+    if (!out->Open(path.c_str())) return -1;
+    m->out = std::move(out);
     m->scope = Scope::Document;
     m->Guarded([&] {
         m->pdf = std::make_unique<QPDF>();
@@ -391,27 +356,23 @@ void PdfLib::Close()
         if (QPDFPageDocumentHelper(pdf).getAllPages().empty())
             Throw(kPdfErrRuntime, "the document has no pages");
         {
+            SafeFilePipeline pipeline(*m->out);
             QPDFWriter writer(pdf);
-            writer.setOutputFile("PDF document", m->temp, false);
+            writer.setOutputPipeline(&pipeline);
             writer.setDeterministicID(true);
             writer.setObjectStreamMode(qpdf_o_disable);
             writer.setCompressStreams(false);
             writer.setDecodeLevel(qpdf_dl_none);
             writer.forcePDFVersion(m->version);
             writer.write();
+            if (pipeline.Failed()) Throw(kPdfErrIO, m->out->ErrorText());
         }
         if (pdf.anyWarnings()) {
             const auto warnings = pdf.getWarnings();
             Throw(kPdfErrIO, warnings.empty() ? std::string("write warning") : warnings.front().what());
         }
-        FILE* f = m->temp;
-        m->temp = nullptr;
-        const bool flushed = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-        const bool closed = std::fclose(f) == 0;
-        if (!flushed || !closed) Throw(kPdfErrIO, "cannot write '" + m->target + "': " + std::strerror(errno));
-        if (std::rename(m->tempPath.c_str(), m->target.c_str()) != 0)
-            Throw(kPdfErrIO, "cannot replace '" + m->target + "': " + std::strerror(errno));
-        m->tempPath.clear();
+        const std::unique_ptr<SafeFileWriter> out = std::move(m->out);
+        if (!out->Commit()) Throw(kPdfErrIO, out->ErrorText());
         m->ResetDocument();
     });
     m->scope = Scope::Object;

@@ -15,10 +15,14 @@
 //  3. Image data is read from the files only while Close writes the document, one image at
 //     a time, so memory stays small whatever the number of pages.
 //  4. Every number is written by FormatPdfNumber, independent of the C locale.
-//  5. OpenFile creates a temporary file beside the target; Close renames it over the
-//     target only when the document is complete. A failure, or destroying the object
-//     before Close, removes the temporary file: the target is never half written and an
-//     older file of that name stays as it was.
+//  5. The output goes through the kit's safe writer (kit/safe_file.h): OpenFile creates a
+//     temporary file beside the target (a symbolic link is followed and stays a link); every
+//     write of qpdf's is checked and the first that fails stops the writing; Close syncs the
+//     file, renames it over the target only when the document is complete and syncs the
+//     folder. A failure, or destroying the object before Close, removes the temporary file:
+//     the target is never half written and an older file of that name stays as it was.
+//     Where the folder takes no new file but an existing target may be written, the document
+//     is gathered in memory and written over the target by Close.
 //
 // Not thread-safe; one object per document.
 #pragma once
@@ -67,8 +71,8 @@ public:
     void SetParameter(const std::string& key, const std::string& value);
 
     // path in the file system's bytes. Returns -1 when the output cannot be created
-    // (folder missing or not writable, target a folder or read-only), else 1; enters
-    // document scope. Throws only when called outside object scope.
+    // (folder missing, target a folder or read-only, a new file in a folder that cannot be
+    // written), else 1; enters document scope. Throws only when called outside object scope.
     int OpenFile(const std::string& path);
 
     // A page of width x height points (0 < size <= 14400); enters page scope.
@@ -85,7 +89,8 @@ public:
     void CloseImage(int image);
     void EndPage();
 
-    // Writes the document into the temporary file and renames it over the target.
+    // Writes the document into the temporary file and renames it over the target; a write
+    // that fails (a full disk) throws kPdfErrIO with the reason and leaves the target as it was.
     void Close();
 
 private:

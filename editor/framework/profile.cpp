@@ -2,11 +2,11 @@
 #include "editor/framework/profile.h"
 
 #include "editor/framework/file_names.h"
+#include "kit/safe_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 bool IniProfile::Load()
@@ -23,10 +23,10 @@ bool IniProfile::Save() const
 {
     if (m_path.isEmpty()) return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(NativeFileName(ToText()));  // note 5
-    return file.commit();
+    // Written whole and renamed over the old profile (kit/safe_file.h): a full disk or a crash
+    // never leaves half a profile.
+    const QByteArray text = NativeFileName(ToText());  // note 5
+    return WriteFileSafely(QFile::encodeName(m_path).constData(), text.constData(), size_t(text.size()));
 }
 
 void IniProfile::FromText(const QString& text)

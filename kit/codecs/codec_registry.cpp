@@ -16,6 +16,7 @@
 #include "kit/codecs/codec_registry.h"
 
 #include "kit/codecs/codec_common.h"
+#include "kit/safe_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -293,17 +294,28 @@ bool RasterImage::SaveToFile(const char* path, uint32_t formatId, bool* createdF
     if (createdFile) *createdFile = false;
     if (!path || !*path) return Fail("No file name given");
     if (!WritableCodec(*this, formatId)) return false;
-    // Read and write: libtiff reads back what it wrote.
-    RasterFileStream file = RasterFileStream::Open(path, "w+b");
-    if (!file.IsOpen()) {
-        const int error = errno;
-        return CodecFail(*this, "Cannot create %s: %s", path, std::strerror(error));
+    // Written whole beside the target and put in its place only when complete (safe_file.h);
+    // the writer reads back what it was given, as libtiff needs.
+    SafeFileWriter file;
+    // The writer's text, naming the file only where the whole path would not leave room for
+    // the reason in the last-error field.
+    const auto failWith = [&] {
+        std::string text = file.ErrorText();
+        if (text.size() >= sizeof(RasterInfo::lastError)) {
+            const char* slash = std::strrchr(path, '/');
+            text = file.ErrorTextNaming(slash ? slash + 1 : path);
+        }
+        return Fail(text.c_str());
+    };
+    if (!file.Open(path)) return failWith();
+    if (!Encode(file, formatId)) {
+        // A write that failed says why (a full disk) better than the codec's own text.
+        if (file.WriteFailed() && !file.ErrorText().empty()) failWith();
+        return false;
     }
+    if (!file.Commit()) return failWith();
     if (createdFile) *createdFile = true;
-    const bool ok = Encode(file, formatId);
-    const bool closed = file.Close();
-    if (ok && !closed) return CodecFail(*this, "%s: write error", FormatName(formatId));
-    return ok;
+    return true;
 }
 
 bool RasterImage::EncodeMultipage(RasterStream& stream, RasterImage** images, int count,

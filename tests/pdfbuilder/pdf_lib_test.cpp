@@ -2,6 +2,8 @@
 #include "fixture_images.h"
 #include "pdf_inspect.h"
 #include "pdfbuilder/pdf_lib.h"
+#include "kit/safe_file.h"
+#include "tests/kit/small_tmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,15 @@ void WriteDocument(const std::string& out, const std::vector<std::pair<std::stri
         pdf.EndPage();
     }
     pdf.Close();
+}
+
+// The sorted names in a folder, hidden ones included.
+std::vector<std::string> TempDirEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string AsString(const std::vector<uint8_t>& v)
@@ -486,6 +497,95 @@ TEST(PdfFailure, ReplacesAnOlderFileKeepingItsMode)
     ASSERT_EQ(::stat((dir / "out.pdf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.Entries().size(), 2u);
+}
+
+struct WriteFault {
+    explicit WriteFault(int64_t bytes) { SetSafeFileWriteFault(bytes); }
+    ~WriteFault() { SetSafeFileWriteFault(-1); }
+};
+
+// qpdf's writer on a disk that fills up: Close fails with the reason, the older file stays
+// byte for byte, no temporary file is left; with just enough room the document is written.
+TEST(PdfFailure, DiskFullPartWayFailsCloseAndKeepsTheOlderFile)
+{
+    TempDir dir;
+    WriteJpeg(dir / "a.jpg", JpegSpec{.width = 300, .height = 200});
+    WriteJpeg(dir / "b.jpg", JpegSpec{.width = 200, .height = 300, .seed = 7});
+    const std::vector<std::pair<std::string, std::string>> files = {{"jpeg", dir / "a.jpg"}, {"jpeg", dir / "b.jpg"}};
+    WriteDocument(dir / "full.pdf", files);
+    const int64_t size = int64_t(ReadFileBytes(dir / "full.pdf").size());
+    std::filesystem::remove(dir / "full.pdf");
+    struct Row {
+        const char* what;
+        int64_t fault;
+        bool written;
+    } rows[] = {
+        {"full at the first byte", 0, false},
+        {"full inside the first image", 1500, false},
+        {"one byte short", size - 1, false},
+        {"just enough room", size, true},
+    };
+    for (const Row& r : rows) {
+        WriteFileBytes(dir / "out.pdf", {'o', 'l', 'd'});
+        std::string error;
+        {
+            WriteFault full(r.fault);
+            try {
+                WriteDocument(dir / "out.pdf", files);
+            } catch (const PdfLibException& e) {
+                EXPECT_EQ(e.ErrorNumber(), kPdfErrIO) << r.what;
+                error = e.Message();
+            }
+        }
+        if (r.written) {
+            EXPECT_EQ(error, "") << r.what;
+            EXPECT_EQ(InspectPdf(dir / "out.pdf").pages.size(), 2u) << r.what;
+        } else {
+            EXPECT_EQ(error, "Cannot write " + (dir / "out.pdf") + ": No space left on device") << r.what;
+            EXPECT_EQ(AsString(ReadFileBytes(dir / "out.pdf")), "old") << r.what;
+        }
+        auto entries = dir.Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"a.jpg", "b.jpg", "out.pdf"})) << r.what;
+    }
+}
+
+// What was seen on a 2 MiB tmpfs: two large JPEGs over an older out.pdf.
+TEST(PdfFailure, RealFullDiskFailsCloseAndKeepsTheOlderFile)
+{
+    SmallTmpfs disk(2 << 20);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+    TempDir dir;
+    WriteJpeg(dir / "a.jpg", JpegSpec{.width = 1200, .height = 900, .quality = 98});
+    WriteJpeg(dir / "b.jpg", JpegSpec{.width = 900, .height = 1200, .quality = 98, .seed = 3});
+    WriteFileBytes(disk / "out.pdf", {'o', 'l', 'd'});
+    const size_t pictures = ReadFileBytes(dir / "a.jpg").size() + ReadFileBytes(dir / "b.jpg").size();
+    ASSERT_TRUE(disk.LeaveFree(pictures / 2));
+    int error = 0;
+    try {
+        WriteDocument(disk / "out.pdf", {{"jpeg", dir / "a.jpg"}, {"jpeg", dir / "b.jpg"}});
+    } catch (const PdfLibException& e) {
+        error = e.ErrorNumber();
+        EXPECT_NE(e.Message().find("No space left on device"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(error, kPdfErrIO);
+    EXPECT_EQ(AsString(ReadFileBytes(disk / "out.pdf")), "old");
+    auto entries = TempDirEntries(disk.Path());
+    EXPECT_EQ(entries, (std::vector<std::string>{"filler.bin", "out.pdf"}));
+}
+
+TEST(PdfFailure, WritesThroughASymbolicLink)
+{
+    TempDir dir;
+    WriteJpeg(dir / "a.jpg", JpegSpec{});
+    std::filesystem::create_directory(dir / "books");
+    WriteFileBytes(dir / "books/real.pdf", {'o', 'l', 'd'});
+    std::filesystem::create_symlink("books/real.pdf", dir / "out.pdf");
+    WriteDocument(dir / "out.pdf", {{"jpeg", dir / "a.jpg"}});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.pdf"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "out.pdf"), "books/real.pdf");
+    EXPECT_EQ(InspectPdf(dir / "books/real.pdf").pages.size(), 1u);
+    EXPECT_EQ(TempDirEntries(dir / "books"), std::vector<std::string>{"real.pdf"});
 }
 
 TEST(PdfFailure, OpenFileReturnsMinusOneWhenTheFileCannotBeCreated)

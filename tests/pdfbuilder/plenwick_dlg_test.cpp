@@ -8,6 +8,7 @@
 #include "pdfbuilder/plenwick_resource.h"
 #include "pdfbuilder/plenwick_texts.h"
 #include "pdfbuilder/plenwick_ui.h"
+#include "kit/safe_file.h"
 
 #include <gtest/gtest.h>
 
@@ -788,6 +789,27 @@ TEST_F(PlenwickDlgTest, OutputFolderMissingFails)
     dlg->OnBrowseSavePath();
     dlg->OnCreatePdf();
     EXPECT_EQ(ui.messages, std::vector<QString>{kFailure});
+}
+
+// A disk that fills up while the document is written: the failure message, nothing opened,
+// the older file of that name byte for byte, no temporary file.
+TEST_F(PlenwickDlgTest, FullDiskFailsAndKeepsTheOlderFile)
+{
+    Add({Jpeg("1.jpg", 200, 150), Jpeg("2.jpg", 150, 200)});
+    ui.saveAnswer = Out("book.pdf");
+    dlg->OnBrowseSavePath();
+    WriteFileBytes(Out("book.pdf").toStdString(), {'o', 'l', 'd'});
+    std::vector<std::string> before = dir.Entries();
+    std::sort(before.begin(), before.end());
+    SetSafeFileWriteFault(2000);
+    dlg->OnCreatePdf();
+    SetSafeFileWriteFault(-1);
+    EXPECT_EQ(ui.messages, std::vector<QString>{kFailure});
+    for (const std::string& e : ui.events) EXPECT_NE(e.rfind("open:", 0), 0u) << e;
+    EXPECT_EQ(ReadFileBytes(Out("book.pdf").toStdString()), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    std::vector<std::string> after = dir.Entries();
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(PlenwickDlgTest, LongUnicodePaths)

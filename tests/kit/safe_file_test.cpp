@@ -1,0 +1,347 @@
+// The safe writer: a file is written whole or not at all (disk full part-way, at the first
+// byte, with just enough room), symbolic links are written through, what must not be replaced
+// is refused, the direct write where the folder takes no new file, reading back what was
+// written, and a real full disk (a small tmpfs, when the tests run as root).
+#include "kit/raster_image.h"
+#include "kit/safe_file.h"
+#include "tests/kit/small_tmpfs.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/safe-file-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back(0);
+        if (::mkdtemp(buf.data())) m_path = buf.data();
+    }
+    ~TempFolder() { std::system(("chmod -R u+rwx '" + m_path + "' && rm -rf '" + m_path + "'").c_str()); }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::string data;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+        std::fclose(f);
+    }
+    return data;
+}
+
+void WriteAll(const std::string& path, const std::string& data)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
+
+// The names in a folder, hidden ones included, sorted.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Payload(size_t size)
+{
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = char('a' + (i * 7 + i / 251) % 26);
+    return s;
+}
+
+struct WriteFault {
+    explicit WriteFault(int64_t bytes) { SetSafeFileWriteFault(bytes); }
+    ~WriteFault() { SetSafeFileWriteFault(-1); }
+};
+
+TEST(SafeFile, WritesWholeOrNothing)
+{
+    const std::string old = "the older file, which must survive";
+    struct Row {
+        const char* what;
+        size_t size;
+        int64_t fault;  // -1: none
+        bool written;
+    } rows[] = {
+        {"a small file", 100, -1, true},
+        {"a file of several blocks", 300000, -1, true},
+        {"an empty file", 0, -1, true},
+        {"disk full at the first byte", 100, 0, false},
+        {"disk full inside the first block", 100, 50, false},
+        {"disk full after several blocks", 300000, 200000, false},
+        {"one byte short", 300000, 299999, false},
+        {"just enough room", 300000, 300000, true},
+    };
+    for (const Row& r : rows) {
+        TempFolder dir;
+        const std::string target = dir / "page.bin";
+        WriteAll(target, old);
+        ::chmod(target.c_str(), 0640);
+        const std::string payload = Payload(r.size);
+        std::string error;
+        bool ok;
+        {
+            WriteFault fault(r.fault);
+            ok = WriteFileSafely(target.c_str(), payload.data(), payload.size(), &error);
+        }
+        EXPECT_EQ(ok, r.written) << r.what;
+        EXPECT_EQ(ReadAll(target), r.written ? payload : old) << r.what;
+        if (!r.written) {
+            EXPECT_EQ(error, "Cannot write " + target + ": No space left on device") << r.what;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << r.what << ": the mode of the file it replaces";
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"page.bin"}) << r.what << ": no temporary file left";
+    }
+
+    // A new file takes what the umask leaves of rw-rw-rw-.
+    TempFolder dir;
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteFileSafely((dir / "new.bin").c_str(), "x", 1));
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "new.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(SafeFile, FailedEncoderOrCancelLeavesTheTarget)
+{
+    TempFolder dir;
+    const std::string target = dir / "out.tif";
+    WriteAll(target, "old");
+    RasterImage img(40, 30, 24);
+    img.SetFormatOptions(4, kFormatTif);  // G4 on a 24-bit image: the encoder refuses part-way
+    EXPECT_FALSE(img.SaveToFile(target.c_str(), kFormatTif));
+    EXPECT_STREQ(img.LastErrorText(), "TIFF: CCITT compression needs a 1-bit image");
+    {
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(target.c_str()));
+        const std::string payload = Payload(200000);
+        ASSERT_TRUE(w.WriteAll(payload.data(), payload.size()));
+    }  // destroyed without Commit
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.tif"});
+
+    // The kit's save names the reason of a full disk.
+    img.SetFormatOptions(0, kFormatTif);
+    {
+        WriteFault fault(1000);
+        EXPECT_FALSE(img.SaveToFile(target.c_str(), kFormatBmp));
+    }
+    EXPECT_EQ(std::string(img.LastErrorText()), "Cannot write " + target + ": No space left on device");
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.tif"});
+}
+
+TEST(SafeFile, WritesThroughSymbolicLinks)
+{
+    struct Row {
+        const char* what;
+        const char* link;    // link name in "links/"
+        const char* points;  // what the link holds
+        const char* file;    // the file finally written, relative to the folder
+        const char* chain;   // a second link the first points to, or nullptr
+        const char* chainPoints;
+    } rows[] = {
+        {"absolute link", "a.png", "@/files/a.png", "files/a.png", nullptr, nullptr},
+        {"relative link", "b.png", "../files/b.png", "files/b.png", nullptr, nullptr},
+        {"link to a link", "c.png", "c2.png", "files/c.png", "c2.png", "../files/c.png"},
+        {"link whose file is missing", "d.png", "../files/new.png", "files/new.png", nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        TempFolder dir;
+        ::mkdir((dir / "links").c_str(), 0755);
+        ::mkdir((dir / "files").c_str(), 0755);
+        const std::string file = dir / r.file;
+        const bool existed = std::string(r.what) != "link whose file is missing";
+        if (existed) WriteAll(file, "old");
+        auto resolve = [&](const char* p) { return p[0] == '@' ? dir.Path() + (p + 1) : std::string(p); };
+        const std::string link = dir / (std::string("links/") + r.link);
+        ASSERT_EQ(::symlink(resolve(r.points).c_str(), link.c_str()), 0) << r.what;
+        if (r.chain) {
+            ASSERT_EQ(::symlink(resolve(r.chainPoints).c_str(), (dir / (std::string("links/") + r.chain)).c_str()), 0);
+        }
+
+        ASSERT_TRUE(WriteFileSafely(link.c_str(), "new", 3)) << r.what;
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.what << ": the link stays a link";
+        char back[512] = {};
+        ASSERT_GT(::readlink(link.c_str(), back, sizeof back - 1), 0);
+        EXPECT_EQ(std::string(back), resolve(r.points)) << r.what;
+        EXPECT_EQ(ReadAll(file), "new") << r.what << ": the file it names is replaced";
+        std::vector<std::string> files = {std::string(r.file).substr(6)};
+        EXPECT_EQ(Entries(dir / "files"), files) << r.what << ": no temporary file left";
+    }
+}
+
+TEST(SafeFile, RefusesWhatItMustNotReplace)
+{
+    TempFolder dir;
+    ::mkdir((dir / "folder.png").c_str(), 0755);
+    WriteAll(dir / "readonly.png", "keep");
+    ::chmod((dir / "readonly.png").c_str(), 0444);
+    struct Row {
+        const char* what;
+        std::string path;
+        const char* reason;
+        bool asRootToo;  // permission bits do not stop root
+    } rows[] = {
+        {"a folder", dir / "folder.png", "Is a directory", true},
+        {"a device", "/dev/null", "not a regular file", true},
+        {"a missing folder", dir / "missing/out.png", "No such file or directory", true},
+        {"a read-only file", dir / "readonly.png", "Permission denied", false},
+        {"a name longer than the system allows", dir / std::string(300, 'n'), "File name too long", true},
+    };
+    for (const Row& r : rows) {
+        if (!r.asRootToo && ::geteuid() == 0) continue;
+        std::string error;
+        EXPECT_FALSE(WriteFileSafely(r.path.c_str(), "new", 3, &error)) << r.what;
+        EXPECT_NE(error.find(r.reason), std::string::npos) << r.what << ": " << error;
+    }
+    EXPECT_EQ(ReadAll(dir / "readonly.png"), "keep");
+    struct stat st {};
+    EXPECT_TRUE(::stat((dir / "folder.png").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"folder.png", "readonly.png"}));
+}
+
+// Runs body as a user that the permission bits stop: a child process as nobody when the tests
+// run as root, the test itself otherwise. The body's result is its exit code (0: passed).
+int AsUserThePermissionsStop(const std::function<int()>& body)
+{
+    if (::geteuid() != 0) return body();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(SafeFile, WritesInPlaceWhereTheFolderTakesNoNewFile)
+{
+    TempFolder dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string locked = dir / "locked";
+    ::mkdir(locked.c_str(), 0755);
+    const std::string target = locked + "/page.tif";
+    WriteAll(target, "the older page");
+    ::chmod(target.c_str(), 0666);
+    ::chmod(locked.c_str(), 0555);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    const std::string payload = Payload(150000);
+
+    const int result = AsUserThePermissionsStop([&] {
+        // A new file cannot be made there at all.
+        if (WriteFileSafely((locked + "/other.bin").c_str(), "x", 1)) return 1;
+        // An encoder that gives up changes nothing.
+        RasterImage img(40, 30, 24);
+        img.SetFormatOptions(4, kFormatTif);
+        if (img.SaveToFile(target.c_str(), kFormatTif)) return 2;
+        if (ReadAll(target) != "the older page") return 3;
+        // A whole file replaces the contents of the target itself.
+        SafeFileWriter w;
+        if (!w.Open(target.c_str()) || !w.WritesInPlace()) return 4;
+        if (!w.WriteAll(payload.data(), payload.size()) || !w.Commit()) return 5;
+        return 0;
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(ReadAll(target), payload);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(Entries(locked), std::vector<std::string>{"page.tif"}) << "nothing else was created";
+
+    // A picture saved in place reads back whole (libtiff reads what it writes).
+    const int saved = AsUserThePermissionsStop([&] {
+        RasterImage img(33, 21, 24);
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 33; ++x) img.SetPixelColorAt(x, y, MakeRgbQuad(uint8_t(x * 7), uint8_t(y * 11), 5));
+        return img.SaveToFile(target.c_str(), kFormatTif) ? 0 : 1;
+    });
+    ASSERT_EQ(saved, 0);
+    RasterImage back(target.c_str(), kFormatTif);
+    ASSERT_TRUE(back.HasImage()) << back.LastErrorText();
+    EXPECT_EQ(back.Width(), 33);
+    EXPECT_EQ(back.PixelColorAt(32, 20).rgbRed, uint8_t(32 * 7));
+}
+
+TEST(SafeFile, ReadsBackWhatItWrote)
+{
+    TempFolder dir;
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open((dir / "patched.bin").c_str()));
+    const std::string payload = Payload(100000);
+    ASSERT_TRUE(w.WriteAll(payload.data(), payload.size()));
+    // Patch a header after the fact, as the TIFF and BMP writers do.
+    ASSERT_TRUE(w.Seek(10, SEEK_SET));
+    ASSERT_TRUE(w.WriteAll("XY", 2));
+    ASSERT_TRUE(w.Seek(-4, SEEK_END));
+    char tail[8] = {};
+    EXPECT_EQ(w.Read(tail, sizeof tail), 4u);
+    EXPECT_EQ(std::string(tail, 4), payload.substr(payload.size() - 4));
+    ASSERT_TRUE(w.Seek(8, SEEK_SET));
+    char head[4] = {};
+    ASSERT_EQ(w.Read(head, 4), 4u);
+    EXPECT_EQ(std::string(head, 4), payload.substr(8, 2) + "XY");
+    EXPECT_EQ(w.Size(), int64_t(payload.size()));
+    ASSERT_TRUE(w.Commit());
+    std::string expected = payload;
+    expected.replace(10, 2, "XY");
+    EXPECT_EQ(ReadAll(dir / "patched.bin"), expected);
+}
+
+TEST(SafeFile, RealFullDiskKeepsTheOlderFile)
+{
+    SmallTmpfs disk(512 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+    const std::string target = disk / "scan.bmp";
+    RasterImage small(10, 10, 24);
+    ASSERT_TRUE(small.SaveToFile(target.c_str(), kFormatBmp));
+    const std::string old = ReadAll(target);
+    ASSERT_TRUE(disk.LeaveFree(64 * 1024));
+    RasterImage big(300, 300, 24);  // 270 000 bytes as BMP
+    EXPECT_FALSE(big.SaveToFile(target.c_str(), kFormatBmp));
+    EXPECT_EQ(std::string(big.LastErrorText()), "Cannot write " + target + ": No space left on device");
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(Entries(disk.Path()), (std::vector<std::string>{"filler.bin", "scan.bmp"}));
+}
+
+}  // namespace
