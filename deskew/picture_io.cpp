@@ -68,6 +68,7 @@ constexpr ReaderEntry kReaders[] = {
     {"win", ReaderKind::Kit, kFormatTga},   {"ico", ReaderKind::Kit, kFormatIco},
     {"cur", ReaderKind::Kit, kFormatIco},   {"wbmp", ReaderKind::Kit, kFormatWbmp},
     {"psd", ReaderKind::Kit, kFormatPsd},   {"wmf", ReaderKind::Kit, kFormatWmf},
+    {"emf", ReaderKind::Kit, kFormatWmf},
     {"dcm", ReaderKind::Dicom, 0},          {"dic", ReaderKind::Dicom, 0},
     {"avi", ReaderKind::Avi, 0},            {"hdp", ReaderKind::HdPhoto, 0},
     {"wdp", ReaderKind::HdPhoto, 0},        {"jxr", ReaderKind::HdPhoto, 0},

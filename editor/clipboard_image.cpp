@@ -7,6 +7,10 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 void PutLe32(QByteArray& b, int at, uint32_t v)
@@ -68,4 +72,27 @@ bool RasterImageFromClipboardData(const QMimeData& data, const QString& rasterIm
     }
     if (!dst.LastErrorText()[0]) dst.Fail("The clipboard holds no image");
     return false;
+}
+
+bool EnhancedMetafilePasteSize(const EmfHeader& header, int64_t& width, int64_t& height)
+{
+    // Note 3: the bounds' units to pixels, truncated toward zero.
+    constexpr double kUnitsToPixels = 0.39370078740157477;
+    width = int64_t(double(int64_t(header.boundsRight) - header.boundsLeft) * kUnitsToPixels);
+    height = int64_t(double(int64_t(header.boundsBottom) - header.boundsTop) * kUnitsToPixels);
+    return width >= 1 && height >= 1;
+}
+
+bool RasterImageFromEnhancedMetafile(const QByteArray& bytes, RasterImage& dst)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    EmfHeader header;
+    if (!ReadEmfHeader(data, size, header)) return dst.Fail("EMF: not an enhanced metafile");
+    int64_t width = 0, height = 0;
+    if (!EnhancedMetafilePasteSize(header, width, height)) return dst.Fail("EMF: the metafile's bounds are empty");
+    // Sizes beyond 32 bits are refused by the kit's limits all the same.
+    const int32_t w = int32_t(std::min<int64_t>(width, INT32_MAX));
+    const int32_t h = int32_t(std::min<int64_t>(height, INT32_MAX));
+    return RenderEnhancedMetafile(dst, data, size, w, h);
 }

@@ -6,14 +6,22 @@
 //                          alpha plane, its serialized block under our own type
 //   NeedsSerializedImage   whether Copy adds the serialized block
 //   RasterImageFromClipboardData   the image back from clipboard contents (our block first)
+//   kEmfMimeType           "image/x-emf": an enhanced metafile, as office programs offer it
+//   EnhancedMetafilePasteSize, RasterImageFromEnhancedMetafile   a pasted enhanced metafile
 //
 // Notes:
 //  1. The bitmap is offered twice: as "image/bmp" bytes and as Qt's image data, from which
 //     the platform offers PNG and the like to other programs.
 //  2. The serialized block is read with its length and validated (it may come from any
 //     program that offers our type); a refused block falls back to the bitmap.
+//  3. A pasted enhanced metafile is sized from its header's bounding rectangle (rclBounds):
+//     width = (right - left) x 0.39370078740157477 and height = (bottom - top) x
+//     0.39370078740157477, in double precision, each truncated toward zero. A size below one
+//     pixel either way (empty bounds included) gives no image. The kit draws the metafile
+//     stretched over that size on white, 24 bits, format id 10.
 #pragma once
 
+#include "kit/codecs/emf_metafile.h"
 #include "kit/raster_image.h"
 
 #include <QByteArray>
@@ -22,6 +30,7 @@
 class QMimeData;
 
 inline constexpr const char* kBmpMimeType = "image/bmp";
+inline constexpr const char* kEmfMimeType = "image/x-emf";
 
 bool NeedsSerializedImage(const RasterImage& img);
 // A BMP file of img (empty without pixels).
@@ -30,3 +39,7 @@ QByteArray BmpFileOf(const RasterImage& img);
 QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImageMime);
 // False with a text in dst's last-error field when the contents hold no usable image.
 bool RasterImageFromClipboardData(const QMimeData& data, const QString& rasterImageMime, RasterImage& dst);
+// Note 3: the pasted picture's size; false when it is below one pixel either way.
+bool EnhancedMetafilePasteSize(const EmfHeader& header, int64_t& width, int64_t& height);
+// Note 3: the metafile bytes as a picture; false with a text in dst's last-error field.
+bool RasterImageFromEnhancedMetafile(const QByteArray& bytes, RasterImage& dst);

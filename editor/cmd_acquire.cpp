@@ -3,7 +3,8 @@
 //
 //   MapAcquireCommands  Paste (with its update handler), Select Source, Acquire, Capture
 //   OnEditPaste         the clipboard's image: our serialized block first, then the bitmap
-//                       (BMP bytes or the platform's image), then a Windows metafile
+//                       (BMP bytes or the platform's image), then an enhanced metafile, then a
+//                       Windows metafile
 //   OnSelectSource, OnAcquire, OnImageAcquired   the scanner (CTwain over SANE)
 //   OnCapture           a window of the X11 display
 //
@@ -15,8 +16,10 @@
 //  2. Paste is enabled while the clipboard offers a bitmap or a metafile; our own type
 //     alone does not enable it. Clipboard data of another program is checked before use
 //     (the serialized block by its reader, bitmaps by the kit's decoders).
-//  3. Metafiles: the clipboard's "image/x-wmf" bytes through the kit's WMF codec (format 10);
-//     "image/x-emf" is offered to the same codec, which refuses EMF with a text.
+//  3. Metafiles: "image/x-emf" is sized from its header's bounds and drawn by the kit
+//     (clipboard_image.h, note 3); a clipboard that offers it but cannot be drawn gives a
+//     document without image. Without it, the "image/x-wmf" (or "application/x-msmetafile")
+//     bytes go through the kit's WMF/EMF codec (format 10) at the metafile's own size.
 //  4. Without libsane the scanner commands do nothing and say nothing; without an X11
 //     display Capture says so plainly.
 #include "editor/clipboard_image.h"
@@ -36,7 +39,7 @@
 
 namespace {
 
-const char* const kMetafileTypes[] = {"image/x-wmf", "image/x-emf", "application/x-msmetafile"};
+const char* const kMetafileTypes[] = {kEmfMimeType, "image/x-wmf", "application/x-msmetafile"};
 
 bool HasMetafile(const QMimeData& data)
 {
@@ -90,8 +93,10 @@ void CMainFrame::OnEditPaste()
     if (data) {
         auto image = std::make_unique<RasterImage>();
         bool ok = RasterImageFromClipboardData(*data, app ? app->m_strRasterImageMime : QString(), *image);
-        if (!ok) {
+        if (!ok && data->hasFormat(QString::fromLatin1(kEmfMimeType))) {
             // Note 3.
+            ok = RasterImageFromEnhancedMetafile(data->data(QString::fromLatin1(kEmfMimeType)), *image);
+        } else if (!ok) {
             for (const char* type : kMetafileTypes) {
                 const QByteArray bytes = data->data(QString::fromLatin1(type));
                 if (bytes.isEmpty()) continue;

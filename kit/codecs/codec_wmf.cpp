@@ -2,7 +2,8 @@
 //
 //   WmfProbe    placeable metafiles (D7 CD C6 9A), standard metafiles (type 1 or 2, header of
 //               9 words) and enhanced metafiles (EMR_HEADER with the " EMF" signature)
-//   WmfDecode   a WMF rendered to a 24-bit picture; EMF files fail with a text
+//   WmfDecode   a WMF rendered to a 24-bit picture; EMF data is handed to EmfDecode
+//               (codec_emf.cpp)
 //
 // Notes:
 //  1. The picture is the area the records draw on (libwmf's scanned bounding box), at the
@@ -15,8 +16,7 @@
 //     reports are switched off, and non-fatal glitches of a file are ignored.
 //  4. Text is drawn with the fonts libwmf finds on the system; without them text records
 //     draw nothing.
-//  5. Enhanced metafiles (EMF) are not rendered: the Debian libraries that read them here
-//     give SVG, which the kit cannot rasterise without a drawing toolkit.
+//  5. Enhanced metafiles (EMF) share the format id; codec_emf.cpp reads them.
 //  6. The header's largest-record size must fit in the file: libwmf allocates a buffer of
 //     that size before it reads any record.
 #include "kit/codecs/codec_common.h"
@@ -35,6 +35,7 @@
 namespace kitcodec {
 
 bool PngDecode(RasterImage& img, RasterStream& stream);
+bool EmfDecode(RasterImage& img, const uint8_t* data, size_t size);
 
 namespace {
 
@@ -91,7 +92,7 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
 {
     std::vector<uint8_t> file;
     if (!ReadWholeStream(s, file, kMaxWmfBytes)) return img.Fail("WMF: the file is too large or cannot be read");
-    if (IsEmf(file.data(), file.size())) return img.Fail("WMF: enhanced metafiles (EMF) cannot be rendered");  // note 5
+    if (IsEmf(file.data(), file.size())) return EmfDecode(img, file.data(), file.size());  // note 5
     if (!IsPlaceable(file.data(), file.size()) && !IsStandard(file.data(), file.size()))
         return img.Fail("WMF: not a Windows metafile");
 

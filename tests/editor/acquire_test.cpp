@@ -11,6 +11,7 @@
 #include "editor/framework/doc_template.h"
 #include "editor/framework/flat_icon_button.h"
 #include "imageops/serialized_image.h"
+#include "tests/kit/codecs/emf_writer.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,6 +30,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -193,6 +195,89 @@ TEST_F(Acquire, PastePrefersOurBlockAndNeedsABitmap)
     Frame()->SendCommand(ID_EDIT_PASTE);
     EXPECT_EQ(ActiveDoc()->GetTitle(), QStringLiteral("Clipboard Image 9"));
     EXPECT_EQ(ActiveDoc()->m_pImage, nullptr);
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+}
+
+TEST(PasteEmf, SizeComesFromTheBoundsTruncated)
+{
+    struct Row {
+        const char* name;
+        int32_t left, top, right, bottom;
+        bool ok;
+        int64_t width, height;
+    };
+    const Row rows[] = {
+        {"300 x 1000 units", 0, 0, 300, 1000, true, 118, 393},
+        {"the same with an origin", -100, 50, 200, 1050, true, 118, 393},
+        {"three units: one pixel", 0, 0, 3, 3, true, 1, 1},
+        {"two units: below a pixel", 0, 0, 2, 300, false, 0, 118},
+        {"empty", 0, 0, 0, 0, false, 0, 0},
+        {"turned over", 10, 10, 0, 0, false, -3, -3},
+        {"the whole 32-bit range", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true, 1690932005, 1690932005},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmfHeader header;
+        header.boundsLeft = row.left;
+        header.boundsTop = row.top;
+        header.boundsRight = row.right;
+        header.boundsBottom = row.bottom;
+        int64_t w = -1, h = -1;
+        EXPECT_EQ(EnhancedMetafilePasteSize(header, w, h), row.ok);
+        EXPECT_EQ(w, row.width);
+        EXPECT_EQ(h, row.height);
+    }
+}
+
+TEST_F(Acquire, PasteDrawsAnEnhancedMetafileAfterTheBitmap)
+{
+    Start();
+    m_app->m_nImageCounter = 3;
+    // A red rectangle over the upper left quarter of 300 x 1000 units.
+    emfwriter::Emf emf;
+    emf.Brush(0x000000FF);
+    emf.Pen(5, 0, 0);
+    emf.Rectangle(0, 0, 150, 500);
+    const std::vector<uint8_t> bytes = emf.Bytes({0, 0, 300, 1000}, {0, 0, 7937, 26458});
+    auto offer = [](const std::vector<uint8_t>& b) {
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(kEmfMimeType), QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+        return data;
+    };
+    QGuiApplication::clipboard()->setMimeData(offer(bytes));
+    ASSERT_TRUE(Frame()->QueryCommand(ID_EDIT_PASTE).IsEnabled()) << "a metafile alone enables Paste";
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->m_pImage);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Clipboard Image 3"));
+    const RasterImage& img = *doc->m_pImage;
+    EXPECT_EQ(img.Width(), 118);
+    EXPECT_EQ(img.Height(), 393);
+    EXPECT_EQ(img.BitsPerPixel(), 24);
+    EXPECT_EQ(img.FormatId(), uint32_t(kFormatWmf));
+    // Rows count from the bottom.
+    EXPECT_EQ(img.PixelColorAt(20, 392 - 20), MakeRgbQuad(255, 0, 0)) << "upper left quarter";
+    EXPECT_EQ(img.PixelColorAt(55, 392 - 190), MakeRgbQuad(255, 0, 0)) << "near the rectangle's corner";
+    EXPECT_EQ(img.PixelColorAt(90, 392 - 20), MakeRgbQuad(255, 255, 255)) << "right of it: white";
+    EXPECT_EQ(img.PixelColorAt(20, 392 - 300), MakeRgbQuad(255, 255, 255)) << "below it: white";
+
+    // Empty bounds: a titled document without image, and no message.
+    QGuiApplication::clipboard()->setMimeData(offer(emf.Bytes({0, 0, 0, 0}, {0, 0, 7937, 26458})));
+    ASSERT_TRUE(Frame()->QueryCommand(ID_EDIT_PASTE).IsEnabled());
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    ASSERT_NE(ActiveDoc(), doc);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), QStringLiteral("Clipboard Image 4"));
+    EXPECT_EQ(ActiveDoc()->m_pImage, nullptr);
+
+    // A bitmap beside the metafile is taken first.
+    QMimeData* both = offer(bytes);
+    RasterImage small(2, 3, 24);
+    both->setData(QString::fromLatin1(kBmpMimeType), BmpFileOf(small));
+    QGuiApplication::clipboard()->setMimeData(both);
+    Frame()->SendCommand(ID_EDIT_PASTE);
+    ASSERT_TRUE(ActiveDoc()->m_pImage);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), QStringLiteral("Clipboard Image 5"));
+    EXPECT_EQ(ActiveDoc()->m_pImage->Width(), 2);
     EXPECT_TRUE(m_runner.messages.isEmpty());
 }
 

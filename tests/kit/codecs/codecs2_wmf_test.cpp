@@ -1,5 +1,5 @@
 // WMF over libwmf: a placeable metafile written here record by record renders to a 24-bit
-// picture of its own size (the drawn area, as libwmf scans it); EMF files and malformed metafiles fail with a text.
+// picture of its own size (the drawn area, as libwmf scans it); malformed metafiles fail with a text (EMF: emf_test.cpp).
 #include "codecs2_support.h"
 
 using namespace codecs2;
@@ -82,7 +82,7 @@ TEST(Codecs2Wmf, PlaceableMetafileRendersAtItsSize)
     EXPECT_EQ(img.PixelColorAt(80, 50), MakeRgbQuad(255, 255, 255)) << "upper right: nothing drawn";
 }
 
-TEST(Codecs2Wmf, EmfAndMalformedFilesFail)
+TEST(Codecs2Wmf, EmptyEmfAndMalformedFilesFail)
 {
     std::vector<uint8_t> emf(88, 0);
     emf[0] = 1;
@@ -94,7 +94,7 @@ TEST(Codecs2Wmf, EmfAndMalformedFilesFail)
     EXPECT_TRUE(WmfProbe(emf.data(), emf.size()));
     RasterImage a;
     EXPECT_FALSE(DecodeInto(WmfDecode, emf, a));
-    EXPECT_STREQ(a.LastErrorText(), "WMF: enhanced metafiles (EMF) cannot be rendered");
+    EXPECT_STREQ(a.LastErrorText(), "EMF: the metafile has no size") << "a header without frame or bounds";
 
     Wmf wmf;
     wmf.Record(0x041B, {10, 10, 0, 0});

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Writes the malformed enhanced metafiles (EMF) of this folder: each lies about a size, a count
+or an object, and must fail to decode with a text, never crash. They also seed the EMF fuzz
+target.
+
+Run from this folder: python3 emf_make_bad_files.py. The files are committed; this script only
+documents how they were made.
+"""
+import struct
+
+
+def rec(kind, body):
+    return struct.pack("<II", kind, 8 + len(body)) + body
+
+
+def emf(records, bounds=(0, 0, 100, 100), frame=(0, 0, 2646, 2646), handles=4, count=None, size=None):
+    body = b"".join(records) + rec(14, struct.pack("<III", 0, 16, 20))
+    head = struct.pack("<iiii", *bounds) + struct.pack("<iiii", *frame)
+    head += struct.pack("<IIIIHHIIIiiii", 0x464D4520, 0x10000,
+                        108 + len(body) if size is None else size,
+                        len(records) + 2 if count is None else count, handles, 0,
+                        0, 0, 0, 1024, 768, 270, 203)
+    head += struct.pack("<IIIii", 0, 0, 0, 270000, 203000)
+    return rec(1, head) + body
+
+
+def write(name, data):
+    with open("emf_" + name + ".emf", "wb") as f:
+        f.write(data)
+
+
+brush = [rec(39, struct.pack("<IIII", 1, 0, 0xFF, 0)), rec(37, struct.pack("<I", 1))]
+rect = [rec(43, struct.pack("<iiii", 10, 10, 50, 30))]
+good = emf(brush + rect)
+
+# A record whose size runs past the end of the file.
+b = bytearray(good)
+b[112:116] = struct.pack("<I", 0x7FFFFFF0)
+write("record_beyond_file", bytes(b))
+# The header's file size larger than the file.
+write("size_beyond_file", emf(brush + rect, size=4096))
+# Cut before the end-of-file record, with the header's size cut as well.
+cut = bytearray(good[:-20])
+cut[48:52] = struct.pack("<I", len(cut))
+write("no_end_record", bytes(cut))
+# More records counted than there are.
+write("record_count_wrong", emf(brush + rect, count=1000))
+# A brush created in entry 200 of a table of 4.
+write("object_outside_table", emf([rec(39, struct.pack("<IIII", 200, 0, 0xFF, 0))] + rect))
+# A second header record in the middle.
+write("second_header", emf(brush + [good[:108]] + rect))
+# Bounds empty: nothing to draw.
+write("empty_bounds", emf(brush + rect, bounds=(50, 50, 50, 50)))
+# A record of 4 bytes.
+b = bytearray(good)
+b[112:116] = struct.pack("<I", 4)
+write("record_too_small", bytes(b))
