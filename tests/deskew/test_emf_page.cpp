@@ -1,5 +1,6 @@
 // A tilted page drawn as an enhanced metafile (bars of "words" as polygons, written here) is
 // read by extension through the kit, straightened by the export and comes out level.
+#include "deskew/own_formats.h"
 #include "deskew/picture_io.h"
 
 #include "host_support.h"

@@ -326,7 +326,7 @@ TEST(Extensions, EveryListedExtensionHasItsReaderAndWriter)
         EXPECT_NE(dorvane::FindWriter(ext), nullptr) << ext;
     for (const char* ext : {"jpg", "jpeg", "jpe", "jif", "tif", "tiff", "fax", "g3f", "g3n", "png", "bmp", "dib", "rle", "gif",
                             "pxm", "pbm", "pgm", "ppm", "pnm", "pcx", "dcx", "jp2", "j2k", "jpc", "j2c", "tga", "targa", "vda",
-                            "icb", "vst", "win", "ico", "cur", "wbmp", "psd", "dng", "cr2", "nef", "wmf"})
+                            "icb", "vst", "win", "ico", "cur", "wbmp", "psd", "dng", "cr2", "nef", "wmf", "emf"})
         EXPECT_NE(dorvane::FindReader(ext), nullptr) << ext;
     EXPECT_EQ(dorvane::FindWriter("xyz"), nullptr);
     EXPECT_EQ(dorvane::FindReader("pdf"), nullptr);
