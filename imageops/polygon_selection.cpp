@@ -8,9 +8,12 @@
 //     that selects are the same).
 //  2. An edge is traced in two passes, which together leave no gap (an 8-connected line):
 //     when the x differ, slope = dy / dx as a single-precision float and, for every x from the
-//     start to the end, y = y0 + (x - x0) * slope (the product in double from the float slope)
-//     truncated toward zero; when the y differ, the same with x and y swapped. Only pixels
-//     inside the picture are marked. An edge whose ends coincide marks nothing.
+//     start to the end, y = y0 + (x - x0) * slope, every step in single precision (y0 and x - x0
+//     turned into floats, the product rounded to a float, then the sum), and the sum as a whole
+//     truncated toward zero; when the y differ, the same with x and y swapped. Truncating the
+//     whole sum rather than only the product matters where the product is negative and
+//     fractional: 6 + (-0.5) gives row 5, not 6. Only pixels inside the picture are marked. An
+//     edge whose ends coincide marks nothing.
 //  3. Working box: for each edge, with its end points' minimum and maximum: top < max y ->
 //     top = max y + 1; left > min x -> left = min x - 1; right < max x -> right = max x + 1;
 //     bottom > min y -> bottom = min y - 1; each new value limited to the picture. It starts as
@@ -44,6 +47,15 @@ void GrowBox(Box& b, int64_t minX, int64_t maxX, int64_t minY, int64_t maxY, int
     if (b.left > minX) b.left = cx(minX - 1);
     if (b.right < maxX) b.right = cx(maxX + 1);
     if (b.bottom > minY) b.bottom = cy(minY - 1);
+}
+
+// Note 2: start + step * slope in single precision, truncated toward zero as a whole. The
+// result stays close to the edge's own coordinates, far inside 64 bits.
+int64_t Traced(int64_t start, int64_t step, float slope)
+{
+    const float product = float(step) * slope;
+    const float sum = float(start) + product;
+    return int64_t(sum);
 }
 
 }  // namespace
@@ -101,12 +113,12 @@ bool SelectionFillPolygon(RasterImage& img, const PolygonPoint* points, int32_t 
         if (x0 != x1) {
             const float slope = float(y1 - y0) / float(x1 - x0);
             const int64_t lo = std::max<int64_t>(std::min(x0, x1), 0), hi = std::min<int64_t>(std::max(x0, x1), w - 1);
-            for (int64_t x = lo; x <= hi; ++x) mark(x, y0 + int64_t(double(x - x0) * double(slope)));
+            for (int64_t x = lo; x <= hi; ++x) mark(x, Traced(y0, x - x0, slope));
         }
         if (y0 != y1) {
             const float slope = float(x1 - x0) / float(y1 - y0);
             const int64_t lo = std::max<int64_t>(std::min(y0, y1), 0), hi = std::min<int64_t>(std::max(y0, y1), h - 1);
-            for (int64_t y = lo; y <= hi; ++y) mark(x0 + int64_t(double(y - y0) * double(slope)), y);
+            for (int64_t y = lo; y <= hi; ++y) mark(Traced(x0, y - y0, slope), y);
         }
     }
 

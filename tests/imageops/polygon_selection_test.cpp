@@ -51,6 +51,12 @@ TEST(PolygonSelection, SelectedPixels)
         {"shallow edge: 8-connected steps keep the inside closed", 12, 6, {{0, 0}, {9, 3}, {0, 3}},
          {"............", "............", "##########..", "#########...", "######......", "###........."},
          {0, 5, 11, 0}},
+        // Edge (7,3)-(1,1): at x = 6, 3 + (-1/3) truncates to row 2, not to 3 - 0; at x = 1,
+        // 3 + (-6 x 0.33333334f) is exactly 1 in single precision (0.99999994 in double).
+        {"negative fractional steps: the whole sum is truncated, in single precision", 9, 8,
+         {{1, 6}, {7, 3}, {1, 1}},
+         {".........", ".#.......", ".###.....", ".#####...", ".#######.", ".######..", ".###.....", "........."},
+         {0, 8, 9, 0}},
         {"U shape: the notch stays outside", 7, 6, {{1, 0}, {5, 0}, {5, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 4}, {1, 4}},
          {".......", ".##.##.", ".##.##.", ".#####.", ".#####.", ".#####."}, {0, 6, 7, 0}},
         {"points outside: only the edges inside are traced; the sides left open let the fill in",
