@@ -58,7 +58,8 @@ bool SelectiveBlur(RasterImage& img, float radius, uint8_t threshold, RasterImag
 
 // Every component of every selected pixel of the selection box (whole image without a plane)
 // becomes source + amount * (source - blurred), truncated and limited to 0..255, where
-// |source - blurred| >= threshold, else the source value. False without pixels, when the
-// promotion or the blur fails, or (without a text) for an empty selection box, in which case a
-// promoted image stays at 24 bits.
+// |source - blurred| >= threshold, else the source value. A palette picture other than 8-bit
+// grey is worked at 24 bits and brought back to its depth and palette. False without pixels,
+// when the promotion or the blur fails, or (without a text) for an empty selection box, which is
+// refused before anything changes: the picture keeps its pixels and its depth.
 bool UnsharpMask(RasterImage& img, float radius, float amount, int32_t threshold);
