@@ -108,8 +108,9 @@ TEST(Export, SpansThatFindNothing)
     const std::vector<uint8_t> pbm = dorvane::EncodePnm(page, dorvane::PnmKind::Bitmap);
     WriteBytes(dir / "page.pbm", pbm);
     // maxSkew 0, above 90 or negative: angle 0. The plain path leaves the page as it is; the crop
-    // path still cuts the last column and row. Flags count by their low byte only.
-    for (const char* maxSkew : {"0", "91", "-1", "0x7FFFFFFF", "-2147483648"}) {
+    // path still cuts the last column and row. Flags count by their low byte only. -2147483603
+    // doubled in 32 bits wraps to 90: it is refused all the same, not searched as +-45.
+    for (const char* maxSkew : {"0", "91", "-1", "0x7FFFFFFF", "-2147483648", "-2147483603"}) {
         SCOPED_TRACE(maxSkew);
         ASSERT_EQ(Call(dir / "page.pbm", dir / "plain.pbm", maxSkew, "1", "0x100"), 1);
         EXPECT_EQ(FileBytes(dir / "plain.pbm"), pbm);
