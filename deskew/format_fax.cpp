@@ -2,10 +2,11 @@
 //
 //   DecodeFaxG3, EncodeFaxG3
 //
-// Raw fax data has no header. Reading wraps it as the single strip of a TIFF built in memory
-// (1728 pixels wide, one-dimensional Group 3, white = 0) and decodes rows until the data ends or a
-// row fails to decode; writing lets libtiff encode such a TIFF in memory and keeps only its strip.
-// Nothing touches the disk. libtiff's messages go to a handler of this handle, never to stderr.
+// Raw fax data has no header. Reading first walks the coded lines (PageLines), then wraps them as
+// the single strip of a TIFF built in memory (1728 pixels wide, one-dimensional Group 3,
+// white = 0) and decodes rows until the lines end or a row fails to decode; writing lets libtiff
+// encode such a TIFF in memory and keeps only its strip. Nothing touches the disk. libtiff's
+// messages go to a handler of this handle, never to stderr.
 #include "deskew/own_formats.h"
 
 #include "deskew/resample.h"
@@ -96,18 +97,81 @@ void SetFaxTags(TIFF* t, uint32_t rows)
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
 }
 
+// The coded lines of one page. Notes:
+//  1. An end-of-line code (EOL) is at least 11 zero bits and a one; the zeros before it are fill.
+//     No run of codes inside a line holds 11 zeros, so every such pattern is an EOL.
+//  2. Every row begins after an EOL: libtiff's decoder seeks an EOL before each row, so bits
+//     before the first EOL make no row and are dropped here.
+//  3. An EOL that directly follows another (an empty line) makes no row: libtiff would turn it
+//     into a white row, so it is left out of the stream handed on.
+//  4. Six EOLs in a row mark the end of the page (return to control): the page stops at the first
+//     of them and nothing after it is read.
+//  5. Everything else is copied bit for bit, fill included, so the data of each line (whose last
+//     code may end in zeros that run into the next EOL) reaches the decoder unchanged.
+struct FaxLines {
+    std::vector<uint8_t> bits;  // the stream to decode, MSB first
+    uint64_t count = 0;         // the rows it holds
+};
+
+FaxLines PageLines(const uint8_t* data, size_t size)
+{
+    FaxLines out;
+    out.bits.reserve(size);
+    uint64_t written = 0;
+    auto bitAt = [&](uint64_t i) { return (data[i >> 3] >> (7 - (i & 7))) & 1; };
+    auto copy = [&](uint64_t from, uint64_t to) {  // bits [from, to)
+        for (uint64_t i = from; i < to; ++i, ++written) {
+            if ((written & 7) == 0) out.bits.push_back(0);
+            if (bitAt(i)) out.bits.back() |= uint8_t(0x80 >> (written & 7));
+        }
+    };
+    const uint64_t n = uint64_t(size) * 8;
+    bool sawEol = false, lineHasData = false;
+    int eolsInARow = 0;
+    for (uint64_t i = 0; i < n;) {
+        uint64_t j = i;
+        while (j < n && bitAt(j) == 0) ++j;
+        if (j == n) {  // trailing zeros: fill, or the end of the last line's last code
+            if (sawEol) copy(i, n);
+            break;
+        }
+        if (j - i >= 11) {  // Note 1: an EOL ends at bit j
+            if (sawEol && !lineHasData) {
+                if (++eolsInARow == 6) break;  // Note 4
+                i = j + 1;                     // Note 3
+                continue;
+            }
+            if (lineHasData) ++out.count;
+            copy(i, j + 1);
+            sawEol = true;
+            lineHasData = false;
+            eolsInARow = 1;
+        } else if (sawEol) {  // line data up to and including the one at j
+            copy(i, j + 1);
+            lineHasData = true;
+            eolsInARow = 0;
+        }  // Note 2: before the first EOL nothing is kept
+        i = j + 1;
+    }
+    if (lineHasData) ++out.count;
+    return out;
+}
+
 }  // namespace
 
 Picture DecodeFaxG3(const uint8_t* data, size_t size, int32_t yDpi)
 {
     if (size == 0) throw PictureError("fax: empty file");
+    FaxLines lines = PageLines(data, size);
+    if (lines.count == 0) throw PictureError("fax: no decodable row");
     // The shortest coded row (a whole white row) takes 17 bits, which bounds the row count.
-    const uint64_t maxRows = std::min<uint64_t>(uint64_t(size) * 8 / 17 + 1, kMaxPicturePixels / kFaxWidth);
+    const uint64_t maxRows =
+        std::min({lines.count, uint64_t(size) * 8 / 17 + 1, uint64_t(kMaxPicturePixels / kFaxWidth)});
     MemTiff mem;
     {
         TiffPtr w = OpenMem(mem, "w");
         SetFaxTags(w.get(), uint32_t(maxRows));
-        if (TIFFWriteRawStrip(w.get(), 0, const_cast<uint8_t*>(data), tmsize_t(size)) < 0)
+        if (TIFFWriteRawStrip(w.get(), 0, lines.bits.data(), tmsize_t(lines.bits.size())) < 0)
             throw PictureError("fax: cannot wrap the data");
     }
     mem.pos = 0;

@@ -171,6 +171,66 @@ TEST(Fax, GarbageRaises)
     EXPECT_THROW(dorvane::DecodeFaxG3(nullptr, 0, 196), dorvane::PictureError);
 }
 
+// Raw Group 3 lines written code by code ('0' and '1' characters), padded with zeros to whole
+// bytes.
+std::vector<uint8_t> FaxBits(const std::vector<std::string>& codes)
+{
+    std::vector<uint8_t> out;
+    size_t n = 0;
+    for (const std::string& c : codes)
+        for (char b : c) {
+            if (n % 8 == 0) out.push_back(0);
+            if (b == '1') out.back() |= uint8_t(0x80 >> (n % 8));
+            ++n;
+        }
+    return out;
+}
+
+TEST(Fax, LinesEndOfPageAndEmptyLines)
+{
+    const std::string eol = "000000000001";
+    const std::string white = "010011011" "00110101";                // white 1728, white 0
+    const std::string black = "00110101" "0000001100101" "0000110111";  // white 0, black 1728, black 0
+    // White 1664 + 61, then black 3 ("10"): the line's last zero runs into the next EOL's zeros.
+    const std::string rightEdge = "011000" "00110010" "10";
+    const std::vector<std::string> rtc(6, eol);
+    auto cat = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> codes;
+        std::string rows;  // per row: W white, B black, R three black pixels at the right edge
+    } cases[] = {
+        {"lines, then the end of page (six EOLs): nothing after it is read",
+         cat({{eol, black, eol, white}, rtc, {eol, black, eol, black}}), "BW"},
+        {"an EOL right after another makes no row", {eol, black, eol, eol, white, eol, eol, eol, black, eol}, "BWB"},
+        {"fill zeros before an EOL; a last code ending in zero", {eol, rightEdge, "0000" + eol, white, "0000000" + eol},
+         "RW"},
+        {"bits before the first EOL make no row", cat({{"1011", eol, black}, rtc}), "B"},
+        {"a page that stops after five EOLs", {eol, white, eol, black, eol, eol, eol, eol, eol}, "WB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> g3 = FaxBits(c.codes);
+        const Picture pic = dorvane::DecodeFaxG3(g3.data(), g3.size(), 196);
+        ASSERT_EQ(pic.width, 1728);
+        ASSERT_EQ(pic.height, int32_t(c.rows.size()));
+        for (int32_t y = 0; y < pic.height; ++y) {
+            const char kind = c.rows[size_t(y)];
+            for (int32_t x : {0, 1000, 1724, 1725, 1727}) {
+                const bool whitePixel = kind == 'W' || (kind == 'R' && x < 1725);
+                EXPECT_EQ(pic.BitAt(x, y), whitePixel) << "row " << y << " x " << x;
+            }
+        }
+    }
+    // A page of nothing but end-of-line codes holds no row.
+    const std::vector<uint8_t> eols = FaxBits(std::vector<std::string>(2000, eol));
+    EXPECT_THROW(dorvane::DecodeFaxG3(eols.data(), eols.size(), 196), dorvane::PictureError);
+}
+
 TEST(Dcx, ContainerWrapsOnePcxPage)
 {
     const std::vector<uint8_t> fakePcx = {10, 5, 1, 8, 1, 2, 3};
