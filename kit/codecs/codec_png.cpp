@@ -14,6 +14,9 @@
 //     transparent index; any other partial transparency becomes an alpha plane (the indices
 //     stay). Grey tRNS becomes the transparent index of that grey level; RGB tRNS becomes the
 //     transparent colour (transparent index 0 on a 24-bit image switches colour keying on).
+//     Below 16 bits only the key's low bits of the sample depth count, as libpng's own
+//     expansion reads it: files that write the key of a 1-bit white as 255 or 65535 keep white
+//     transparent.
 //  3. Option word: bit 0 = Adam7 interlacing; (word >> 1) & 7 = 1 no compression (zlib level
 //     0), 2 best speed (1), 3 best compression (9), anything else zlib's default level.
 //  4. libpng reports errors through PngError, which jumps back to the setjmp of the calling
@@ -288,8 +291,8 @@ bool PngDecode(RasterImage& img, RasterStream& s)
         if (colorType == PNG_COLOR_TYPE_PALETTE && trans) {
             if (!ApplyPaletteTrns(img, trans, count)) return false;
         } else if (colorType == PNG_COLOR_TYPE_GRAY && color) {
-            int level = color->gray;
-            if (bitDepth == 16) level >>= 8;
+            // Note 2.
+            const int level = bitDepth == 16 ? color->gray >> 8 : color->gray & ((1 << bitDepth) - 1);
             if (level < int(img.PaletteColorCount())) img.SetTransparentIndex(level);
         } else if (colorType == PNG_COLOR_TYPE_RGB && color) {
             const int shift = bitDepth == 16 ? 8 : 0;

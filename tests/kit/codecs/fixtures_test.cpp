@@ -269,4 +269,72 @@ TEST(Fixtures, BmpAndIcoFilesMatchTheirExpectedPictures)
     EXPECT_EQ(Load("two_entries.ico").FrameCount(), 2);
 }
 
+// A grey PNG of the given depth, made here with libpng: w x 2 pixels counting through the levels,
+// with a tRNS chunk holding key (written as a raw chunk, so a key beyond the depth can be
+// written as some encoders do).
+std::vector<uint8_t> GreyPngWithKey(int bitDepth, int w, int key)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep d, size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), 2, bitDepth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const png_byte trns[2] = {png_byte(key >> 8), png_byte(key)};
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("tRNS"), trns, 2);
+    const int levels = 1 << bitDepth;
+    for (int y = 0; y < 2; ++y) {
+        std::vector<uint8_t> row(size_t((w * bitDepth + 7) / 8), 0);
+        for (int x = 0; x < w; ++x) {
+            const int v = (x + y) % levels;
+            const int bit = x * bitDepth;
+            row[size_t(bit / 8)] |= uint8_t(v << (8 - bitDepth - bit % 8));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(Fixtures, GreyPngTransparencySurvivesAPngRoundTrip)
+{
+    struct Row {
+        const char* what;
+        int bitDepth, key;
+    } rows[] = {
+        {"1 bit, white transparent", 1, 1}, {"1 bit, black transparent", 1, 0},
+        {"2 bits, white transparent", 2, 3}, {"2 bits, a middle grey transparent", 2, 1},
+        {"4 bits, white transparent", 4, 15}, {"8 bits, white transparent", 8, 255},
+        // Keys beyond the sample depth: only the depth's low bits count (libpng's reading).
+        {"1 bit, white written as 255", 1, 255}, {"1 bit, white written as 65535", 1, 65535},
+        {"2 bits, white written as 255", 2, 255}, {"4 bits, white written as 255", 4, 255},
+        {"4 bits, key 0x12 names level 2", 4, 0x12}, {"8 bits, key 0x1FF names 255", 8, 0x1FF},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::vector<uint8_t> original = GreyPngWithKey(r.bitDepth, 19, r.key);
+        const Rgba expected = PngReference(original);
+        const int level = r.key & ((1 << r.bitDepth) - 1), levels = 1 << r.bitDepth;
+        for (int x = 0; x < 19; ++x)
+            ASSERT_EQ(expected.At(x, 0)[3], x % levels == level ? 0 : 255) << "libpng's reading, x " << x;
+        RasterImage img;
+        ASSERT_TRUE(img.Decode(original.data(), original.size(), kFormatPng)) << img.LastErrorText();
+        EXPECT_EQ(Compare(FromKit(img), expected), 0) << "read";
+        std::vector<uint8_t> written;
+        ASSERT_TRUE(img.Encode(written, kFormatPng)) << img.LastErrorText();
+        EXPECT_EQ(Compare(PngReference(written), expected), 0) << "written back";
+        RasterImage back;
+        ASSERT_TRUE(back.Decode(written.data(), written.size(), kFormatPng)) << back.LastErrorText();
+        EXPECT_EQ(Compare(FromKit(back), expected), 0) << "read again";
+    }
+}
+
 }  // namespace
