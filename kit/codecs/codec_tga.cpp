@@ -2,8 +2,9 @@
 //
 //   TgaProbe    a plausible 18-byte header (the format has no magic: tried late)
 //   TgaDecode   types 1, 2, 3 and their RLE forms 9, 10, 11: 8-bit palette (15/16/24/32-bit
-//               colour map entries), 8-bit grey, 15/16/24/32-bit colour; bottom-left and
-//               top-left origins, right-to-left rows
+//               colour map entries), 8-bit grey, 16-bit grey with 8 alpha bits (8-bit grey and
+//               an alpha plane), 15/16/24/32-bit colour; bottom-left and top-left origins,
+//               right-to-left rows
 //   TgaEncode   8 bits (palette: type 1/9, grey palette: type 3/11), 24 bits (type 2/10), and
 //               32 bits for any image with an alpha plane; 1- and 4-bit images as 8 bits
 //
@@ -11,7 +12,8 @@
 //  1. 15/16-bit pixels are A1R5G5B5; each channel is widened as v * 255 / 31, rounded. The top
 //     bit is alpha only when the descriptor declares one alpha bit.
 //  2. 32-bit pixels carry alpha when the descriptor declares alpha bits; a file whose alpha
-//     bytes are all 0 carries none and loads opaque.
+//     bytes are all 0 carries none and loads opaque. 16-bit grey pixels are a grey byte and an
+//     alpha byte (the descriptor declares 8 alpha bits), under the same rule.
 //  3. The TGA option word: 0 (the default) writes RLE (types 9, 10, 11), 1 writes
 //     uncompressed data (types 1, 2, 3).
 //  4. RLE packets may run across rows, as the format allows. An RLE stream that ends early
@@ -83,7 +85,8 @@ const char* HeaderProblem(const TgaHeader& h)
         if (h.bits != 15 && h.bits != 16 && h.bits != 24 && h.bits != 32) return "unsupported pixel depth";
         break;
     case 3:
-        if (h.bits != 8) return "grey images must have 8 bits";
+        if (h.bits != 8 && !(h.bits == 16 && h.AlphaBits() == 8))
+            return "grey images must have 8 bits, or 16 bits with 8 alpha bits";
         break;
     default: return "unsupported image type";
     }
@@ -214,7 +217,8 @@ bool TgaDecode(RasterImage& img, RasterStream& s)
 
     const bool alpha16 = (h.bits == 16 || h.bits == 15) && h.AlphaBits() == 1;
     const bool alpha32 = h.bits == 32 && h.AlphaBits() > 0;
-    const bool wantAlpha = base == 2 && (alpha16 || alpha32);
+    const bool greyAlpha = base == 3 && h.bits == 16;  // note 2
+    const bool wantAlpha = (base == 2 && (alpha16 || alpha32)) || greyAlpha;
     if (wantAlpha && !img.AlphaAllocate()) return false;
     bool anyAlpha = false;
     const int32_t w = h.width, height = h.height;
@@ -233,6 +237,10 @@ bool TgaDecode(RasterImage& img, RasterStream& s)
             const uint8_t* p = src.data() + size_t(i) * bpp;
             if (base != 2) {
                 dst[x] = p[0];
+                if (alpha) {
+                    alpha[x] = p[1];
+                    anyAlpha |= p[1] != 0;
+                }
                 continue;
             }
             const RgbQuad c = ColourOf(p, h.bits, alpha16);
@@ -246,7 +254,7 @@ bool TgaDecode(RasterImage& img, RasterStream& s)
         }
         if (!RowsDone(img, "TGA", r + 1, height)) return false;
     }
-    if (wantAlpha && alpha32 && !anyAlpha) img.RemoveAlpha();  // note 2
+    if ((alpha32 || greyAlpha) && !anyAlpha) img.RemoveAlpha();  // note 2
     return true;
 }
 

@@ -132,6 +132,62 @@ TEST(Codecs2Tga, ThirtyTwoBitsWithZeroAlphaLoadOpaque)
     EXPECT_EQ(img.PixelColorAt(0, 0), MakeRgbQuad(30, 20, 10));
 }
 
+TEST(Codecs2Tga, SixteenBitGreyWithAlphaReadsAsGreyAndAnAlphaPlane)
+{
+    // 2 x 2, top-left origin (descriptor 0x28: top origin, 8 alpha bits); each pixel a grey
+    // byte then an alpha byte. Top row (10, a 0) (200, a 128); bottom row (30, a 255) (255, a 7).
+    auto with = [](std::vector<uint8_t> head, std::initializer_list<uint8_t> data) {
+        head.insert(head.end(), data);
+        return head;
+    };
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"uncompressed (type 3)", with(TgaHeader(3, 2, 2, 16, 0x28), {10, 0, 200, 128, 30, 255, 255, 7})},
+        {"RLE (type 11), a raw packet across the row end",
+         with(TgaHeader(11, 2, 2, 16, 0x28), {0x02, 10, 0, 200, 128, 30, 255, 0x00, 255, 7})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(TgaProbe(row.bytes.data(), row.bytes.size()));
+        RasterImage img;
+        ASSERT_TRUE(DecodeInto(TgaDecode, row.bytes, img)) << img.LastErrorText();
+        EXPECT_EQ(img.BitsPerPixel(), 8);
+        EXPECT_TRUE(img.HasGrayPalette());
+        ASSERT_TRUE(img.HasAlpha());
+        const struct {
+            int32_t x, y;
+            uint8_t grey, alpha;
+        } pixels[] = {{0, 1, 10, 0}, {1, 1, 200, 128}, {0, 0, 30, 255}, {1, 0, 255, 7}};
+        for (const auto& p : pixels) {
+            EXPECT_EQ(img.PixelIndexAt(p.x, p.y), p.grey) << p.x << "," << p.y;
+            EXPECT_EQ(img.AlphaAt(p.x, p.y), p.alpha) << p.x << "," << p.y;
+        }
+    }
+    // A run packet repeats the grey and the alpha byte.
+    RasterImage run;
+    ASSERT_TRUE(DecodeInto(TgaDecode, with(TgaHeader(11, 2, 1, 16, 0x08), {0x81, 44, 99}), run));
+    for (int32_t x : {0, 1}) {
+        EXPECT_EQ(run.PixelIndexAt(x, 0), 44);
+        EXPECT_EQ(run.AlphaAt(x, 0), 99);
+    }
+    // Alpha bytes that are all 0 carry no alpha, as with 32 bits.
+    const std::vector<uint8_t> clear = with(TgaHeader(3, 1, 1, 16, 0x08), {90, 0});
+    RasterImage img;
+    ASSERT_TRUE(DecodeInto(TgaDecode, clear, img));
+    EXPECT_FALSE(img.HasAlpha());
+    EXPECT_EQ(img.PixelIndexAt(0, 0), 90);
+    // 16-bit grey that does not declare 8 alpha bits is refused.
+    for (uint8_t descriptor : {0x00, 0x01, 0x20}) {
+        const std::vector<uint8_t> other = with(TgaHeader(3, 1, 1, 16, descriptor), {90, 1});
+        RasterImage refused;
+        EXPECT_FALSE(TgaProbe(other.data(), other.size()));
+        EXPECT_FALSE(DecodeInto(TgaDecode, other, refused));
+        EXPECT_STREQ(refused.LastErrorText(), "TGA: grey images must have 8 bits, or 16 bits with 8 alpha bits");
+    }
+}
+
 TEST(Codecs2Tga, MalformedFilesFail)
 {
     struct Row {
