@@ -10,6 +10,7 @@
 #include "pdfbuilder/pdf_lib.h"
 #include "pdfbuilder/plenwick_dlg.h"
 #include "pdfbuilder/plenwick_ui.h"
+#include "pdfbuilder/plenwick_wait_cursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,21 +42,6 @@ std::string NativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
-
-// Keeps the wait cursor up while the document is written; the dialog does not respond then.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { Release(); }
-    void Release()
-    {
-        if (m_active) QApplication::restoreOverrideCursor();
-        m_active = false;
-    }
-
-private:
-    bool m_active = true;
-};
 
 }  // namespace
 

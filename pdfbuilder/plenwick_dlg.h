@@ -13,11 +13,14 @@
 // not adjusted when sorting inserts rows in front of it.
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
 #include <QString>
 #include <QTableWidget>
+
+#include <vector>
 
 class CPreviewStatic;
 class QLineEdit;
@@ -85,7 +88,9 @@ public:
     void OnClickImageList();
     void OnDblclkImageList();
     void RenumberRows();
-    void SortRowIntoPlace(int k);
+    // Moves row k up to its sorted place in one step and keeps titles (the rows' title keys)
+    // in step; true when it moved. The caller renumbers.
+    bool SortRowIntoPlace(int k, std::vector<QByteArray>& titles);
     // <0, 0, >0 by the file titles (no folder, no extension), byte by byte of the
     // file-system names as unsigned values.
     static int CompareFileTitles(const QString& a, const QString& b);
@@ -118,6 +123,10 @@ private:
     void SelectRow(int row);  // selected and focused
     void MoveRow(int from, int to);
     void MoveSelectedRow(bool towardsTop, bool allTheWay);
+    // The title keys of the rows, top to bottom, and the index a row of the given title
+    // reaches when it sorts up from index k among them.
+    std::vector<QByteArray> RowTitles() const;
+    static int SortedPlace(const std::vector<QByteArray>& titles, const QByteArray& title, int k);
     void ShellOpenRow(int row);
 
     int m_nSelected = -1;

@@ -2,8 +2,12 @@
 // title, moving, deleting, clearing, renumbering, and the clicks on the list.
 //
 // Notes:
-//  1. SortRowIntoPlace moves a row up while its title does not sort after the title above
+//  1. A row sorts into place by moving up while its title does not sort after the title above
 //     it, so an equal title moves above: pressing Reorder again reverses rows of equal titles.
+//     The place is found first and the row moved (or a new row inserted) there at once, the
+//     numbers rewritten once after the whole add or reorder: one step at a time, renumbering
+//     the list after each, made adding many files cost about the cube of the rows. The order
+//     is the same, and so are the rows' selection states (a moved row is a new row).
 //  2. The move commands do not refresh the preview: it still shows the moved picture, which
 //     is still the selected one.
 //  3. Sorting never adjusts m_nSelected: after adding files that sort in front of the
@@ -12,9 +16,13 @@
 
 #include "pdfbuilder/plenwick_preview.h"
 #include "pdfbuilder/plenwick_ui.h"
+#include "pdfbuilder/plenwick_wait_cursor.h"
 
 #include <QFile>
 #include <QFileDialog>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,6 +32,12 @@ QString FileTitle(const QString& path)
     const QString name = path.section(QLatin1Char('/'), -1);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+// The file title as the file system keeps it: the bytes CompareFileTitles compares.
+QByteArray TitleKey(const QString& path)
+{
+    return QFile::encodeName(FileTitle(path));
 }
 
 }  // namespace
@@ -36,25 +50,39 @@ void CPlenwickDlg::RenumberRows()
 int CPlenwickDlg::CompareFileTitles(const QString& a, const QString& b)
 {
     // The names as the file system keeps them, compared as unsigned bytes.
-    const QByteArray ta = QFile::encodeName(FileTitle(a));
-    const QByteArray tb = QFile::encodeName(FileTitle(b));
-    return ta.compare(tb);
+    return TitleKey(a).compare(TitleKey(b));
 }
 
-void CPlenwickDlg::SortRowIntoPlace(int k)
+std::vector<QByteArray> CPlenwickDlg::RowTitles() const
 {
-    // Note 1.
-    while (k > 0) {
-        if (CompareFileTitles(ItemText(k, 1), ItemText(k - 1, 1)) > 0) break;
-        MoveRow(k, k - 1);
-        RenumberRows();
-        --k;
-    }
+    std::vector<QByteArray> titles;
+    titles.reserve(size_t(RowCount()));
+    for (int i = 0; i < RowCount(); ++i) titles.push_back(TitleKey(ItemText(i, 1)));
+    return titles;
+}
+
+int CPlenwickDlg::SortedPlace(const std::vector<QByteArray>& titles, const QByteArray& title, int k)
+{
+    // Note 1: up past every row above whose title the row does not sort after.
+    while (k > 0 && title.compare(titles[size_t(k - 1)]) <= 0) --k;
+    return k;
+}
+
+bool CPlenwickDlg::SortRowIntoPlace(int k, std::vector<QByteArray>& titles)
+{
+    const int place = SortedPlace(titles, titles[size_t(k)], k);
+    if (place == k) return false;
+    MoveRow(k, place);
+    std::rotate(titles.begin() + place, titles.begin() + k, titles.begin() + k + 1);
+    return true;
 }
 
 void CPlenwickDlg::OnReorder()
 {
-    for (int i = 1; i < RowCount(); ++i) SortRowIntoPlace(i);
+    std::vector<QByteArray> titles = RowTitles();
+    bool moved = false;
+    for (int i = 1; i < RowCount(); ++i) moved = SortRowIntoPlace(i, titles) || moved;
+    if (moved) RenumberRows();
 }
 
 void CPlenwickDlg::OnAddImage()
@@ -69,9 +97,20 @@ void CPlenwickDlg::OnAddImage()
     dlg.setDefaultSuffix(QStringLiteral("jpg"));
     // Any number of files, any path length: no fixed table of names.
     const QStringList chosen = PlenwickUi::Current().RunOpenDialog(dlg);
-    for (const QString& path : chosen) {
-        InsertRow(RowCount(), QString::number(RowCount() + 1), path);
-        SortRowIntoPlace(RowCount() - 1);
+    if (!chosen.isEmpty()) {
+        WaitCursor wait;
+        std::vector<QByteArray> titles = RowTitles();
+        bool moved = false;
+        for (const QString& path : chosen) {
+            // Note 1: each file goes straight to where sorting it in from the end would take it.
+            const int end = RowCount();
+            const QByteArray title = TitleKey(path);
+            const int place = SortedPlace(titles, title, end);
+            InsertRow(place, QString::number(end + 1), path);
+            titles.insert(titles.begin() + place, title);
+            moved = moved || place != end;
+        }
+        if (moved) RenumberRows();
     }
 
     QString path;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -298,6 +299,112 @@ TEST_F(PlenwickDlgTest, ReorderReversesEqualTitlesOnEveryPress)
     EXPECT_EQ(dlg->ItemText(0, 1), second);
 }
 
+// The list as the one-row-at-a-time sort leaves it, kept here as the reference and run on a
+// list control of the same kind: a row moves up one place at a time (deleted and inserted
+// again) while its title does not sort after the title above it, the numbers rewritten after
+// every step.
+class OneStepList {
+public:
+    CImageListCtrl list;
+
+    void Append(const QString& path)
+    {
+        const int k = list.rowCount();
+        Insert(k, QString::number(k + 1), path);
+        SortUp(k);
+    }
+    void Reorder()
+    {
+        for (int i = 1; i < list.rowCount(); ++i) SortUp(i);
+    }
+    // Rows and selection copied from the dialog's list.
+    void CopyFrom(const CPlenwickDlg& dlg)
+    {
+        list.setRowCount(0);
+        for (int i = 0; i < dlg.RowCount(); ++i) Insert(i, dlg.ItemText(i, 0), dlg.ItemText(i, 1));
+        if (dlg.FirstSelectedRow() >= 0)
+            list.setCurrentCell(dlg.FirstSelectedRow(), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    int FirstSelectedRow() const
+    {
+        const QModelIndexList rows = list.selectionModel()->selectedRows();
+        int first = -1;
+        for (const QModelIndex& i : rows)
+            if (first < 0 || i.row() < first) first = i.row();
+        return first;
+    }
+
+private:
+    void Insert(int at, const QString& number, const QString& path)
+    {
+        list.insertRow(at);
+        list.setItem(at, 0, new QTableWidgetItem(number));
+        list.setItem(at, 1, new QTableWidgetItem(path));
+    }
+    void SortUp(int k)
+    {
+        while (k > 0) {
+            if (CPlenwickDlg::CompareFileTitles(list.item(k, 1)->text(), list.item(k - 1, 1)->text()) > 0) break;
+            const QString number = list.item(k, 0)->text(), path = list.item(k, 1)->text();
+            list.removeRow(k);
+            Insert(k - 1, number, path);
+            for (int i = 0; i < list.rowCount(); ++i) list.item(i, 0)->setText(QString::number(i + 1));
+            --k;
+        }
+    }
+};
+
+struct OrderCase {
+    const char* what;
+    QStringList first;     // added first, in one dialog
+    int toTop;             // then this row is moved to the top (-1: none) and stays selected
+    QStringList batch;     // then added in one dialog
+};
+
+TEST_F(PlenwickDlgTest, AddAndReorderKeepTheOneRowAtATimeOrder)
+{
+    QStringList descending;
+    for (int i = 59; i >= 0; --i) descending << QStringLiteral("/d%1/p%2.jpg").arg(i % 3).arg(i / 2, 2, 10, QLatin1Char('0'));
+    const OrderCase cases[] = {
+        {"equal titles from other folders and extensions, into an empty list", {}, -1,
+         {"/x/c.jpg", "/x/a.jpg", "/y/a.jpg", "/x/a.tif", "/x/B.jpg", "/x/a.jpg", "/x/c.JPG", "/x/a b.jpg",
+          "/x/a.b.jpg", "/x/.jpg", "/x/noext", "/x/a.", "/x/\u00e9.jpg", "/x/e.jpg"}},
+        {"into a list that a move left unsorted", {"/x/m.jpg", "/x/a.jpg", "/x/z.jpg"}, 2,
+         {"/y/n.jpg", "/y/a.jpg", "/y/m.jpg", "/y/zz.jpg", "/y/z.jpg", "/y/0.jpg"}},
+        {"a long descending batch with repeated titles", {"/x/p10.jpg"}, -1, descending},
+        {"the selected row sorts past others", {"/x/b.jpg", "/x/c.jpg", "/x/a.jpg"}, 1, {"/y/b.jpg", "/y/a.jpg"}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->OnClearList();
+        if (!c.first.isEmpty()) Add(c.first);
+        if (c.toTop >= 0) {
+            Click(c.toTop);
+            dlg->OnMoveTop();
+        }
+        OneStepList ref;
+        ref.CopyFrom(*dlg);
+        auto expectSame = [&](const char* after) {
+            SCOPED_TRACE(after);
+            ASSERT_EQ(dlg->RowCount(), ref.list.rowCount());
+            for (int i = 0; i < ref.list.rowCount(); ++i)
+                EXPECT_EQ(dlg->ItemText(i, 1), ref.list.item(i, 1)->text()) << "row " << i;
+            EXPECT_EQ(dlg->FirstSelectedRow(), ref.FirstSelectedRow());
+            EXPECT_TRUE(NumbersInSequence());
+        };
+        Add(c.batch);
+        for (const QString& path : c.batch) ref.Append(path);
+        // A first add on an empty list selects row 0 afterwards.
+        if (c.first.isEmpty()) ref.list.setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        expectSame("add");
+        for (const char* press : {"reorder", "reorder again"}) {
+            dlg->OnReorder();
+            ref.Reorder();
+            expectSame(press);
+        }
+    }
+}
+
 TEST_F(PlenwickDlgTest, ClickOnEmptySpaceKeepsTheSelection)
 {
     Add({Jpeg("a.jpg"), Jpeg("b.jpg")});
@@ -530,6 +637,35 @@ TEST_F(PlenwickDlgTest, TraditionalChineseTexts)
     for (QTranslator* t : App().findChildren<QTranslator*>()) {
         QCoreApplication::removeTranslator(t);
         delete t;
+    }
+}
+
+TEST(PlenwickTexts, StandardDialogsSpeakTheUsersLanguage)
+{
+    App();
+    const QString replace = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+    struct Row {
+        Language language;
+        const char* ok;      // a message box's OK button
+        const char* cancel;
+    } rows[] = {
+        {Language::SimplifiedChinese, "确定", "取消"},
+        {Language::TraditionalChinese, "確定", "取消"},
+        {Language::English, "OK", "Cancel"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(LanguageSuffix(r.language).toStdString());
+        ASSERT_TRUE(InstallQtTexts(App(), r.language)) << "Qt's own translations are installed (install-deps)";
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(r.ok));
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8(r.cancel));
+        // The file dialog's overwrite question.
+        const QString asked = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+        EXPECT_EQ(asked == replace, r.language == Language::English);
+        for (QTranslator* t : App().findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
     }
 }
 
