@@ -51,7 +51,7 @@ bool StripAlpha(RasterImage& img)
     const int opacity = img.Opacity();
     if (!img.HasAlpha() && opacity == 255 && !palAlpha) return true;
 
-    const RgbQuad t = img.TransparentColor();
+    const RgbQuad t = img.Info().transparentColor;  // the stored colour, not the index's entry
     const int32_t w = img.Width(), h = img.Height();
     RasterImage out(img, false, true, false);  // record, palette and selection; pixels below
     if (!out.HasImage()) return img.Fail("StripAlpha: not enough memory");

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 
-// Flattens transparency onto the transparent colour T (TransparentColor(): for a palette image
-// with a transparent index the entry of that index, else the stored colour). Per pixel:
+// Flattens transparency onto the stored transparent colour T (SetTransparentColor), also for a
+// palette image with a transparent index: callers set T to the colour they flatten onto (white
+// for Strip Alpha, printing and the Mix preview), which the index's palette entry, the colour
+// TransparentColor() reports for such an image, is not. Per pixel:
 //   e = alpha * opacity / 255 with an alpha plane, else the opacity;
 //   e = e * palette alpha / 255 when palette alpha counts (a palette image with
 //       IsPaletteAlphaEnabled and HasPaletteAlpha; the entry's fourth byte);

@@ -136,6 +136,31 @@ TEST_F(DocCommands, StripAlphaFlattensOntoWhite)
     EXPECT_EQ(doc->m_nUndoLevel, 1);
 }
 
+TEST_F(DocCommands, StripAlphaOfAPaletteImageWithATransparentBlackEntryFlattensOntoWhite)
+{
+    Start();
+    // A GIF-like picture: index 0 is black and transparent, index 1 white, index 2 a grey.
+    auto img = std::make_unique<RasterImage>(3, 1, 8);
+    img->SetPaletteEntry(0, 0, 0, 0);
+    img->SetPaletteEntry(1, 255, 255, 255);
+    img->SetPaletteEntry(2, 100, 100, 100);
+    for (int x = 0; x < 3; ++x) img->SetPixelIndexAt(x, 0, uint8_t(x));
+    img->SetTransparentIndex(0);
+    CPictrelDoc* doc = NewDoc(std::move(img));
+    ASSERT_TRUE(doc);
+    // Lightness: the white pixel becomes fully transparent, the black one opaque.
+    ASSERT_TRUE(m_app->SendCommand(ID_ALPHA_FROM_LIGHTNESS));
+    ASSERT_TRUE(m_app->SendCommand(ID_ALPHA_STRIP));
+    RasterImage& out = *doc->m_pImage;
+    EXPECT_EQ(out.BitsPerPixel(), 24);
+    EXPECT_FALSE(out.HasAlpha());
+    EXPECT_EQ(out.PixelColorAt(1, 0), MakeRgbQuad(255, 255, 255)) << "alpha 0 shows the white it is flattened on";
+    EXPECT_EQ(out.PixelColorAt(0, 0), MakeRgbQuad(0, 0, 0)) << "alpha 255 keeps black";
+    // Grey 100: alpha 155 (255 - 100), so e = 155 and v = (255 x 101 + 100 x 155) >> 8.
+    const uint8_t grey = uint8_t((255 * (256 - 155) + 100 * 155) >> 8);
+    EXPECT_EQ(out.PixelColorAt(2, 0), MakeRgbQuad(grey, grey, grey));
+}
+
 TEST_F(DocCommands, AlphaFromLightnessMakesDarkOpaqueAndTakesNoUndoStep)
 {
     Start();

@@ -159,6 +159,23 @@ TEST(Ops2Alpha, StripAlphaEdges)
     EXPECT_EQ(p.BitsPerPixel(), 24);
     EXPECT_EQ(R(p, 0, 0), 255);
     EXPECT_EQ(R(p, 1, 0), 0);
+    // Palette image whose transparent index is a black entry: it flattens onto the stored colour
+    // (white), not onto the entry of the index.
+    RasterImage k(2, 1, 8);
+    k.SetPaletteEntry(0, 0, 0, 0);
+    k.SetPaletteEntry(1, 10, 20, 30);
+    k.SetPixelIndexAt(0, 0, 0);
+    k.SetPixelIndexAt(1, 0, 1);
+    k.SetTransparentIndex(0);
+    k.SetTransparentColor(MakeRgbQuad(255, 255, 255));
+    ASSERT_EQ(k.TransparentColor(), MakeRgbQuad(0, 0, 0)) << "an index's colour is its palette entry";
+    ASSERT_TRUE(k.AlphaAllocate());
+    k.SetAlphaAt(0, 0, 0);
+    k.SetAlphaAt(1, 0, 255);
+    ASSERT_TRUE(StripAlpha(k));
+    EXPECT_EQ(k.BitsPerPixel(), 24);
+    EXPECT_EQ(k.PixelColorAt(0, 0), MakeRgbQuad(255, 255, 255));
+    EXPECT_EQ(k.PixelColorAt(1, 0), MakeRgbQuad((255 + 255 * 10) >> 8, (255 + 255 * 20) >> 8, (255 + 255 * 30) >> 8));
     // Nothing to flatten: unchanged.
     auto n = Rgb(1, 1, {0, 0, 0});
     ASSERT_TRUE(StripAlpha(*n));
