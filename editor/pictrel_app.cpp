@@ -11,8 +11,6 @@
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/file_names.h"
 
-#include <QLibraryInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -45,8 +43,7 @@ void CPictrelApp::SetLanguage(Language language)
         installTranslator(ours.get());
         m_translators.push_back(std::move(ours));
     }
-    auto qt = std::make_unique<QTranslator>();
-    if (qt->load(QStringLiteral("qtbase_") + suffix, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (auto qt = QtTranslatorFor(language)) {
         installTranslator(qt.get());
         m_translators.push_back(std::move(qt));
     }

@@ -15,6 +15,7 @@ CPlenwickApp::CPlenwickApp(int& argc, char** argv) : QApplication(argc, argv)
 int CPlenwickApp::InitInstance()
 {
     InstallPlenwickTranslator(*this, TextSetFromEnvironment());
+    InstallQtTexts(*this, LanguageFromEnvironment());
     CPlenwickDlg dlg;
     dlg.DoModal();  // the dialog's result is not used
     return 0;

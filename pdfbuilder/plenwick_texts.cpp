@@ -38,3 +38,13 @@ bool InstallPlenwickTranslator(QCoreApplication& app, PlenwickTextSet set)
     app.installTranslator(translator);
     return true;
 }
+
+bool InstallQtTexts(QCoreApplication& app, Language language)
+{
+    if (language == Language::English) return true;
+    std::unique_ptr<QTranslator> qt = QtTranslatorFor(language);
+    if (!qt) return false;
+    app.installTranslator(qt.get());
+    qt.release()->setParent(&app);
+    return true;
+}

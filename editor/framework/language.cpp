@@ -1,6 +1,7 @@
-// language.cpp: LanguageFromLocaleName, LanguageFromEnvironment, LanguageSuffix.
+// language.cpp: LanguageFromLocaleName, LanguageFromEnvironment, LanguageSuffix, QtTranslatorFor.
 #include "editor/framework/language.h"
 
+#include <QLibraryInfo>
 #include <QStringList>
 
 namespace {
@@ -71,4 +72,13 @@ QString LanguageSuffix(Language l)
     case Language::SimplifiedChinese: return QStringLiteral("zh_CN");
     default: return QStringLiteral("en");
     }
+}
+
+std::unique_ptr<QTranslator> QtTranslatorFor(Language l)
+{
+    if (l == Language::English) return nullptr;
+    auto qt = std::make_unique<QTranslator>();
+    if (!qt->load(QStringLiteral("qtbase_") + LanguageSuffix(l), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return qt;
 }

@@ -6,11 +6,14 @@
 //                            Simplified, else English
 //   LanguageMask             one bit per language, for per-language resource data
 //   LanguageSuffix           "en", "zh_TW", "zh_CN" (the translation file suffixes)
+//   QtTranslatorFor          Qt's own texts in a language (standard dialogs, button names)
 #pragma once
 
 #include <QString>
+#include <QTranslator>
 
 #include <cstdint>
+#include <memory>
 
 enum class Language { English = 0, TraditionalChinese = 1, SimplifiedChinese = 2 };
 
@@ -32,3 +35,8 @@ Language LanguageFromLocaleName(const QString& name);
 //     texts. Without LANGUAGE the messages locale itself names the language.
 Language LanguageFromEnvironment();
 QString LanguageSuffix(Language l);
+// Qt's own texts for a language: the file dialogs, the overwrite question and the standard
+// buttons of message boxes, which the system would show in the user's language. They come from
+// Debian's Qt translations (qtbase_zh_CN, qtbase_zh_TW); null for English or when the
+// translation is not installed, and the standard dialogs then stay English.
+std::unique_ptr<QTranslator> QtTranslatorFor(Language l);

@@ -8,7 +8,9 @@
 #include "editor/resource.h"
 #include "editor/framework/menu_kit.h"
 
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QMenuBar>
 
 namespace {
@@ -175,10 +177,11 @@ TEST_F(PictrelShell, ThreeLanguages)
         const char* logo;
         bool dither;
         bool opacityNotOptions;
+        const char* ok;  // the standard OK button: Qt's own texts in the language
     } rows[] = {
-        {Language::English, "&File", "&Image", "Talvery Co. ", true, true},
-        {Language::TraditionalChinese, "檔案(&F)", "Pictrel(&I)", "Quorvant", false, false},
-        {Language::SimplifiedChinese, "文件(&F)", "Pictrel(&I)", "Quorvant", false, false},
+        {Language::English, "&File", "&Image", "Talvery Co. ", true, true, "OK"},
+        {Language::TraditionalChinese, "檔案(&F)", "Pictrel(&I)", "Quorvant", false, false, "確定"},
+        {Language::SimplifiedChinese, "文件(&F)", "Pictrel(&I)", "Quorvant", false, false, "确定"},
     };
     auto img = Ramp(5, 4, 8);
     ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("p.bmp")), *img, kFormatBmp));
@@ -197,6 +200,8 @@ TEST_F(PictrelShell, ThreeLanguages)
         auto* logo = Frame()->findChild<CLogoClientWnd*>();
         ASSERT_TRUE(logo);
         EXPECT_EQ(logo->Text(), QString::fromUtf8(r.logo));
+        QDialogButtonBox box(QDialogButtonBox::Ok);
+        EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(r.ok));
         if (r.language != Language::English) {
             EXPECT_EQ(GetTypeDescription(1), QStringLiteral("BMP 文件"));
             EXPECT_EQ(GetTypeDescription(-1), QStringLiteral("支持文件"));
