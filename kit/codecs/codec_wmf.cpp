@@ -9,7 +9,10 @@
 //  1. The picture is the area the records draw on (libwmf's scanned bounding box), at the
 //     metafile's own size at 96 dots per inch; parts of the frame that no record reaches are
 //     not part of it. When the longer side exceeds kMaxSide pixels the picture is scaled down
-//     to it, keeping the aspect.
+//     to it, keeping the aspect. The size comes from the header alone, so a file of a few
+//     bytes can ask for the largest picture; drawing it (libwmf's renderer, its PNG and our
+//     reading of it) costs about a second per 16 million pixels, which is why the side is
+//     capped at 4096 (42 inches at 96 dots per inch) rather than at the kit's pixel limit.
 //  2. libwmf renders through its GD layer into a PNG written to a memory stream; the PNG is
 //     decoded by the kit's own PNG decoder. Transparent parts are composed over white.
 //  3. libwmf reports failures through its error state (no jumps); its error and debug
@@ -40,7 +43,7 @@ bool EmfDecode(RasterImage& img, const uint8_t* data, size_t size);
 namespace {
 
 constexpr size_t kMaxWmfBytes = size_t(256) << 20;
-constexpr unsigned kMaxSide = 8192;
+constexpr unsigned kMaxSide = 4096;
 
 bool IsPlaceable(const uint8_t* p, size_t size)
 {
@@ -149,14 +152,32 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
     const int32_t w = drawn.Width(), h = drawn.Height();
     if (!img.Create(w, h, 24, kFormatWmf)) return false;
     img.SetFrameCount(1);
+    const int bpp = drawn.BitsPerPixel();  // 24 (with an alpha plane when the drawing has one)
+    const uint8_t* alpha = drawn.AlphaPlane();
+    auto over = [](unsigned c, unsigned a) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* dst = img.Row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const RgbQuad c = drawn.PixelColorAtFast(x, y);
-            const int a = drawn.HasAlpha() ? drawn.AlphaAt(x, y) : 255;
-            dst[3 * x] = uint8_t((c.rgbBlue * a + 255 * (255 - a) + 127) / 255);
-            dst[3 * x + 1] = uint8_t((c.rgbGreen * a + 255 * (255 - a) + 127) / 255);
-            dst[3 * x + 2] = uint8_t((c.rgbRed * a + 255 * (255 - a) + 127) / 255);
+        const uint8_t* a = alpha ? alpha + size_t(y) * size_t(w) : nullptr;
+        if (bpp == 24) {
+            const uint8_t* src = drawn.Row(y);
+            if (!a) {
+                std::memcpy(dst, src, size_t(w) * 3);
+            } else {
+                for (int32_t x = 0; x < w; ++x, src += 3) {
+                    const unsigned k = a ? a[x] : 255;
+                    dst[3 * x] = over(src[0], k);
+                    dst[3 * x + 1] = over(src[1], k);
+                    dst[3 * x + 2] = over(src[2], k);
+                }
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                const RgbQuad c = drawn.PixelColorAtFast(x, y);
+                const unsigned k = a ? a[x] : 255;
+                dst[3 * x] = over(c.rgbBlue, k);
+                dst[3 * x + 1] = over(c.rgbGreen, k);
+                dst[3 * x + 2] = over(c.rgbRed, k);
+            }
         }
         if (!RowsDone(img, "WMF", y + 1, h)) return false;
     }

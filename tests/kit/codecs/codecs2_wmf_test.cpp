@@ -82,6 +82,20 @@ TEST(Codecs2Wmf, PlaceableMetafileRendersAtItsSize)
     EXPECT_EQ(img.PixelColorAt(80, 50), MakeRgbQuad(255, 255, 255)) << "upper right: nothing drawn";
 }
 
+TEST(Codecs2Wmf, LargeMetafileIsScaledDownToItsLongestSide)
+{
+    // A header of 30000 x 15000 units at 96 per inch and nothing drawn: the picture keeps the
+    // aspect with 4096 pixels on its longer side, white.
+    Wmf wmf;
+    wmf.Record(0x020B, {0, 0});  // window origin
+    const std::vector<uint8_t> bytes = wmf.Bytes(30000, 15000);
+    RasterImage img;
+    ASSERT_TRUE(DecodeInto(WmfDecode, bytes, img)) << img.LastErrorText();
+    EXPECT_EQ(img.Width(), 4096);
+    EXPECT_EQ(img.Height(), 2048);
+    EXPECT_EQ(img.PixelColorAt(4095, 2047), MakeRgbQuad(255, 255, 255));
+}
+
 TEST(Codecs2Wmf, EmptyEmfAndMalformedFilesFail)
 {
     std::vector<uint8_t> emf(88, 0);
