@@ -67,7 +67,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzDecode(kFormatWmf, data, size);
+    FuzzDecode(kFormatWmf, data, size, 1);
     Paste(data, size);
     const size_t skip = size >= 108 && Get32(data) == 1 ? 108 : 0;  // a seed's own header
     const std::vector<uint8_t> framed = Framed(data + skip, size - skip);

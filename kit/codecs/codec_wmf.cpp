@@ -22,10 +22,20 @@
 //  5. Enhanced metafiles (EMF) share the format id; codec_emf.cpp reads them.
 //  6. The header's largest-record size must fit in the file: libwmf allocates a buffer of
 //     that size before it reads any record.
+//  7. Drawing is bounded: a record of a few bytes can ask the renderer for the whole picture
+//     (a fill) or far more (a wide pen is drawn by stamping its square at every point of the
+//     outline, so a pen as wide as the picture costs the picture's area per point). Before
+//     each record is drawn its cost is counted in pixels touched: the filled area (at most
+//     the picture), the outline's length times the pen's square, the picture four times for a
+//     flood fill. When the total would pass 2^28 + 16 per pixel of the picture + 4096 per
+//     byte of the file (a second or two of drawing for a small file; a large file that
+//     draws little never meets it), the record is not drawn, the player stops and the decode
+//     fails with "WMF: the metafile is too costly to draw".
 #include "kit/codecs/codec_common.h"
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/ipa.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +70,177 @@ bool IsEmf(const uint8_t* p, size_t size)
 {
     return size >= 44 && GetLE32(p) == 1 && GetLE32(p + 40) == 0x464D4520;
 }
+
+// Note 7: what libwmf's renderer will spend on the records, counted before each is drawn.
+class DrawBudget {
+public:
+    DrawBudget(wmfAPI* api, const wmfD_Rect& bbox, unsigned width, unsigned height, size_t fileBytes)
+        : m_width(width), m_height(height)
+    {
+        const double boxW = double(bbox.BR.x) - bbox.TL.x, boxH = double(bbox.BR.y) - bbox.TL.y;
+        m_scaleX = boxW > 0 ? width / boxW : 1;
+        m_scaleY = boxH > 0 ? height / boxH : 1;
+        m_limit = kBase + kPerPixel * double(width) * height + kPerFileByte * double(fileBytes);
+        auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
+        m_library = *fr;
+        api->user_data = this;
+        fr->flood_interior = [](wmfAPI* a, wmfFlood_t* d) { Of(a).Flood(a, d, &wmfFunctionReference::flood_interior); };
+        fr->flood_exterior = [](wmfAPI* a, wmfFlood_t* d) { Of(a).Flood(a, d, &wmfFunctionReference::flood_exterior); };
+        fr->draw_pie = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_pie); };
+        fr->draw_chord = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_chord); };
+        fr->draw_arc = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_arc); };
+        fr->draw_ellipse = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_ellipse); };
+        fr->draw_line = [](wmfAPI* a, wmfDrawLine_t* d) {
+            DrawBudget& b = Of(a);
+            if (b.Spend(a, b.Stroke(d->dc, b.Length(d->from, d->to)))) b.m_library.draw_line(a, d);
+        };
+        fr->poly_line = [](wmfAPI* a, wmfPolyLine_t* d) { Of(a).Poly(a, d, false, &wmfFunctionReference::poly_line); };
+        fr->draw_polygon = [](wmfAPI* a, wmfPolyLine_t* d) { Of(a).Poly(a, d, true, &wmfFunctionReference::draw_polygon); };
+        fr->draw_polypolygon = [](wmfAPI* a, wmfPolyPoly_t* d) {
+            DrawBudget& b = Of(a);
+            double cost = 0;
+            for (unsigned i = 0; i < d->npoly; ++i) {
+                if (!d->pt[i] || d->count[i] == 0) continue;
+                cost += b.Stroke(d->dc, b.PathLength(d->pt[i], d->count[i], true)) +
+                        b.Area(b.Bounds(d->pt[i], d->count[i]));
+            }
+            if (b.Spend(a, cost)) b.m_library.draw_polypolygon(a, d);
+        };
+        fr->draw_rectangle = [](wmfAPI* a, wmfDrawRectangle_t* d) {
+            DrawBudget& b = Of(a);
+            const Box box = b.Span(d->TL, d->BR);
+            if (b.Spend(a, b.Stroke(d->dc, 2 * (box.w + box.h)) + b.Area(box))) b.m_library.draw_rectangle(a, d);
+        };
+        fr->rop_draw = [](wmfAPI* a, wmfROP_Draw_t* d) {
+            DrawBudget& b = Of(a);
+            if (b.Spend(a, b.Area(b.Span(d->TL, d->BR)))) b.m_library.rop_draw(a, d);
+        };
+        fr->bmp_draw = [](wmfAPI* a, wmfBMP_Draw_t* d) {
+            DrawBudget& b = Of(a);
+            const Box box{d->crop.w * d->pixel_width * b.m_scaleX, d->crop.h * d->pixel_height * b.m_scaleY};
+            if (b.Spend(a, b.Area(box) + double(d->crop.w) * d->crop.h)) b.m_library.bmp_draw(a, d);
+        };
+        fr->draw_text = [](wmfAPI* a, wmfDrawText_t* d) {
+            DrawBudget& b = Of(a);
+            const Box box = b.Span(d->bbox.TL, d->bbox.BR);
+            if (b.Spend(a, b.Area(box) + (d->str ? std::strlen(d->str) : 0))) b.m_library.draw_text(a, d);
+        };
+        fr->region_frame = [](wmfAPI* a, wmfPolyRectangle_t* d) {
+            DrawBudget& b = Of(a);
+            const double thick = std::max({1.0, std::fabs(d->width * b.m_scaleX), std::fabs(d->height * b.m_scaleY)});
+            double cost = 0;
+            for (unsigned i = 0; i < d->count; ++i) {
+                const Box box = b.Span(d->TL[i], d->BR[i]);
+                cost += std::min(2 * (box.w + box.h), b.Diagonal() * 4) * b.Brush(thick);
+            }
+            if (b.Spend(a, cost)) b.m_library.region_frame(a, d);
+        };
+        fr->region_paint = [](wmfAPI* a, wmfPolyRectangle_t* d) {
+            DrawBudget& b = Of(a);
+            double cost = 0;
+            for (unsigned i = 0; i < d->count; ++i) cost += b.Area(b.Span(d->TL[i], d->BR[i]));
+            if (b.Spend(a, cost)) b.m_library.region_paint(a, d);
+        };
+    }
+
+    bool Exceeded() const { return m_exceeded; }
+
+private:
+    // In pixels the renderer touches; it touches about 300 million a second.
+    static constexpr double kBase = double(1 << 28);
+    static constexpr double kPerPixel = 16;
+    static constexpr double kPerFileByte = 4096;
+    static constexpr unsigned kNullPen = 5;  // PS_NULL
+
+    struct Box {
+        double w, h;
+    };
+
+    static DrawBudget& Of(wmfAPI* api) { return *static_cast<DrawBudget*>(api->user_data); }
+
+    // False once the work drawn so far plus this record's would pass the limit: the record is
+    // not drawn and the player stops after it.
+    bool Spend(wmfAPI* api, double cost)
+    {
+        if (m_exceeded) return false;
+        m_spent += cost;
+        if (m_spent <= m_limit) return true;
+        m_exceeded = true;
+        api->err = wmf_E_UserExit;
+        return false;
+    }
+
+    double Diagonal() const { return std::hypot(double(m_width), double(m_height)); }
+    Box Span(const wmfD_Coord& a, const wmfD_Coord& b) const
+    {
+        return {std::fabs(double(b.x) - a.x) * m_scaleX, std::fabs(double(b.y) - a.y) * m_scaleY};
+    }
+    // Filled area: at most the picture.
+    double Area(const Box& box) const
+    {
+        return std::min(box.w, double(m_width)) * std::min(box.h, double(m_height)) + 1;
+    }
+    double Length(const wmfD_Coord& a, const wmfD_Coord& b) const
+    {
+        return std::hypot((double(b.x) - a.x) * m_scaleX, (double(b.y) - a.y) * m_scaleY);
+    }
+    double PathLength(const wmfD_Coord* p, unsigned n, bool closed) const
+    {
+        double len = 0;
+        for (unsigned i = 1; i < n; ++i) len += Length(p[i - 1], p[i]);
+        if (closed && n > 1) len += Length(p[n - 1], p[0]);
+        return len;
+    }
+    Box Bounds(const wmfD_Coord* p, unsigned n) const
+    {
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (unsigned i = 1; i < n; ++i) {
+            x0 = std::min(x0, p[i].x);
+            x1 = std::max(x1, p[i].x);
+            y0 = std::min(y0, p[i].y);
+            y1 = std::max(y1, p[i].y);
+        }
+        return Span({x0, y0}, {x1, y1});
+    }
+    // A wide pen is drawn by stamping its square at every point of the outline.
+    double Brush(double thick) const
+    {
+        const double t = std::min(thick, Diagonal()) + 1;
+        return t * t;
+    }
+    double Stroke(const wmfDC* dc, double length) const
+    {
+        if (!dc || !dc->pen || (dc->pen->lopnStyle & 0x0F) == kNullPen) return 0;
+        const double thick = std::max(std::fabs(dc->pen->width * m_scaleX), std::fabs(dc->pen->height * m_scaleY));
+        return (std::min(length, Diagonal() * 4) + 1) * Brush(thick);
+    }
+
+    template <typename Data>
+    void Flood(wmfAPI* api, Data* d, void (*wmfFunctionReference::*draw)(wmfAPI*, Data*))
+    {
+        if (Spend(api, 4 * double(m_width) * m_height)) (m_library.*draw)(api, d);
+    }
+    void Arc(wmfAPI* api, wmfDrawArc_t* d, void (*wmfFunctionReference::*draw)(wmfAPI*, wmfDrawArc_t*))
+    {
+        const Box box = Span(d->TL, d->BR);
+        if (Spend(api, Stroke(d->dc, 1.6 * (box.w + box.h)) + Area(box))) (m_library.*draw)(api, d);
+    }
+    void Poly(wmfAPI* api, wmfPolyLine_t* d, bool closed, void (*wmfFunctionReference::*draw)(wmfAPI*, wmfPolyLine_t*))
+    {
+        double cost = 0;
+        if (d->pt && d->count > 0) {
+            cost = Stroke(d->dc, PathLength(d->pt, d->count, closed));
+            if (closed) cost += Area(Bounds(d->pt, d->count));
+        }
+        if (Spend(api, cost)) (m_library.*draw)(api, d);
+    }
+
+    wmfFunctionReference m_library{};
+    unsigned m_width, m_height;
+    double m_scaleX = 1, m_scaleY = 1;
+    double m_limit = 0, m_spent = 0;
+    bool m_exceeded = false;
+};
 
 struct ApiCloser {
     void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
@@ -140,7 +321,13 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
     gd->width = width;
     gd->height = height;
     gd->bbox = bbox;
-    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None) return img.Fail("WMF: the metafile cannot be drawn");
+    DrawBudget budget(api.get(), bbox, width, height, file.size());
+    const wmf_error_t played = wmf_play(api.get(), 0, &bbox);
+    if (budget.Exceeded() || played != wmf_E_None) {
+        gd->flags &= ~(unsigned long)WMF_GD_OUTPUT_FILE;  // no picture to write when closing
+        return img.Fail(budget.Exceeded() ? "WMF: the metafile is too costly to draw"
+                                          : "WMF: the metafile cannot be drawn");
+    }
     api.reset();  // closes the device, which writes the PNG
     if (!png.Close() || png.size == 0) return img.Fail("WMF: the renderer gave no picture");
 

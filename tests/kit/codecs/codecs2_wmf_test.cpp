@@ -96,6 +96,23 @@ TEST(Codecs2Wmf, LargeMetafileIsScaledDownToItsLongestSide)
     EXPECT_EQ(img.PixelColorAt(4095, 2047), MakeRgbQuad(255, 255, 255));
 }
 
+TEST(Codecs2Wmf, DrawingThatWouldTakeMinutesFailsBeforeItStarts)
+{
+    // One ellipse outlined with a pen as wide as the picture: drawn by stamping the pen's
+    // square at each point of the outline, minutes of work from 40 bytes of records.
+    Wmf wmf;
+    wmf.Record(0x020B, {0, 0});
+    wmf.Record(0x020C, {100, 100});
+    wmf.Record(0x02FA, {0, 100, 0, 0, 0});  // solid black pen, 100 units wide
+    ++wmf.objects;
+    wmf.Record(0x012D, {0});
+    wmf.Record(0x0418, {90, 90, 10, 10});
+    const std::vector<uint8_t> bytes = wmf.Bytes(4000, 4000);
+    RasterImage img;
+    EXPECT_FALSE(DecodeInto(WmfDecode, bytes, img));
+    EXPECT_STREQ(img.LastErrorText(), "WMF: the metafile is too costly to draw");
+}
+
 TEST(Codecs2Wmf, EmptyEmfAndMalformedFilesFail)
 {
     std::vector<uint8_t> emf(88, 0);
