@@ -55,7 +55,7 @@ namespace kitcodec {
 
 namespace {
 
-constexpr unsigned kMaxSide = 8192;
+constexpr unsigned kMaxSide = 4096;  // as for WMF: 16 million pixels at most
 constexpr int32_t kTile = 2048;
 constexpr size_t kMinHeaderBytes = 88;
 

@@ -123,7 +123,7 @@ TEST(Emf, PictureSizeComesFromTheFrameOrElseTheBounds)
         {"frame with an origin, rounded to nearest", {5, 5, 60, 40}, {1000, 2000, 3000, 3013}, 76, 38},
         {"frame empty: the bounds", {10, 20, 90, 60}, {0, 0, 0, 0}, 80, 40},
         {"frame below one pixel: the bounds", {0, 0, 30, 20}, {0, 0, 10, 2000}, 30, 20},
-        {"longer side above 8192: scaled down", {0, 0, 100, 50}, {0, 0, 500000, 250000}, 8192, 4096},
+        {"longer side above 4096: scaled down", {0, 0, 100, 50}, {0, 0, 500000, 250000}, 4096, 2048},
         {"no frame, no bounds", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0},
         {"frame turned over, bounds empty", {0, 0, -1, -1}, {100, 100, 0, 0}, 0, 0},
     };
