@@ -138,17 +138,19 @@ size_t RasterMemoryFile::Write(const void* buffer, size_t size)
         m_writeFailed = true;
         return 0;
     }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
     try {
-        if (m_pos + size > m_own.size()) {
-            if (m_pos + size > m_own.capacity())
-                m_own.reserve(std::max(m_pos + size, m_own.capacity() * 2));
-            m_own.resize(m_pos + size);
-        }
+        if (m_pos > m_own.size()) m_own.resize(m_pos);  // a gap left by a seek past the end: zeros
+        // What overlaps the data already there is copied over it; the rest is appended, so new
+        // bytes are written once (no zero-filling first) and the buffer grows geometrically.
+        const size_t over = std::min(size, m_own.size() - m_pos);
+        if (m_pos + size > m_own.capacity()) m_own.reserve(std::max(m_pos + size, m_own.capacity() * 2));
+        std::memcpy(m_own.data() + m_pos, bytes, over);
+        m_own.insert(m_own.end(), bytes + over, bytes + size);
     } catch (const std::bad_alloc&) {
         m_writeFailed = true;
         return 0;
     }
-    std::memcpy(m_own.data() + m_pos, buffer, size);
     m_pos += size;
     return size;
 }

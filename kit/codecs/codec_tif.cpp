@@ -649,12 +649,19 @@ bool WritePage(RasterImage& host, TIFF* tif, RasterImage& img, int page, int pag
     if (threads > 1) {
         if (!WriteStripsInParallel(host, tif, img, L, page, pages, threads, io)) return false;
     } else {
-        std::vector<uint8_t> line(L.lineBytes + 16);
-        for (int32_t row = 0; row < h; ++row) {
-            FillLine(img, L, row, line.data());
-            if (TIFFWriteScanline(tif, line.data(), uint32_t(row), 0) < 0)
+        // Whole strips at a time: libtiff then encodes each strip in one call instead of
+        // gathering it line by line.
+        uint32_t rowsPerStrip = uint32_t(h);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, uint32_t(h));
+        std::vector<uint8_t> strip(size_t(rowsPerStrip) * L.lineBytes + 16);
+        for (uint32_t first = 0, k = 0; first < uint32_t(h); first += rowsPerStrip, ++k) {
+            const uint32_t rows = std::min(rowsPerStrip, uint32_t(h) - first);
+            for (uint32_t r = 0; r < rows; ++r)
+                FillLine(img, L, int32_t(first + r), strip.data() + size_t(r) * L.lineBytes);
+            if (TIFFWriteEncodedStrip(tif, k, strip.data(), tmsize_t(size_t(rows) * L.lineBytes)) < 0)
                 return TiffFail(host, io, "cannot write the image data");
-            if (!RowsDone(host, "TIFF", row + 1, h)) return false;
+            if (!RowsDone(host, "TIFF", int32_t(first + rows), h)) return false;
         }
     }
     if (!TIFFWriteDirectory(tif)) return TiffFail(host, io, "cannot write the page");
