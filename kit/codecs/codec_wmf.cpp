@@ -31,6 +31,10 @@
 //     byte of the file (a second or two of drawing for a small file; a large file that
 //     draws little never meets it), the record is not drawn, the player stops and the decode
 //     fails with "WMF: the metafile is too costly to draw".
+//  8. libwmf trusts two things a file can break: a pattern brush whose bitmap could not be
+//     read keeps no size (drawing with it divides by zero), and a pen may be far wider than
+//     the picture. Such a brush fills nothing; such a pen is drawn twice the picture's
+//     diagonal wide, which covers as much of the picture.
 #include "kit/codecs/codec_common.h"
 
 #include <libwmf/api.h>
@@ -71,7 +75,8 @@ bool IsEmf(const uint8_t* p, size_t size)
     return size >= 44 && GetLE32(p) == 1 && GetLE32(p + 40) == 0x464D4520;
 }
 
-// Note 7: what libwmf's renderer will spend on the records, counted before each is drawn.
+// Note 7: what libwmf's renderer will spend on the records, counted before each is drawn;
+// note 8: the brush and pen each record is drawn with, made safe first.
 class DrawBudget {
 public:
     DrawBudget(wmfAPI* api, const wmfD_Rect& bbox, unsigned width, unsigned height, size_t fileBytes)
@@ -84,46 +89,48 @@ public:
         auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
         m_library = *fr;
         api->user_data = this;
-        fr->flood_interior = [](wmfAPI* a, wmfFlood_t* d) { Of(a).Flood(a, d, &wmfFunctionReference::flood_interior); };
-        fr->flood_exterior = [](wmfAPI* a, wmfFlood_t* d) { Of(a).Flood(a, d, &wmfFunctionReference::flood_exterior); };
-        fr->draw_pie = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_pie); };
-        fr->draw_chord = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_chord); };
-        fr->draw_arc = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_arc); };
-        fr->draw_ellipse = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &wmfFunctionReference::draw_ellipse); };
+        using FR = wmfFunctionReference;
+        fr->flood_interior = [](wmfAPI* a, wmfFlood_t* d) { Of(a).Flood(a, d, &FR::flood_interior); };
+        fr->flood_exterior = [](wmfAPI* a, wmfFlood_t* d) { Of(a).Flood(a, d, &FR::flood_exterior); };
+        fr->draw_pie = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &FR::draw_pie); };
+        fr->draw_chord = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &FR::draw_chord); };
+        fr->draw_arc = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &FR::draw_arc); };
+        fr->draw_ellipse = [](wmfAPI* a, wmfDrawArc_t* d) { Of(a).Arc(a, d, &FR::draw_ellipse); };
         fr->draw_line = [](wmfAPI* a, wmfDrawLine_t* d) {
             DrawBudget& b = Of(a);
-            if (b.Spend(a, b.Stroke(d->dc, b.Length(d->from, d->to)))) b.m_library.draw_line(a, d);
+            b.Draw(a, d, b.Stroke(d->dc, b.Length(d->from, d->to)), &FR::draw_line);
         };
-        fr->poly_line = [](wmfAPI* a, wmfPolyLine_t* d) { Of(a).Poly(a, d, false, &wmfFunctionReference::poly_line); };
-        fr->draw_polygon = [](wmfAPI* a, wmfPolyLine_t* d) { Of(a).Poly(a, d, true, &wmfFunctionReference::draw_polygon); };
+        fr->poly_line = [](wmfAPI* a, wmfPolyLine_t* d) { Of(a).Poly(a, d, false, &FR::poly_line); };
+        fr->draw_polygon = [](wmfAPI* a, wmfPolyLine_t* d) { Of(a).Poly(a, d, true, &FR::draw_polygon); };
         fr->draw_polypolygon = [](wmfAPI* a, wmfPolyPoly_t* d) {
             DrawBudget& b = Of(a);
             double cost = 0;
             for (unsigned i = 0; i < d->npoly; ++i) {
-                if (!d->pt[i] || d->count[i] == 0) continue;
+                if (!d->pt || !d->count || !d->pt[i] || d->count[i] == 0) continue;
                 cost += b.Stroke(d->dc, b.PathLength(d->pt[i], d->count[i], true)) +
                         b.Area(b.Bounds(d->pt[i], d->count[i]));
             }
-            if (b.Spend(a, cost)) b.m_library.draw_polypolygon(a, d);
+            b.Draw(a, d, cost, &FR::draw_polypolygon);
         };
         fr->draw_rectangle = [](wmfAPI* a, wmfDrawRectangle_t* d) {
             DrawBudget& b = Of(a);
             const Box box = b.Span(d->TL, d->BR);
-            if (b.Spend(a, b.Stroke(d->dc, 2 * (box.w + box.h)) + b.Area(box))) b.m_library.draw_rectangle(a, d);
+            const double corners = d->width != 0 || d->height != 0 ? kArcSteps : 0;  // rounded: four arcs
+            b.Draw(a, d, b.Stroke(d->dc, 2 * (box.w + box.h) + corners) + b.Area(box), &FR::draw_rectangle);
         };
         fr->rop_draw = [](wmfAPI* a, wmfROP_Draw_t* d) {
             DrawBudget& b = Of(a);
-            if (b.Spend(a, b.Area(b.Span(d->TL, d->BR)))) b.m_library.rop_draw(a, d);
+            b.Draw(a, d, b.Area(b.Span(d->TL, d->BR)), &FR::rop_draw);
         };
         fr->bmp_draw = [](wmfAPI* a, wmfBMP_Draw_t* d) {
             DrawBudget& b = Of(a);
             const Box box{d->crop.w * d->pixel_width * b.m_scaleX, d->crop.h * d->pixel_height * b.m_scaleY};
-            if (b.Spend(a, b.Area(box) + double(d->crop.w) * d->crop.h)) b.m_library.bmp_draw(a, d);
+            b.Draw(a, d, b.Area(box) + double(d->crop.w) * d->crop.h, &FR::bmp_draw);
         };
         fr->draw_text = [](wmfAPI* a, wmfDrawText_t* d) {
             DrawBudget& b = Of(a);
             const Box box = b.Span(d->bbox.TL, d->bbox.BR);
-            if (b.Spend(a, b.Area(box) + (d->str ? std::strlen(d->str) : 0))) b.m_library.draw_text(a, d);
+            b.Draw(a, d, b.Area(box) + (d->str ? std::strlen(d->str) : 0), &FR::draw_text);
         };
         fr->region_frame = [](wmfAPI* a, wmfPolyRectangle_t* d) {
             DrawBudget& b = Of(a);
@@ -131,15 +138,15 @@ public:
             double cost = 0;
             for (unsigned i = 0; i < d->count; ++i) {
                 const Box box = b.Span(d->TL[i], d->BR[i]);
-                cost += std::min(2 * (box.w + box.h), b.Diagonal() * 4) * b.Brush(thick);
+                cost += (std::min(2 * (box.w + box.h), b.Diagonal() * 4) + 1) * b.Square(thick);
             }
-            if (b.Spend(a, cost)) b.m_library.region_frame(a, d);
+            b.Draw(a, d, cost, &FR::region_frame);
         };
         fr->region_paint = [](wmfAPI* a, wmfPolyRectangle_t* d) {
             DrawBudget& b = Of(a);
             double cost = 0;
             for (unsigned i = 0; i < d->count; ++i) cost += b.Area(b.Span(d->TL[i], d->BR[i]));
-            if (b.Spend(a, cost)) b.m_library.region_paint(a, d);
+            b.Draw(a, d, cost, &FR::region_paint);
         };
     }
 
@@ -150,13 +157,44 @@ private:
     static constexpr double kBase = double(1 << 28);
     static constexpr double kPerPixel = 16;
     static constexpr double kPerFileByte = 4096;
-    static constexpr unsigned kNullPen = 5;  // PS_NULL
+    static constexpr double kArcSteps = 360;  // an arc is drawn as a line per degree
+    static constexpr unsigned kNullPen = 5;   // PS_NULL
+    static constexpr unsigned kNullBrush = 1; // BS_NULL
 
     struct Box {
         double w, h;
     };
 
     static DrawBudget& Of(wmfAPI* api) { return *static_cast<DrawBudget*>(api->user_data); }
+
+    // Note 8: a pattern brush whose bitmap could not be read has no size (and libwmf leaves
+    // its pixel pointer unset): drawn as a pattern it divides by zero. It fills nothing, as
+    // a brush that could not be made would. A pen wider than twice the picture's diagonal
+    // covers no more of the picture than one of that width, and is drawn as one.
+    template <typename Data>
+    void Draw(wmfAPI* api, Data* d, double cost, void (*wmfFunctionReference::*draw)(wmfAPI*, Data*))
+    {
+        if (!Spend(api, cost)) return;
+        wmfDC* dc = d->dc;
+        wmfBrush* brush = dc ? dc->brush : nullptr;
+        wmfPen* pen = dc ? dc->pen : nullptr;
+        const U16 brushStyle = brush ? brush->lbStyle : 0;
+        const double penW = pen ? pen->width : 0, penH = pen ? pen->height : 0;
+        if (brush && (brushStyle == 3 || brushStyle == 5 || brushStyle == 6) &&
+            (brush->bmp.width == 0 || brush->bmp.height == 0 || !brush->bmp.data))
+            brush->lbStyle = kNullBrush;
+        if (pen) {
+            const double widest = 2 * Diagonal();
+            if (std::fabs(penW * m_scaleX) > widest) pen->width = widest / m_scaleX;
+            if (std::fabs(penH * m_scaleY) > widest) pen->height = widest / m_scaleY;
+        }
+        (m_library.*draw)(api, d);
+        if (brush) brush->lbStyle = brushStyle;
+        if (pen) {
+            pen->width = penW;
+            pen->height = penH;
+        }
+    }
 
     // False once the work drawn so far plus this record's would pass the limit: the record is
     // not drawn and the player stops after it.
@@ -187,8 +225,8 @@ private:
     double PathLength(const wmfD_Coord* p, unsigned n, bool closed) const
     {
         double len = 0;
-        for (unsigned i = 1; i < n; ++i) len += Length(p[i - 1], p[i]);
-        if (closed && n > 1) len += Length(p[n - 1], p[0]);
+        for (unsigned i = 1; i < n; ++i) len += Length(p[i - 1], p[i]) + 1;
+        if (closed && n > 1) len += Length(p[n - 1], p[0]) + 1;
         return len;
     }
     Box Bounds(const wmfD_Coord* p, unsigned n) const
@@ -202,28 +240,29 @@ private:
         }
         return Span({x0, y0}, {x1, y1});
     }
-    // A wide pen is drawn by stamping its square at every point of the outline.
-    double Brush(double thick) const
+    // A wide pen is drawn by stamping its square at every point of the outline (its width at
+    // most twice the diagonal, note 8).
+    double Square(double thick) const
     {
-        const double t = std::min(thick, Diagonal()) + 1;
+        const double t = std::min(thick, 2 * Diagonal()) + 1;
         return t * t;
     }
     double Stroke(const wmfDC* dc, double length) const
     {
         if (!dc || !dc->pen || (dc->pen->lopnStyle & 0x0F) == kNullPen) return 0;
         const double thick = std::max(std::fabs(dc->pen->width * m_scaleX), std::fabs(dc->pen->height * m_scaleY));
-        return (std::min(length, Diagonal() * 4) + 1) * Brush(thick);
+        return (std::min(length, Diagonal() * 4) + 1) * Square(thick);
     }
 
     template <typename Data>
     void Flood(wmfAPI* api, Data* d, void (*wmfFunctionReference::*draw)(wmfAPI*, Data*))
     {
-        if (Spend(api, 4 * double(m_width) * m_height)) (m_library.*draw)(api, d);
+        Draw(api, d, 4 * double(m_width) * m_height, draw);
     }
     void Arc(wmfAPI* api, wmfDrawArc_t* d, void (*wmfFunctionReference::*draw)(wmfAPI*, wmfDrawArc_t*))
     {
         const Box box = Span(d->TL, d->BR);
-        if (Spend(api, Stroke(d->dc, 1.6 * (box.w + box.h)) + Area(box))) (m_library.*draw)(api, d);
+        Draw(api, d, Stroke(d->dc, 1.6 * (box.w + box.h) + kArcSteps) + Area(box), draw);
     }
     void Poly(wmfAPI* api, wmfPolyLine_t* d, bool closed, void (*wmfFunctionReference::*draw)(wmfAPI*, wmfPolyLine_t*))
     {
@@ -232,7 +271,7 @@ private:
             cost = Stroke(d->dc, PathLength(d->pt, d->count, closed));
             if (closed) cost += Area(Bounds(d->pt, d->count));
         }
-        if (Spend(api, cost)) (m_library.*draw)(api, d);
+        Draw(api, d, cost, draw);
     }
 
     wmfFunctionReference m_library{};

@@ -10,10 +10,12 @@ namespace {
 struct Wmf {
     std::vector<uint16_t> words;  // records after the header
     uint16_t objects = 0;
+    uint32_t largest = 8;  // words of the largest record
 
     void Record(uint16_t function, std::initializer_list<uint16_t> params)
     {
         const uint32_t size = 3 + uint32_t(params.size());
+        largest = std::max(largest, size);
         words.push_back(uint16_t(size));
         words.push_back(uint16_t(size >> 16));
         words.push_back(function);
@@ -40,7 +42,8 @@ struct Wmf {
         for (uint16_t v : head) sum ^= v;
         head.push_back(sum);
         const uint32_t total = 9 + uint32_t(words.size());
-        std::vector<uint16_t> standard = {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects, 8, 0, 0};
+        std::vector<uint16_t> standard = {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16), objects,
+                                         uint16_t(largest), uint16_t(largest >> 16), 0};
         std::vector<uint8_t> out;
         std::vector<uint16_t> all = head;
         all.insert(all.end(), standard.begin(), standard.end());
@@ -111,6 +114,23 @@ TEST(Codecs2Wmf, DrawingThatWouldTakeMinutesFailsBeforeItStarts)
     RasterImage img;
     EXPECT_FALSE(DecodeInto(WmfDecode, bytes, img));
     EXPECT_STREQ(img.LastErrorText(), "WMF: the metafile is too costly to draw");
+}
+
+TEST(Codecs2Wmf, PatternBrushWithoutABitmapFillsNothing)
+{
+    // A DIB pattern brush whose header declares no pixels: libwmf keeps it without a size,
+    // and drawing with it as a pattern divided by zero.
+    Wmf wmf;
+    wmf.Record(0x020B, {0, 0});
+    wmf.Record(0x020C, {64, 96});
+    wmf.Record(0x0142, {5, 0, 40, 0, 0, 0, 0, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ++wmf.objects;
+    wmf.Record(0x012D, {0});
+    wmf.Record(0x041B, {60, 90, 4, 4});
+    const std::vector<uint8_t> bytes = wmf.Bytes(96, 64);
+    RasterImage img;
+    ASSERT_TRUE(DecodeInto(WmfDecode, bytes, img)) << img.LastErrorText();
+    EXPECT_EQ(img.PixelColorAt(40, 30), MakeRgbQuad(255, 255, 255)) << "inside the rectangle";
 }
 
 TEST(Codecs2Wmf, EmptyEmfAndMalformedFilesFail)
