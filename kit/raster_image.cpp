@@ -257,6 +257,21 @@ bool RasterImage::Create(int32_t width, int32_t height, int bpp, uint32_t format
     return true;
 }
 
+bool RasterImage::CreateHeaderOnly(int32_t width, int32_t height, int bpp, uint32_t formatId)
+{
+    const int depth = NormaliseDepth(bpp);
+    if (width < 1 || height < 1) return Fail("Invalid image size");
+    if (depth == 0) return Fail("Unsupported bits per pixel");
+    Destroy();
+    m_head.biWidth = width;
+    m_head.biHeight = height;
+    m_head.biBitCount = uint16_t(depth);
+    m_head.biXPelsPerMeter = DpiToPelsPerMeter(m_info.xDpi);
+    m_head.biYPelsPerMeter = DpiToPelsPerMeter(m_info.yDpi);
+    m_info.formatId = formatId;
+    return true;
+}
+
 void RasterImage::Destroy()
 {
     ReleaseBlock();

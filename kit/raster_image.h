@@ -4,7 +4,7 @@
 // at 1, 4, 8 or 24 bits per pixel, an information record, an optional 8-bit
 // selection plane, an optional 8-bit alpha plane, and arrays of layers and frames.
 //
-//   Construction and copying   RasterImage(...), Create, CopyFrom, CopyInfoRecord, MoveFrom, Destroy
+//   Construction and copying   RasterImage(...), Create, CreateHeaderOnly, CopyFrom, CopyInfoRecord, MoveFrom, Destroy
 //   Information record         format id, last-error text, progress and abort, transparency,
 //                              quality, resolution, codec options, frames, EXIF
 //   Palette                    PaletteData, SetPaletteEntry, SetPaletteQuads, NearestPaletteIndex, ...
@@ -99,6 +99,10 @@ public:
     // a depth other than 1/4/8/24 (2 becomes 4, 16 and 32 become 24) or a block above the cap.
     bool Create(int32_t width, int32_t height, int bpp, uint32_t formatId = 0);
     void Destroy();  // drops bitmap, planes, layers and frames; keeps the record
+    // The size and depth of a picture without its pixels, for decoders asked for the size only:
+    // drops bitmap, planes, layers and frames and records width, height and depth in the header
+    // (HasImage stays false, no palette entries). Same checks, depths and texts as Create.
+    bool CreateHeaderOnly(int32_t width, int32_t height, int bpp, uint32_t formatId = 0);
     // As the copy constructor, into this object. The frame list of this object is kept, and so
     // are its progress and abort words (CopyInfoRecord and MoveFrom keep them too).
     bool CopyFrom(const RasterImage& src, bool copyPixels = true, bool copySelection = true,

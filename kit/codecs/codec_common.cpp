@@ -29,24 +29,6 @@ bool CheckDecodeSize(RasterImage& img, const char* codec, int64_t width, int64_t
     return true;
 }
 
-bool CreateHeaderOnly(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)
-{
-    const int depth = bpp == 2 ? 4 : (bpp == 16 || bpp == 32) ? 24 : bpp;
-    if (width < 1 || height < 1) return img.Fail("Invalid image size");
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return img.Fail("Unsupported bits per pixel");
-    img.Destroy();
-    // Without a bitmap the header lives only in the image object itself (Destroy reset it), so
-    // writing its size fields is all a size-only result needs; no palette entries are counted.
-    BitmapInfoHeader& head = const_cast<BitmapInfoHeader&>(img.Header());
-    head.biWidth = width;
-    head.biHeight = height;
-    head.biBitCount = uint16_t(depth);
-    img.SetResolutionX(img.ResolutionX());  // pixels per metre from the record
-    img.SetResolutionY(img.ResolutionY());
-    img.SetFormatId(formatId);
-    return true;
-}
-
 void PrepareDecode(RasterImage& img)
 {
     RasterInfo& info = img.Info();

@@ -4,7 +4,6 @@
 //   CheckDecodeSize    the size and depth checks a decoder makes before it allocates
 //   PrepareDecode      resets the record fields that a decode fills in
 //   SizeOnly           true when the caller asked for the size only (abort flag -1)
-//   CreateHeaderOnly   the size and depth in the header, no pixels (size-only decoding)
 //   CreateForDecode    Create, or only the header when the size only is asked for
 //   FitsRemaining      a length read from the file is no larger than what the stream still holds
 //   TruncatedSizeAllowed  whether a picture whose data ended early may keep its declared size
@@ -43,7 +42,7 @@
 //  B5. Time: linear in the input plus the output. No work per block, chunk or scan that is
 //      proportional to the whole picture.
 //  B6. Size-only decoding (abort flag -1) records width, height and depth with
-//      CreateHeaderOnly and allocates no pixels.
+//      RasterImage::CreateHeaderOnly and allocates no pixels.
 //
 // What each codec holds beyond B1-B6 (peak memory of a decode, W x H the picture):
 //   BMP, ICO, TGA, PCX, WBMP, RAS, PNM, PGX, SKA  the bitmap (+ alpha plane) and one row; BMP's
@@ -96,15 +95,16 @@ void PrepareDecode(RasterImage& img);
 // The caller asked for the size only: the decoder records the size with
 // RasterImage::CreateHeaderOnly instead of Create and stops (B6).
 inline bool SizeOnly(const RasterImage& img) { return img.AbortFlag() == -1; }
-// Size-only decoding: drops bitmap, planes, layers and frames and records width, height and
-// depth in the image's header without allocating any pixel (HasImage stays false). Same checks
-// and texts as RasterImage::Create.
-bool CreateHeaderOnly(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId);
+// Size-only decoding through RasterImage::CreateHeaderOnly, in the form the codecs call.
+inline bool CreateHeaderOnly(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)
+{
+    return img.CreateHeaderOnly(width, height, bpp, formatId);
+}
 // Create, or in size-only mode CreateHeaderOnly: what a decoder calls when the header is read;
 // its palette settings before the SizeOnly check are then harmless no-ops.
 inline bool CreateForDecode(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)
 {
-    return SizeOnly(img) ? CreateHeaderOnly(img, width, height, bpp, formatId) : img.Create(width, height, bpp, formatId);
+    return SizeOnly(img) ? img.CreateHeaderOnly(width, height, bpp, formatId) : img.Create(width, height, bpp, formatId);
 }
 
 // B2: metadata chunks (text, profiles, comments) are read up to this size.

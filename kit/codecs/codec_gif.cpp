@@ -658,7 +658,7 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
             if (!CheckDecodeSize(img, "GIF", screenW, screenH)) return false;
             if (SizeOnly(img)) {  // codec_common.h B6: the depth the first block's table gives
                 const int count = gif->Image.ColorMap ? gif->Image.ColorMap->ColorCount : hasGlobal ? globalTable.count : 256;
-                return CreateHeaderOnly(img, screenW, screenH, count <= 2 ? 1 : count <= 16 ? 4 : 8, kFormatGif);
+                return img.CreateHeaderOnly(screenW, screenH, count <= 2 ? 1 : count <= 16 ? 4 : 8, kFormatGif);
             }
             coverage = std::make_unique<Coverage>(screenW, screenH);
         }

@@ -272,7 +272,7 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
             img.SetResolutionY(DpiFromPerCentimetre(cinfo.Y_density));
         }
     }
-    if (SizeOnly(img)) return CreateHeaderOnly(img, w, h, grey ? 8 : 24, kFormatJpg);
+    if (SizeOnly(img)) return img.CreateHeaderOnly(w, h, grey ? 8 : 24, kFormatJpg);
 
     // Note 7.
     const int64_t size = s.Size();

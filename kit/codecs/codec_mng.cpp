@@ -235,7 +235,7 @@ bool MngDecode(RasterImage& img, RasterStream& s)
     };
     const mng_retcode read = mng_read(h.get());
     if (SizeOnly(img) && c.width > 0 && !c.tooLarge)
-        return CreateHeaderOnly(img, int32_t(c.width), int32_t(c.height), 24, kFormatMng);
+        return img.CreateHeaderOnly(int32_t(c.width), int32_t(c.height), 24, kFormatMng);
     if (read != MNG_NOERROR || c.canvas.empty()) return failed("cannot read the file");
     mng_iterate_chunks(h.get(), 0, CollectDelays);
     const uint32_t declared = mng_get_framecount(h.get());

@@ -247,7 +247,7 @@ bool PngDecode(RasterImage& img, RasterStream& s)
         if (const int32_t dpi = DpiFromPerMetre(xRes)) img.SetResolutionX(dpi);
         if (const int32_t dpi = DpiFromPerMetre(yRes)) img.SetResolutionY(dpi);
     }
-    if (SizeOnly(img)) return CreateHeaderOnly(img, int32_t(width), int32_t(height), depth, kFormatPng);
+    if (SizeOnly(img)) return img.CreateHeaderOnly(int32_t(width), int32_t(height), depth, kFormatPng);
     if (dataKnown && rawBytes > 1032 * dataPresent + 1024) return img.Fail("PNG: file is truncated");  // note 5
     if (!img.Create(int32_t(width), int32_t(height), depth, kFormatPng)) return false;
     img.SetFrameCount(1);

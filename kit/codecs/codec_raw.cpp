@@ -128,7 +128,7 @@ bool RawDecode(RasterImage& img, RasterStream& s)
     if (!CheckDecodeSize(img, "Camera RAW", w, h)) return false;
     const bool grey = raw->idata.colors == 1;
     if (SizeOnly(img)) {
-        return CreateHeaderOnly(img, int32_t(w), int32_t(h), grey ? 8 : 24, kFormatRaw);
+        return img.CreateHeaderOnly(int32_t(w), int32_t(h), grey ? 8 : 24, kFormatRaw);
     }
 
     rc = libraw_unpack(raw.get());

@@ -46,7 +46,7 @@ SkaRead ReadSka(RasterImage& img, RasterStream* stream)
     if (w == 0 || h == 0 || w > kSkaMaxSide || h > kSkaMaxSide) return SkaRead::BadSize;
 
     if (SizeOnly(img)) {
-        if (!CreateHeaderOnly(img, int32_t(w), int32_t(h), 8, kFormatSka)) return SkaRead::NoMemory;
+        if (!img.CreateHeaderOnly(int32_t(w), int32_t(h), 8, kFormatSka)) return SkaRead::NoMemory;
         return SkaRead::Ok;
     }
     // Note 1.

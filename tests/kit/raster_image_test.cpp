@@ -76,6 +76,33 @@ TEST(RasterImageCreate, RefusesBadSizesAndDepthsWithAText)
     for (uint32_t id = 1; id <= 20; ++id) EXPECT_EQ(img.FormatOptions(id), 0u);
 }
 
+TEST(RasterImageCreate, HeaderOnlyRecordsTheSizeWithoutPixels)
+{
+    // What a decoder asked for the size only leaves: the size, depth, resolution and format,
+    // no bitmap, no planes, no frames; a picture far beyond the pixel cap is still recorded.
+    RasterImage img(4, 4, 8);
+    ASSERT_TRUE(img.AlphaAllocate());
+    img.SetResolutionX(300);
+    ASSERT_TRUE(img.CreateHeaderOnly(1 << 20, 1 << 20, 2, 7));
+    EXPECT_FALSE(img.HasImage());
+    EXPECT_FALSE(img.HasAlpha());
+    EXPECT_EQ(img.Width(), 1 << 20);
+    EXPECT_EQ(img.Height(), 1 << 20);
+    EXPECT_EQ(img.BitsPerPixel(), 4);
+    EXPECT_EQ(img.PaletteColorCount(), 0u);
+    EXPECT_EQ(img.ResolutionX(), 300);
+    EXPECT_EQ(img.Header().biXPelsPerMeter, 11811);
+    EXPECT_EQ(img.FormatId(), 7u);
+    ASSERT_TRUE(img.CreateHeaderOnly(3, 2, 32));
+    EXPECT_EQ(img.BitsPerPixel(), 24);
+    // The same refusals as Create, and a refusal keeps what was recorded.
+    EXPECT_FALSE(img.CreateHeaderOnly(0, 5, 8));
+    EXPECT_STREQ(img.LastErrorText(), "Invalid image size");
+    EXPECT_FALSE(img.CreateHeaderOnly(5, 5, 7));
+    EXPECT_STREQ(img.LastErrorText(), "Unsupported bits per pixel");
+    EXPECT_EQ(img.Width(), 3);
+}
+
 TEST(RasterImagePalette, GreyPaletteRule)
 {
     RasterImage grey(4, 1, 8);
