@@ -12,7 +12,11 @@
 //     alpha mask) becomes the alpha plane, unless every pixel's alpha is 0: such files
 //     (X8R8G8B8) carry no alpha and load opaque.
 //  2. Palette entries beyond the file's count are black; indices beyond it keep their value.
-//  3. RLE runs that leave the picture are clipped; pixels no run reaches are index 0.
+//  3. RLE runs that leave the picture are clipped; pixels no run reaches are index 0. Such
+//     pixels cost the file nothing (end of line, delta, end of bitmap, or data that ends), so an
+//     RLE picture keeps its size only within the truncation bound (TruncatedSizeAllowed: runs
+//     alone give at most 128 pixels per 2 bytes); beyond it the decode fails with "BMP: file is
+//     truncated" before anything is allocated.
 //  4. Uncompressed data must be complete (the last row's padding may be missing); a shorter
 //     file fails before any allocation.
 #include "kit/codecs/codec_common.h"
@@ -264,6 +268,10 @@ bool BmpDecode(RasterImage& img, RasterStream& s)
         if (dataStart > size || uint64_t(size - dataStart) < need)
             return img.Fail("BMP: file is truncated");
     }
+    if (size >= 0 && rle && !SizeOnly(img) &&
+        !TruncatedSizeAllowed(uint64_t(RasterImage::StrideFor(int32_t(h.width), depth)) * uint64_t(h.height),
+                              uint64_t(std::max<int64_t>(size - start, 0))))
+        return img.Fail("BMP: file is truncated");  // note 3
 
     if (!CreateForDecode(img, int32_t(h.width), int32_t(h.height), depth, kFormatBmp)) return false;
     if (h.bpp <= 8 && !ReadPalette(img, s, h)) return false;

@@ -20,6 +20,10 @@
 //  5. Resolution: resource 0x03ED, horizontal and vertical resolution as 16.16 fixed point
 //     in dots per inch (unit 1) or per centimetre (unit 2).
 //  6. Zip-compressed composites (compression 2 and 3) and 32-bit or Lab files fail with a text.
+//  7. PackBits gives at most 128 bytes per 2: when the used channels' packed rows are too short
+//     for their length, the data ended early and the picture keeps its size (rows padded with
+//     0, note 4) only within the truncation bound (TruncatedSizeAllowed); beyond it the decode
+//     fails with "PSD: file is truncated" before anything is allocated.
 #include "kit/codecs/codec_common.h"
 
 #include <algorithm>
@@ -75,6 +79,7 @@ bool PsdProbe(const uint8_t* head, size_t size)
 
 bool PsdDecode(RasterImage& img, RasterStream& s)
 {
+    const int64_t start = std::max<int64_t>(s.Tell(), 0);
     uint8_t h[26];
     if (!s.ReadExact(h, sizeof h)) return img.Fail("PSD: file is truncated");
     if (std::memcmp(h, "8BPS", 4) != 0) return img.Fail("PSD: not a Photoshop file");
@@ -167,12 +172,19 @@ bool PsdDecode(RasterImage& img, RasterStream& s)
         packed.resize(size_t(rowsTotal));
         std::vector<uint8_t> counts(size_t(rowsTotal) * size_t(countBytes));
         if (!s.ReadExact(counts.data(), counts.size())) return img.Fail("PSD: file is truncated");
-        uint64_t sum = 0;
+        uint64_t sum = 0, usedSum = 0;
         for (size_t i = 0; i < packed.size(); ++i) {
             packed[i] = big ? GetBE32(&counts[i * 4]) : GetBE16(&counts[i * 2]);
             sum += packed[i];
+            if (i < size_t(used) * height) usedSum += packed[i];
         }
         if (remaining >= 0 && uint64_t(remaining) < sum) return img.Fail("PSD: file is truncated");
+        // Note 7: rows that cannot unpack to their length.
+        const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(int32_t(width), bpp)) * height;
+        const int64_t size = s.Size();
+        if (size >= 0 && !SizeOnly(img) && usedSum * 64 < uint64_t(rowBytes) * used * height &&
+            !TruncatedSizeAllowed(bitmapBytes, uint64_t(std::max<int64_t>(size - start, 0))))
+            return img.Fail("PSD: file is truncated");
     } else if (remaining >= 0 && uint64_t(remaining) < uint64_t(rowBytes) * rowsTotal) {
         return img.Fail("PSD: file is truncated");
     }

@@ -34,6 +34,12 @@
 //     one-thread road writes, byte for byte; at most two runs per thread wait in memory.
 //     Deflate stays on one thread: zlib's output depends on how its input is handed over,
 //     so whole strips would not give the bytes that rows give.
+//  7. Before a page's bitmap is allocated its strips or tiles are looked up: when one lies
+//     (partly) beyond the end of the file or has no bytes, or the bytes present cannot give the
+//     page under its compression's limit (none 1:1, PackBits 64:1, LZW 4096:1, Deflate 1032:1,
+//     JPEG 2048:1, CCITT one row per bit), the page's data ended early and it keeps its size
+//     only within the truncation bound (TruncatedSizeAllowed); beyond it the page fails with
+//     "TIFF: file is truncated" before anything is allocated.
 #include "kit/codecs/codec_common.h"
 #include "kit/row_ops.h"
 
@@ -212,11 +218,69 @@ void SetTiffResolution(RasterImage& img, TIFF* tif)
         img.SetResolutionY(int32_t(std::lround(y * factor)));
 }
 
+// Note 7: the most bytes of decoded strip one byte of compressed strip can give (0: no limit
+// is known for the compression, so only missing data counts).
+uint64_t MostExpansion(uint16_t compression, uint64_t lineBytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // 128 bytes from a count and a value
+    case COMPRESSION_LZW: return 4096;     // a code of at least 9 bits, a string of at most 4096 bytes
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 2048;  // a Huffman-coded scan spends a bit per 8 x 8 block
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * std::max<uint64_t>(lineBytes, 1);  // a row costs a bit
+    default: return 0;
+    }
+}
+
+// Note 7: whether the page's data ended early (a strip or tile missing or cut, or too few bytes
+// for the page under its compression).
+bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0) return true;
+    uint64_t present = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int err = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err || bytes == 0 || offset >= fileBytes || bytes > fileBytes - offset) return true;
+        present += bytes;
+    }
+    const bool ccitt = p.compression == COMPRESSION_CCITTRLE || p.compression == COMPRESSION_CCITTRLEW ||
+                       p.compression == COMPRESSION_CCITTFAX3 || p.compression == COMPRESSION_CCITTFAX4;
+    const uint64_t most = MostExpansion(p.compression, ccitt ? TIFFScanlineSize64(tif) : 0);
+    if (most == 0) return false;
+    const uint64_t one = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    uint64_t page = 0, possible = 0;
+    if (__builtin_mul_overflow(uint64_t(count), one, &page)) return true;
+    if (__builtin_mul_overflow(present, most, &possible)) return false;
+    return page > possible;
+}
+
+// Note 7: false with "TIFF: file is truncated" when the page's data ended early and a bitmap
+// (or libtiff's raster) of bitmapBytes is more than the file may keep.
+bool CheckPageData(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& io, uint64_t bitmapBytes)
+{
+    const int64_t size = io.stream->Size();
+    if (size < 0 || SizeOnly(img)) return true;
+    const uint64_t fileBytes = uint64_t(std::max<int64_t>(size - io.base, 0));
+    if (TruncatedSizeAllowed(bitmapBytes, fileBytes) || !PageDataShort(tif, p, fileBytes)) return true;
+    return img.Fail("TIFF: file is truncated");
+}
+
 bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& io)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) return CodecFail(img, "TIFF: %s", message);
     if (uint64_t(p.width) * p.height * 4 > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: image too large");
+    if (!CheckPageData(img, tif, p, io, uint64_t(p.width) * p.height * 4)) return false;
     if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), 24, kFormatTif)) return false;
     if (SizeOnly(img)) return true;
     std::vector<uint32_t> raster;
@@ -269,6 +333,9 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
         return true;
     }
     const int depth = layout == Layout::Rgb || layout == Layout::Rgba ? 24 : (p.bps == 2 ? 4 : std::min<int>(p.bps, 8));
+    const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(int32_t(p.width), depth)) * p.height +
+                                 (layout == Layout::Rgba ? uint64_t(p.width) * p.height : 0);
+    if (!CheckPageData(img, tif, p, io, bitmapBytes)) return false;
     if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), depth, kFormatTif)) return false;
     SetTiffResolution(img, tif);
     if (layout == Layout::Grey) {

@@ -45,3 +45,55 @@ cod = b"\xff\x52" + struct.pack(">HBHBBBBBBB", 12, 0, 0, 1, 0, 5, 4, 4, 0, 1)
 qcd = b"\xff\x5c" + struct.pack(">HB", 4, 0x40) + b"\x48"
 write("bounds_siz_huge_tiles.j2k", b"\xff\x4f" + siz(0x7FFFFFFF, 0x7FFFFFFF, 65535, 65535) + b"\xff\xd9")
 write("bounds_siz_no_tiles.j2k", b"\xff\x4f" + siz(16384, 16384, 16384, 16384) + cod + qcd + b"\xff\xd9")
+
+
+# TIFF: a page of gigabytes whose strips or tiles the file does not hold (the bitmap was once
+# allocated before libtiff found the data missing).
+def tiff(entries):
+    """A little-endian TIFF of one page: entries are (tag, type, count, value) with value an int
+    (SHORT or LONG, one value) or bytes stored after the directory."""
+    entries = sorted(entries)
+    ifd_at = 8
+    data_at = ifd_at + 2 + 12 * len(entries) + 4
+    ifd, extra = b"", b""
+    for tag, kind, count, value in entries:
+        if isinstance(value, bytes):
+            ifd += struct.pack("<HHII", tag, kind, count, data_at + len(extra))
+            extra += value
+        elif kind == 3:
+            ifd += struct.pack("<HHIHH", tag, kind, count, value, 0)
+        else:
+            ifd += struct.pack("<HHII", tag, kind, count, value)
+    return b"II*\0" + struct.pack("<I", ifd_at) + struct.pack("<H", len(entries)) + ifd + b"\0\0\0\0" + extra
+
+
+def page(w, h, bps, spp, photometric, compression, offset, count, tiled=False, more=()):
+    e = [(256, 4, 1, w), (257, 4, 1, h), (258, 3, 1, bps), (259, 3, 1, compression),
+         (262, 3, 1, photometric), (277, 3, 1, spp)]
+    if tiled:
+        e += [(322, 4, 1, w), (323, 4, 1, h), (324, 4, 1, offset), (325, 4, 1, count)]
+    else:
+        e += [(273, 4, 1, offset), (278, 4, 1, h), (279, 4, 1, count)]
+    return e + list(more)
+
+
+# 16384 x 16384 grey, uncompressed, its one strip far beyond the end of the file.
+write("bounds_strip_beyond_end.tif", tiff(page(16384, 16384, 8, 1, 1, 1, 1 << 20, 16384 * 16384)))
+# 16384 x 16384 RGB, LZW, a strip of 8 bytes in the file: LZW cannot give 805 MB from them.
+f = tiff(page(16384, 16384, 8, 3, 2, 5, 0, 8))
+write("bounds_lzw_strip_tiny.tif", tiff(page(16384, 16384, 8, 3, 2, 5, len(f), 8)) + b"\x80\0\x20\x10\x08\x04\x02\x01")
+# 16384 x 16384 RGB in one tile (libtiff's RGBA reader, 1 GiB), the tile beyond the end.
+write("bounds_tile_beyond_end.tif", tiff(page(16384, 16384, 8, 3, 2, 8, 1 << 20, 1 << 20, tiled=True)))
+# 16384 x 16384 bilevel, CCITT G4, a strip of 4 bytes: a row costs at least a bit.
+f = tiff(page(16384, 16384, 1, 1, 0, 4, 0, 4))
+write("bounds_g4_strip_tiny.tif", tiff(page(16384, 16384, 1, 1, 0, 4, len(f), 4)) + b"\xff\xff\xff\xff")
+
+# BMP: 16384 x 16384 RLE8 whose data is an end-of-bitmap code at once (every pixel index 0).
+bih = struct.pack("<IiiHHIIiiII", 40, 16384, 16384, 1, 8, 1, 2, 2835, 2835, 2, 0)
+write("bounds_rle8_ends_at_once.bmp",
+      b"BM" + struct.pack("<IHHI", 14 + 40 + 8 + 2, 0, 0, 14 + 40 + 8) + bih + b"\0\0\0\0\xff\xff\xff\0" + b"\0\1")
+
+# PSD: 30000 x 2000 grey, PackBits, every row packed to 0 bytes (rows padded with 0).
+write("bounds_rle_rows_empty.psd",
+      b"8BPS" + struct.pack(">H6xHIIHH", 1, 1, 2000, 30000, 8, 1) + struct.pack(">III", 0, 0, 0)
+      + struct.pack(">H", 1) + b"\0\0" * 2000)

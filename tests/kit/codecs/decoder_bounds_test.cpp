@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -58,6 +59,26 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         // The SIZ marker is checked before openjpeg allocates for it.
         {"bounds_siz_huge_tiles.j2k", "JPEG-2000 code stream: image too large", 2},
         {"bounds_siz_no_tiles.j2k", "JPEG-2000 code stream: ", 4},
+        // Strips and tiles beyond the end of the file, or too few bytes for their compression:
+        // refused before the bitmap (or libtiff's 1 GiB raster) is allocated.
+        {"bounds_strip_beyond_end.tif", "TIFF: file is truncated", 1},
+        {"bounds_lzw_strip_tiny.tif", "TIFF: file is truncated", 1},
+        {"bounds_tile_beyond_end.tif", "TIFF: file is truncated", 1},
+        {"bounds_g4_strip_tiny.tif", "TIFF: file is truncated", 1},
+        // Run-length data that leaves almost every pixel to the fill.
+        {"bounds_rle8_ends_at_once.bmp", "BMP: file is truncated", 1},
+        {"bounds_rle_rows_empty.psd", "PSD: file is truncated", 1},
+        // Headers of huge pictures with a few bytes of data, in the other simple formats.
+        {"codecs2_huge.pcx", "PCX: ", 1},
+        {"codecs2_huge.pnm", "PNM: ", 1},
+        {"codecs2_huge.psd", "PSD: ", 1},
+        {"codecs2_huge.wbmp", "WBMP: ", 1},
+        {"codecs2_huge_rle.ras", "RAS: ", 1},
+        {"codecs2_huge_rle.tga", "TGA: ", 1},
+        {"codecs2_header_demands_a_gigabyte.ska", "SKA: ", 1},
+        {"codecs2_rows_cut.pgx", "PGX: ", 1},
+        {"huge_entry.ico", "ICO: ", 1},
+        {"huge.bmp", "BMP: ", 1},
     };
     for (const Reproducer& c : cases) {
         const std::vector<uint8_t> data = ReadFile(DataPath(std::string("bad/") + c.file));
@@ -279,6 +300,106 @@ TEST(DecoderBounds, TruncatedJpegKeepsItsSizeOnlyWhileTheFileCanHoldIt)
     EXPECT_EQ(d.text, "JPEG: file is truncated");
     if (d.metered) {
         EXPECT_LT(d.peak, 24 * kMiB) << d.peak;
+    }
+}
+
+std::vector<uint8_t> Le32(std::vector<uint8_t> v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+    return v;
+}
+
+// An RLE8 bitmap of w x h whose data is the given codes (a black and a white palette entry).
+std::vector<uint8_t> Rle8Bmp(int32_t w, int32_t h, const std::vector<uint8_t>& codes)
+{
+    std::vector<uint8_t> v = {'B', 'M'};
+    v = Le32(v, uint32_t(14 + 40 + 8 + codes.size()));
+    v = Le32(v, 0);
+    v = Le32(v, 14 + 40 + 8);
+    v = Le32(v, 40);
+    v = Le32(v, uint32_t(w));
+    v = Le32(v, uint32_t(h));
+    v.insert(v.end(), {1, 0, 8, 0});
+    v = Le32(v, 1);  // RLE8
+    v = Le32(v, uint32_t(codes.size()));
+    v = Le32(v, 2835);
+    v = Le32(v, 2835);
+    v = Le32(v, 2);
+    v = Le32(v, 0);
+    v.insert(v.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+    v.insert(v.end(), codes.begin(), codes.end());
+    return v;
+}
+
+TEST(DecoderBounds, RunLengthDataThatEndsEarlyKeepsItsSizeWithinTheBound)
+{
+    // A run of white, then the end of the bitmap: the rest stays index 0, as it always did,
+    // while the bitmap is within the truncation bound of the file; a header whose picture
+    // needs more than that fails before the bitmap is allocated.
+    const std::vector<uint8_t> codes = {3, 1, 0, 1};
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        bool kept;
+    } cases[] = {{"small", 64, 64, true}, {"at the bound", 256, 264, true}, {"beyond", 2048, 2048, false}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = Rle8Bmp(c.w, c.h, codes);
+        RasterImage img;
+        const Decoded d = DecodeMetered(file, kFormatBmp, img);
+        EXPECT_EQ(d.ok, c.kept) << c.name << ": " << d.text;
+        if (c.kept) {
+            EXPECT_EQ(img.Width(), c.w) << c.name;
+            EXPECT_EQ(img.PixelIndexAt(2, 0), 1) << c.name;
+            EXPECT_EQ(img.PixelIndexAt(3, 0), 0) << c.name;
+            EXPECT_EQ(img.PixelIndexAt(0, c.h - 1), 0) << c.name;
+        } else {
+            EXPECT_EQ(d.text, "BMP: file is truncated") << c.name;
+            if (d.metered) {
+                EXPECT_LT(d.peak, 64 * 1024u) << c.name;
+            }
+        }
+        // The size alone is always given.
+        RasterImage size;
+        size.SetAbortFlag(-1);
+        EXPECT_TRUE(size.Decode(file.data(), file.size(), kFormatBmp)) << c.name << ": " << size.LastErrorText();
+        EXPECT_EQ(size.Height(), c.h) << c.name;
+    }
+}
+
+TEST(DecoderBounds, CompletePagesOfEveryTiffCompressionStillDecode)
+{
+    // The check of a page's data against its compression's limit must not refuse what the
+    // encoders give, blank pages above all (a blank G4 page is some 2000 pixels per byte).
+    struct Case {
+        const char* name;
+        uint32_t compression;
+        int bpp;
+        bool blank;
+    } cases[] = {
+        {"none", 1, 8, false},     {"packbits blank", 32773, 8, true}, {"lzw blank", 5, 8, true},
+        {"lzw", 5, 24, false},     {"deflate blank", 8, 8, true},      {"g4 blank", 4, 1, true},
+        {"g3 blank", 3, 1, true},  {"jpeg blank", 7, 24, true},
+    };
+    for (const Case& c : cases) {
+        RasterImage source;
+        if (c.blank) {
+            ASSERT_TRUE(source.Create(2048, 2048, c.bpp));
+            if (c.bpp == 8) source.SetGrayscalePalette();
+            if (c.bpp == 1) {
+                source.SetPaletteEntry(0, 0, 0, 0, 0);
+                source.SetPaletteEntry(1, 255, 255, 255, 0);
+                std::memset(source.Bits(), 0xFF, source.ImageSize());
+            }
+        } else {
+            MakeImage(source, 512, 512, c.bpp, c.bpp == 8);
+        }
+        source.SetFormatOptions(c.compression, kFormatTif);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(source.Encode(file, kFormatTif)) << c.name << ": " << source.LastErrorText();
+        RasterImage img;
+        ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatTif)) << c.name << " (" << file.size() << " bytes): " << img.LastErrorText();
+        EXPECT_EQ(img.Width(), source.Width()) << c.name;
+        EXPECT_EQ(img.Height(), source.Height()) << c.name;
     }
 }
 
