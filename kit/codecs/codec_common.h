@@ -46,17 +46,19 @@
 //
 // What each codec holds beyond B1-B6 (peak memory of a decode, W x H the picture):
 //   BMP, ICO, TGA, PCX, WBMP, RAS, PNM, PGX, SKA  the bitmap (+ alpha plane) and one row; BMP's
-//        RLE data at most 2 bytes per pixel; ICO reads the file (at most 256 MiB) and an entry
-//        only up to the bytes it holds
+//        RLE data at most 2 bytes per pixel, and B3 on the bitmap before it is allocated (runs
+//        give at most 128 pixels per 2 bytes, the rest is fill); ICO reads the file (at most
+//        256 MiB) and an entry only up to the bytes it holds
 //   PSD   the bitmap and the used channels' planes (one byte per sample), both only after the
-//        data they need was found present
+//        data they need was found present; B3 when PackBits rows are too short for their length
 //   PNG   the bitmap (+ alpha) and, interlaced with alpha or 2-bit, one copy of the rows; libpng's
 //        chunk buffers at most kMaxMetadataBytes; refused before allocating when the image data
 //        present cannot hold the rows (deflate's 1032:1 limit)
 //   JPEG  the bitmap and libjpeg's working memory, at most 1 GiB and at most 2 KiB per byte of the
 //        file (a Huffman-coded scan spends at least one bit per 8 x 8 block); B3 on the bitmap
 //   TIFF  the bitmap (+ alpha) and one strip or tile, or for the general layouts libtiff's RGBA
-//        raster (4 bytes per pixel); no single libtiff allocation above 1 GiB
+//        raster (4 bytes per pixel); no single libtiff allocation above 1 GiB; B3 before the
+//        bitmap when a strip or tile is missing or too short for its compression's limit
 //   GIF   the screen (the picture's depth, plus one bit per pixel for transparency and one for the
 //        blocks of the current frame) and the frame's bitmap; B3 when the data breaks
 //   JPEG-2000  the SIZ marker is checked before openjpeg reads the header: the picture within the
