@@ -30,9 +30,11 @@
 //     the SIZ marker while it reads the header, so the kit reads that marker first: the picture
 //     within the caps, at most 65535 tiles (the tile-part header numbers them in 16 bits), and
 //     tiles x components at most 65536 plus the file's length (every tile carries at least one
-//     byte per component). The tile-part headers are walked too (a seek per tile-part): when a
+//     byte per component), and at most 4096 tiles more than the file could hold tile-parts of
+//     14 bytes for (openjpeg sets up every declared tile while it reads the header, some
+//     kilobytes each). The tile-part headers are walked too (a seek per tile-part): when a
 //     tile has none or the last one is cut, the file is truncated and keeps its size only under
-//     B3. The decode itself holds openjpeg's components (4 bytes per sample, at most 4
+//     B3, checked before openjpeg reads the header. The decode itself holds openjpeg's components (4 bytes per sample, at most 4
 //     components), which may take at most 1 GiB (a grey picture of 2^28 pixels, a colour one of
 //     about 89 million), and the bitmap.
 #include "kit/codecs/codec_common.h"
@@ -176,6 +178,11 @@ private:
 // Note 7.
 constexpr uint64_t kMaxTiles = 65535;              // a tile-part header numbers tiles in 16 bits
 constexpr uint64_t kTileComponentAllowance = 65536;
+// openjpeg keeps some kilobytes of coding parameters per declared tile from the header on; a
+// tile-part costs the file at least 14 bytes (its SOT marker segment and SOD), so a file may
+// declare this many tiles beyond what it can hold.
+constexpr uint64_t kTileAllowance = 4096;
+constexpr uint64_t kLeastTilePartBytes = 14;
 constexpr uint64_t kMaxOpenjpegBytes = uint64_t(1) << 30;  // the decoded components
 
 // Note 7: what the main header's SIZ marker and the tile-part headers say, read before
@@ -303,9 +310,14 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
     if (!s.Seek(context.base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
     if (!CheckDecodeSize(img, name, facts.width, facts.height)) return false;
     const uint64_t fileBytes = uint64_t(std::max<int64_t>(s.Remaining(), 0));
-    if (facts.tiles > kMaxTiles || facts.tiles * facts.components > kTileComponentAllowance + fileBytes)
+    if (facts.tiles > kMaxTiles || facts.tiles > kTileAllowance + fileBytes / kLeastTilePartBytes ||
+        facts.tiles * facts.components > kTileComponentAllowance + fileBytes)
         return CodecFail(img, "%s: too many tiles (%llu) or components (%u)", name, (unsigned long long)facts.tiles,
                          facts.components);
+    // B3 before openjpeg reads the header (and sets up every tile).
+    const uint64_t samples = uint64_t(facts.width) * uint64_t(facts.height) * (facts.components >= 3 ? 3 : 1);
+    if (!SizeOnly(img) && !facts.complete && !TruncatedSizeAllowed(samples, fileBytes))
+        return CodecFail(img, "%s: file is truncated", name);  // note 7
 
     CodecPtr codec(opj_create_decompress(kind));
     StreamPtr stream = MakeStream(context, true);
@@ -341,8 +353,6 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
     img.SetFrameCount(1);
     if (!colour) SetGreyRamp(img, 256);
     if (SizeOnly(img)) return true;
-    if (!facts.complete && !TruncatedSizeAllowed(uint64_t(width) * uint64_t(height) * (colour ? 3 : 1), fileBytes))
-        return CodecFail(img, "%s: file is truncated", name);  // note 7
 
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return CodecFail(img, "%s: cannot decode the data%s%s", name, messages.error.empty() ? "" : ": ",

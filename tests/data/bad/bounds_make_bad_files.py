@@ -97,3 +97,10 @@ write("bounds_rle8_ends_at_once.bmp",
 write("bounds_rle_rows_empty.psd",
       b"8BPS" + struct.pack(">H6xHIIHH", 1, 1, 2000, 30000, 8, 1) + struct.pack(">III", 0, 0, 0)
       + struct.pack(">H", 1) + b"\0\0" * 2000)
+
+# JPEG-2000: 16384 x 11328 in 45312 tiles of 64 x 64 and no tile-part (found by fuzzing: openjpeg
+# set up every tile while reading the header, 290 MB and 20 s under the sanitizers). The bytes
+# after the component's sizes are the fuzzer's own.
+write("bounds_many_tiles_no_data.j2k",
+      b"\xff\x4f\xff\x51" + struct.pack(">HHIIIIIIIIH", 41, 0, 16384, 11328, 0, 0, 64, 64, 0, 0, 1)
+      + b"\x00\x05\x04\x04\x00\x01\xd9")

@@ -59,6 +59,8 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         // The SIZ marker is checked before openjpeg allocates for it.
         {"bounds_siz_huge_tiles.j2k", "JPEG-2000 code stream: image too large", 2},
         {"bounds_siz_no_tiles.j2k", "JPEG-2000 code stream: ", 4},
+        // 45312 declared tiles and no tile-part: openjpeg is not asked to set them up.
+        {"bounds_many_tiles_no_data.j2k", "JPEG-2000 code stream: too many tiles", 1},
         // Strips and tiles beyond the end of the file, or too few bytes for their compression:
         // refused before the bitmap (or libtiff's 1 GiB raster) is allocated.
         {"bounds_strip_beyond_end.tif", "TIFF: file is truncated", 1},
