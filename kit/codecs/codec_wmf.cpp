@@ -32,9 +32,10 @@
 //     draws little never meets it), the record is not drawn, the player stops and the decode
 //     fails with "WMF: the metafile is too costly to draw".
 //  8. libwmf trusts two things a file can break: a pattern brush whose bitmap could not be
-//     read keeps no size (drawing with it divides by zero), and a pen may be far wider than
-//     the picture. Such a brush fills nothing; such a pen is drawn twice the picture's
-//     diagonal wide, which covers as much of the picture.
+//     read keeps stale bitmap fields (drawing with it divides by zero or allocates gigabytes),
+//     and a pen may be far wider than the picture. A pattern brush is drawn only with a
+//     bitmap the library did read; otherwise it fills nothing. Such a pen is drawn twice the
+//     picture's diagonal wide, which covers as much of the picture.
 #include "kit/codecs/codec_common.h"
 
 #include <libwmf/api.h>
@@ -46,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -142,6 +144,16 @@ public:
             }
             b.Draw(a, d, cost, &FR::region_frame);
         };
+        fr->bmp_read = [](wmfAPI* a, wmfBMP_Read_t* r) {
+            DrawBudget& b = Of(a);
+            b.m_library.bmp_read(a, r);
+            if (r->bmp.data && r->bmp.width > 0 && r->bmp.height > 0) b.m_bitmaps[r->bmp.data] = r->bmp;
+        };
+        fr->bmp_free = [](wmfAPI* a, wmfBMP* bmp) {
+            DrawBudget& b = Of(a);
+            if (bmp) b.m_bitmaps.erase(bmp->data);
+            b.m_library.bmp_free(a, bmp);
+        };
         fr->region_paint = [](wmfAPI* a, wmfPolyRectangle_t* d) {
             DrawBudget& b = Of(a);
             double cost = 0;
@@ -167,9 +179,17 @@ private:
 
     static DrawBudget& Of(wmfAPI* api) { return *static_cast<DrawBudget*>(api->user_data); }
 
-    // Note 8: a pattern brush whose bitmap could not be read has no size (and libwmf leaves
-    // its pixel pointer unset): drawn as a pattern it divides by zero. It fills nothing, as
-    // a brush that could not be made would. A pen wider than twice the picture's diagonal
+    // A bitmap the library read and has not freed, as it read it.
+    bool Read(const wmfBMP& bmp) const
+    {
+        const auto it = m_bitmaps.find(bmp.data);
+        return it != m_bitmaps.end() && it->second.width == bmp.width && it->second.height == bmp.height;
+    }
+
+    // Note 8: a pattern brush whose bitmap could not be read keeps whatever its bitmap fields
+    // held (no size, or a size and pointer from other data): drawn as a pattern it divides by
+    // zero or reads and allocates at random. Only a bitmap the library read is drawn; any
+    // other pattern brush fills nothing, as a brush that could not be made would. A pen wider than twice the picture's diagonal
     // covers no more of the picture than one of that width, and is drawn as one.
     template <typename Data>
     void Draw(wmfAPI* api, Data* d, double cost, void (*wmfFunctionReference::*draw)(wmfAPI*, Data*))
@@ -180,8 +200,7 @@ private:
         wmfPen* pen = dc ? dc->pen : nullptr;
         const U16 brushStyle = brush ? brush->lbStyle : 0;
         const double penW = pen ? pen->width : 0, penH = pen ? pen->height : 0;
-        if (brush && (brushStyle == 3 || brushStyle == 5 || brushStyle == 6) &&
-            (brush->bmp.width == 0 || brush->bmp.height == 0 || !brush->bmp.data))
+        if (brush && (brushStyle == 3 || brushStyle == 5 || brushStyle == 6) && !Read(brush->bmp))
             brush->lbStyle = kNullBrush;
         if (pen) {
             const double widest = 2 * Diagonal();
@@ -275,6 +294,7 @@ private:
     }
 
     wmfFunctionReference m_library{};
+    std::map<const void*, wmfBMP> m_bitmaps;  // what bmp_read gave and bmp_free did not take back
     unsigned m_width, m_height;
     double m_scaleX = 1, m_scaleY = 1;
     double m_limit = 0, m_spent = 0;

@@ -131,6 +131,25 @@ TEST(Codecs2Wmf, PatternBrushWithoutABitmapFillsNothing)
     RasterImage img;
     ASSERT_TRUE(DecodeInto(WmfDecode, bytes, img)) << img.LastErrorText();
     EXPECT_EQ(img.PixelColorAt(40, 30), MakeRgbQuad(255, 255, 255)) << "inside the rectangle";
+
+    // The same brush with an 8 x 8 red bitmap that the library reads fills the rectangle.
+    Wmf good;
+    good.Record(0x020B, {0, 0});
+    good.Record(0x020C, {64, 96});
+    std::vector<uint16_t> brush = {5, 0, 40, 0, 8, 0, 8, 0, 1, 24, 0, 0, 192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 64 * 3 / 2; ++i) brush.push_back(i % 3 == 0 ? 0 : i % 3 == 1 ? 0x00FF : 0xFF00);  // B G R = 0 0 255
+    good.words.push_back(uint16_t(3 + brush.size()));
+    good.words.push_back(0);
+    good.words.push_back(0x0142);
+    good.words.insert(good.words.end(), brush.begin(), brush.end());
+    good.largest = std::max<uint32_t>(good.largest, 3 + uint32_t(brush.size()));
+    ++good.objects;
+    good.Record(0x012D, {0});
+    good.Record(0x041B, {60, 90, 4, 4});
+    const std::vector<uint8_t> filled = good.Bytes(96, 64);
+    RasterImage red;
+    ASSERT_TRUE(DecodeInto(WmfDecode, filled, red)) << red.LastErrorText();
+    EXPECT_EQ(red.PixelColorAt(40, 30), MakeRgbQuad(255, 0, 0)) << "inside the rectangle";
 }
 
 TEST(Codecs2Wmf, EmptyEmfAndMalformedFilesFail)
