@@ -57,7 +57,7 @@ constexpr int64_t kCostlyCellsPerThread = 1 << 18;
 int64_t MinLines(int64_t cellsPerLine, int64_t cellsPerThread) { return std::max<int64_t>(1, cellsPerThread / std::max<int64_t>(cellsPerLine, 1)); }
 
 // Note 2, with the float copy of step 3 folded in.
-void EmbedWithWrap(const GreyRaster& grey, const Padded& P, std::vector<float>& x)
+void EmbedWithWrap(const GreyRaster& grey, const Padded& P, PageVector<float>& x)
 {
     const int32_t W = grey.width, H = grey.height;
     std::vector<int32_t> colMap(static_cast<size_t>(P.cols));
@@ -78,11 +78,11 @@ void EmbedWithWrap(const GreyRaster& grey, const Padded& P, std::vector<float>& 
 
 // Note 3, vertical pass: x -> y. B is computed upwards first; A rolls downwards one row at a
 // time, so only one extra raster is needed. Columns are independent: split them among threads.
-void IsefSmoothColumns(const std::vector<float>& x, std::vector<float>& y, const Padded& P, double b,
+void IsefSmoothColumns(const PageVector<float>& x, PageVector<float>& y, const Padded& P, double b,
                        double b1, double b2)
 {
     const int32_t Hp = P.rows, Wp = P.cols;
-    std::vector<float> B(x.size());
+    PageVector<float> B(x.size());
     ParallelRows(Wp, MinLines(Hp, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
         const int32_t ca = int32_t(c0), cb = int32_t(c1);
         for (int32_t c = ca; c < cb; ++c) B[P.At(Hp - 1, c)] = float(b2 * double(x[P.At(Hp - 1, c)]));
@@ -92,7 +92,7 @@ void IsefSmoothColumns(const std::vector<float>& x, std::vector<float>& y, const
             float* br = &B[P.At(r, 0)];
             for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]) + b * double(bn[c]));
         }
-        std::vector<float> A(static_cast<size_t>(cb - ca));
+        PageVector<float> A(static_cast<size_t>(cb - ca));
         for (int32_t r = 0; r < Hp; ++r) {
             const float* xr = &x[P.At(r, 0)];
             float* yr = &y[P.At(r, 0)];
@@ -130,12 +130,12 @@ void IsefSmoothRowGroup(float* const* rows, int32_t Wp, double b, double b1, dou
     }
 }
 
-void IsefSmoothRows(std::vector<float>& y, const Padded& P, double b, double b1, double b2)
+void IsefSmoothRows(PageVector<float>& y, const Padded& P, double b, double b1, double b2)
 {
     const int32_t Wp = P.cols;
     constexpr int kGroup = 4;
     ParallelRows(P.rows, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t r0, int64_t r1) {
-        std::vector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
+        PageVector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
         int32_t r = int32_t(r0);
         for (; r + kGroup <= int32_t(r1); r += kGroup) {
             float* rows[kGroup];
@@ -150,7 +150,7 @@ void IsefSmoothRows(std::vector<float>& y, const Padded& P, double b, double b1,
 }
 
 // Note 5: the windowed gradient at a candidate.
-float WindowGradient(const std::vector<uint8_t>& s, const std::vector<float>& y, const Padded& P,
+float WindowGradient(const PageVector<uint8_t>& s, const PageVector<float>& y, const Padded& P,
                      int32_t r, int32_t c, int32_t h)
 {
     // Without branches: each side adds either the value or +0.0, which leaves a sum of
@@ -223,7 +223,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     const int32_t z0r = kBorder, z1r = Hp - kBorder - 1;  // zone rows, inclusive
     const int32_t z0c = kBorder, z1c = Wp - kBorder - 1;  // zone columns, inclusive
 
-    std::vector<float> x(static_cast<size_t>(cells)), y(static_cast<size_t>(cells));
+    PageVector<float> x(static_cast<size_t>(cells)), y(static_cast<size_t>(cells));
     EmbedWithWrap(grey, P, x);
 
     const double b = params.smoothing;
@@ -233,7 +233,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     IsefSmoothRows(y, P, b, b1, b2);
 
     // Note 4.
-    std::vector<uint8_t> s(size_t(cells), 0);
+    PageVector<uint8_t> s(size_t(cells), 0);
     ParallelRows(z1r - z0r + 1, MinLines(Wp, kCheapCellsPerThread), [&](int64_t i0, int64_t i1) {
         for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
             const float* xr = &x[P.At(r, 0)];
@@ -244,7 +244,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     });
 
     // Note 5: x becomes the gradient map g.
-    std::vector<float>& g = x;
+    PageVector<float>& g = x;
     std::fill(g.begin(), g.end(), 0.0f);
     const int32_t h = params.window / 2;
     ParallelRows(z1r - z0r + 1, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t i0, int64_t i1) {
@@ -316,7 +316,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     if (levelsOut) *levelsOut = lv;
 
     // Notes 7 and 8: labels, walk, clean-up.
-    std::vector<uint8_t> label(size_t(cells), 0);
+    PageVector<uint8_t> label(size_t(cells), 0);
     const int32_t dr[8] = {0, 0, 1, 1, 1, -1, -1, -1};
     const int32_t dc[8] = {1, -1, 1, 0, -1, -1, 0, 1};
     const auto refused = [&](int32_t r, int32_t c) {

@@ -30,7 +30,7 @@ struct ShenCastanParams {
 struct GreyRaster {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint8_t> cells;  // width * height, no padding
+    PageVector<uint8_t> cells;   // width * height, no padding
     uint8_t* Row(int32_t y) { return cells.data() + size_t(y) * size_t(width); }
     const uint8_t* Row(int32_t y) const { return cells.data() + size_t(y) * size_t(width); }
 };

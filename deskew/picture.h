@@ -14,6 +14,8 @@
 //  4. Padding bits and bytes are kept 0 by every operation here; readers never look at them.
 #pragma once
 
+#include "deskew/page_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -42,7 +44,7 @@ struct Picture {
     int32_t width = 0;
     int32_t height = 0;
     uint32_t stride = 0;            // bytes per row
-    std::vector<uint8_t> bits;      // height * stride bytes
+    PageVector<uint8_t> bits;       // height * stride bytes
     int32_t xDpi = 0;               // 0 = unknown
     int32_t yDpi = 0;
     bool wasGrey = false;           // a grey source: writers that can store grey do so

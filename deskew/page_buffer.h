@@ -1,0 +1,92 @@
+// page_buffer.h: storage for page-sized rasters.
+//
+//   PageBufferAllocator   a std::vector allocator: large blocks straight from the system, in huge
+//                         pages where the kernel offers them; small blocks from malloc
+//   PageVector<T>         std::vector<T, PageBufferAllocator<T>>
+//
+// A scanned page at 300 dpi is tens of megabytes, and a call allocates several such rasters (the
+// decoded page, the turned page, the rasters of the codecs) and frees each soon after. Such blocks
+// come to malloc from fresh mappings and go back to the system when freed, so every call touches
+// every page of them for the first time again; in 4 KB pages that is thousands of page faults per
+// raster, which cost more than the work done on the pixels. Asking for huge pages (2 MB) on those
+// blocks cuts the faults some five-hundredfold. The vector's behaviour is that of std::vector.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
+
+namespace dorvane {
+
+namespace page_buffer_detail {
+
+// Blocks at least this large are mapped directly and marked for huge pages (malloc would map
+// them afresh anyway).
+constexpr size_t kLargeBlock = size_t(1) << 18;
+constexpr size_t kHugePage = size_t(1) << 21;
+
+inline size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+inline void* Allocate(size_t bytes)
+{
+    if (bytes >= kLargeBlock) {
+        // Huge pages need a block aligned to their size: map one more and trim both ends.
+        const size_t size = MappedSize(bytes);
+        void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        if (const size_t tail = kHugePage - (aligned - start)) munmap(reinterpret_cast<void*>(aligned + size), tail);
+        void* p = reinterpret_cast<void*>(aligned);
+        // Only a hint: without huge pages the block works the same.
+        (void)madvise(p, size, MADV_HUGEPAGE);
+        return p;
+    }
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+inline void Free(void* p, size_t bytes)
+{
+    if (!p) return;
+    if (bytes >= kLargeBlock)
+        munmap(p, MappedSize(bytes));
+    else
+        std::free(p);
+}
+
+}  // namespace page_buffer_detail
+
+template <class T>
+struct PageBufferAllocator {
+    using value_type = T;
+
+    PageBufferAllocator() = default;
+    template <class U>
+    PageBufferAllocator(const PageBufferAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(page_buffer_detail::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { page_buffer_detail::Free(p, n * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const PageBufferAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <class T>
+using PageVector = std::vector<T, PageBufferAllocator<T>>;
+
+}  // namespace dorvane
