@@ -22,6 +22,8 @@
 #include "deskew/parallel.h"
 #include "deskew/resample.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace dorvane {
@@ -116,41 +118,75 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
         t += s;
     }
 
-    // The black pixels; whole white bytes are passed over at once.
-    std::vector<int32_t> px, py;
+    // The black pixels, row by row: their columns, and where each row's run starts. Whole white
+    // bytes are passed over at once. Counted first, so the lists are allocated once.
     const int32_t cx = int32_t(W / 2), cy = int32_t(H / 2);
+    const int32_t bytes = (bmp.width + 7) >> 3;
+    const uint8_t lastMask = uint8_t(0xFF00u >> (((bmp.width - 1) & 7) + 1));  // the pixels of the last byte
+    size_t count = 0;
     for (int32_t y = 0; y < bmp.height; ++y) {
         const uint8_t* row = bmp.Row(y);
-        const int32_t bytes = (bmp.width + 7) >> 3;
+        for (int32_t i = 0; i + 1 < bytes; ++i) count += size_t(__builtin_popcount(uint8_t(~row[i])));
+        count += size_t(__builtin_popcount(uint8_t(~row[bytes - 1] & lastMask)));
+    }
+    if (count == 0) return 0.0;
+    PageVector<int32_t> px(count);
+    std::vector<size_t> rowStart(size_t(H) + 1);
+    size_t n = 0;
+    for (int32_t y = 0; y < bmp.height; ++y) {
+        rowStart[size_t(y)] = n;
+        const uint8_t* row = bmp.Row(y);
         for (int32_t i = 0; i < bytes; ++i) {
-            const uint8_t v = row[i];
-            if (v == 0xFF) continue;
-            const int32_t xEnd = std::min(bmp.width, (i + 1) * 8);
-            for (int32_t x = i * 8; x < xEnd; ++x)
-                if (!((v >> (7 - (x & 7))) & 1)) {
-                    px.push_back(x);
-                    py.push_back(y);
-                }
+            uint32_t v = uint8_t(~row[i]) & (i + 1 < bytes ? 0xFFu : lastMask);
+            while (v) {  // black pixels of the byte, left to right
+                const int b = __builtin_clz(v) - 24;
+                px[n++] = i * 8 + b;
+                v &= ~(0x80u >> b);
+            }
         }
     }
-    if (px.empty()) return 0.0;
+    rowStart[size_t(H)] = n;
 
-    if (uint64_t(voteRows) * uint64_t(cols) > (uint64_t(1) << 31)) throw PictureError("skew: accumulator too large");
-    std::vector<uint32_t> acc(size_t(voteRows) * size_t(cols), 0);
-    const size_t count = px.size();
-    const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / std::max<size_t>(count, 1)));
+    // Each accumulator row has one guard counter on each side, so that a vote one outside 0..2f
+    // (note 5) lands in a guard instead of being tested for; rows whose votes could fall further
+    // out (not seen with these tables, but not excluded either) take the tested loop.
+    const int64_t stride = cols + 2;
+    if (uint64_t(voteRows) * uint64_t(stride) > (uint64_t(1) << 31)) throw PictureError("skew: accumulator too large");
+    PageVector<uint32_t> acc(size_t(voteRows) * size_t(stride), 0);
+    const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / count));
     ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
         // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
         // table reads and an addition.
         std::vector<int32_t> rowTerm(size_t(H) + 1), colTerm(size_t(W) + 1);
         for (int64_t i = i0; i < i1; ++i) {
             const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
-            for (int64_t y = 0; y < H; ++y) rowTerm[size_t(y)] = int32_t(RoundShift17(sl * (y - cy)) + f);
-            for (int64_t x = 0; x < W; ++x) colTerm[size_t(x)] = int32_t(RoundShift17(cl * (x - cx)));
-            uint32_t* row = &acc[size_t(i) * size_t(cols)];
-            for (size_t p = 0; p < count; ++p) {
-                const int64_t k = int64_t(rowTerm[size_t(py[p])]) + colTerm[size_t(px[p])];
-                if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
+            int32_t rMin = INT32_MAX, rMax = INT32_MIN, cMin = INT32_MAX, cMax = INT32_MIN;
+            for (int64_t y = 0; y < H; ++y) {
+                const int32_t v = int32_t(RoundShift17(sl * (y - cy)) + f);
+                rowTerm[size_t(y)] = v;
+                if (rowStart[size_t(y)] != rowStart[size_t(y) + 1]) rMin = std::min(rMin, v), rMax = std::max(rMax, v);
+            }
+            for (int64_t x = 0; x < W; ++x) {
+                const int32_t v = int32_t(RoundShift17(cl * (x - cx)));
+                colTerm[size_t(x)] = v;
+                cMin = std::min(cMin, v), cMax = std::max(cMax, v);
+            }
+            uint32_t* row = &acc[size_t(i) * size_t(stride) + 1];  // row[-1] and row[cols] are the guards
+            const int32_t* cols32 = colTerm.data();
+            const int32_t* xs = px.data();
+            if (int64_t(rMin) + cMin >= -1 && int64_t(rMax) + cMax <= cols) {
+                for (int64_t y = 0; y < H; ++y) {
+                    uint32_t* base = row + rowTerm[size_t(y)];
+                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[cols32[xs[p]]];
+                }
+            } else {
+                for (int64_t y = 0; y < H; ++y) {
+                    const int64_t r = rowTerm[size_t(y)];
+                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
+                        const int64_t k = r + cols32[xs[p]];
+                        if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
+                    }
+                }
             }
         }
     });
@@ -159,7 +195,7 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     uint32_t best = 0;
     int32_t bestRow = -1;
     for (int32_t i = 0; i < voteRows; ++i) {
-        const uint32_t* row = &acc[size_t(i) * size_t(cols)];
+        const uint32_t* row = &acc[size_t(i) * size_t(stride) + 1];  // the guards hold dropped votes
         for (int64_t k = 0; k < cols; ++k)
             if (row[k] > best) {
                 best = row[k];
