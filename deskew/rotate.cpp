@@ -243,14 +243,19 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
             uint32_t acc = 0;
             for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
                 if (bilevel && (X & 7) == 0 && X + 8 <= w) {
-                    // Eight targets whose neighbours all lie in one uniform stretch of two
-                    // source rows come out uniform: one byte, no per-pixel work.
+                    // Eight targets whose neighbours all lie in one uniform block of source
+                    // pixels come out uniform: one byte, no per-pixel work. Positions move
+                    // linearly along the row, so the eight read columns lo..hi of rows
+                    // top..bottom (two rows when level, up to four at steep angles).
                     const int64_t ixa = rw.sx >> 32, ixb = (rw.sx + 7 * rw.stepX) >> 32;
                     const int64_t iya = rw.sy >> 32, iyb = (rw.sy + 7 * rw.stepY) >> 32;
                     const int64_t lo = std::min(ixa, ixb), hi = std::max(ixa, ixb) + 1;
-                    if (iya == iyb && iya >= 0 && iya + 1 < H && lo >= 0 && hi < W) {
-                        const int u0 = UniformBits(pic.Row(int32_t(iya)), lo, hi);
-                        if (u0 >= 0 && u0 == UniformBits(pic.Row(int32_t(iya + 1)), lo, hi)) {
+                    const int64_t top = std::min(iya, iyb), bottom = std::max(iya, iyb) + 1;
+                    if (top >= 0 && bottom < H && bottom - top <= 3 && lo >= 0 && hi < W) {
+                        const int u0 = UniformBits(pic.Row(int32_t(top)), lo, hi);
+                        bool same = u0 >= 0;
+                        for (int64_t yy = top + 1; same && yy <= bottom; ++yy) same = UniformBits(pic.Row(int32_t(yy)), lo, hi) == u0;
+                        if (same) {
                             d[X >> 3] = u0 ? 0xFF : 0x00;
                             rw.sx += 7 * rw.stepX;
                             rw.sy += 7 * rw.stepY;
