@@ -220,6 +220,29 @@ struct Weights {
     }
 };
 
+inline int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Narrows [a, b) to the X with lo <= v0 + X s < hi (exact integers).
+void NarrowToSpan(int64_t v0, int64_t s, int64_t lo, int64_t hi, int64_t& a, int64_t& b)
+{
+    if (s == 0) {
+        if (!(v0 >= lo && v0 < hi)) b = a;
+        return;
+    }
+    if (s > 0) {
+        a = std::max(a, -FloorDiv(v0 - lo, s));  // ceil((lo - v0) / s)
+        b = std::min(b, -FloorDiv(v0 - hi, s));  // ceil((hi - v0) / s)
+    } else {
+        a = std::max(a, FloorDiv(v0 - hi, -s) + 1);
+        b = std::min(b, FloorDiv(v0 - lo, -s) + 1);
+    }
+    if (b < a) b = a;
+}
+
 Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w,
                           int32_t h)
 {
@@ -241,7 +264,33 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
             RowWalk rw = StartRow(mp, x0, y0 + Y);
             uint8_t* d = out.Row(Y);
             uint32_t acc = 0;
+            // Colour: the targets whose four neighbours all lie inside the page form one stretch
+            // of the row; it runs without the edge tests, the rest below with them.
+            int64_t inA = 0, inB = 0;
+            if (!bilevel && W > 1 && H > 1) {
+                inB = w;
+                NarrowToSpan(rw.sx, rw.stepX, 0, (W - 1) << 32, inA, inB);
+                NarrowToSpan(rw.sy, rw.stepY, 0, (H - 1) << 32, inA, inB);
+                int64_t sx = rw.sx + inA * rw.stepX, sy = rw.sy + inA * rw.stepY;
+                uint8_t* q = d + size_t(inA) * 3;
+                const uint8_t* const base = pic.Row(0);
+                const size_t stride = pic.stride;
+                for (int64_t X = inA; X < inB; ++X, sx += rw.stepX, sy += rw.stepY, q += 3) {
+                    const uint8_t* p0 = base + size_t(sy >> 32) * stride + size_t(sx >> 32) * 3;
+                    const uint8_t* p1 = p0 + stride;
+                    const Weights wt(uint32_t(sx >> 24) & 0xFF, uint32_t(sy >> 24) & 0xFF);
+                    q[0] = uint8_t(wt(p0[0], p0[3], p1[0], p1[3]));
+                    q[1] = uint8_t(wt(p0[1], p0[4], p1[1], p1[4]));
+                    q[2] = uint8_t(wt(p0[2], p0[5], p1[2], p1[5]));
+                }
+            }
             for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+                if (X == inA && inB > inA) {  // done above
+                    rw.sx += (inB - inA - 1) * rw.stepX;
+                    rw.sy += (inB - inA - 1) * rw.stepY;
+                    X = int32_t(inB - 1);
+                    continue;
+                }
                 if (bilevel && (X & 7) == 0 && X + 8 <= w) {
                     // Eight targets whose neighbours all lie in one uniform block of source
                     // pixels come out uniform: one byte, no per-pixel work. Positions move
