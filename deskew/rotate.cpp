@@ -320,8 +320,7 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
                 if (bilevel) {
                     uint32_t v;
                     if (inside) {
-                        // The four neighbours as a 4-bit code; uniform neighbourhoods (most of a
-                        // page) need no arithmetic.
+                        // The four neighbours as a 4-bit code.
                         const uint8_t* r0p = pic.Row(int32_t(iy));
                         const uint8_t* r1p = r0p + pic.stride;
                         const int64_t byte = ix >> 3;
@@ -330,13 +329,14 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
                             const uint32_t v16 = (uint32_t(row[byte]) << 8) | (sh == 7 ? row[byte + 1] : 0u);
                             return (v16 >> (14 - sh)) & 3u;
                         };
+                        // With corners of 0 or 255 the interpolation is (255 S + 32768) >> 16,
+                        // S the sum of the white corners' weights (of 65536 in all), and it
+                        // reaches 128 exactly when S reaches 32768: no product per channel.
                         const uint32_t code = (pair(r0p) << 2) | pair(r1p);
-                        if (code == 15)
-                            v = 255;
-                        else if (code == 0)
-                            v = 0;
-                        else
-                            v = Lerp2((code >> 3 & 1) * 255u, (code >> 2 & 1) * 255u, (code >> 1 & 1) * 255u, (code & 1) * 255u, fx, fy);
+                        const uint32_t w01 = fx * (256 - fy), w10 = (256 - fx) * fy, w11 = fx * fy;
+                        const uint32_t w00 = 65536 - w01 - w10 - w11;
+                        const uint32_t sum = (code >> 3 & 1) * w00 + (code >> 2 & 1) * w01 + (code >> 1 & 1) * w10 + (code & 1) * w11;
+                        v = sum >= 32768 ? 255 : 0;
                     } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
                         v = kBackgroundGrey;
                     } else {
