@@ -228,8 +228,7 @@ uint64_t MostExpansion(uint16_t compression, uint64_t lineBytes)
     case COMPRESSION_LZW: return 4096;     // a code of at least 9 bits, a string of at most 4096 bytes
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1032;
-    case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return 2048;  // a Huffman-coded scan spends a bit per 8 x 8 block
+    case COMPRESSION_JPEG: return 2048;  // a Huffman-coded scan spends a bit per 8 x 8 block
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
