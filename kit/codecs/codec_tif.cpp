@@ -39,7 +39,8 @@
 //     page under its compression's limit (none 1:1, PackBits 64:1, LZW 4096:1, Deflate 1032:1,
 //     JPEG 2048:1, CCITT one row per bit), the page's data ended early and it keeps its size
 //     only within the truncation bound (TruncatedSizeAllowed); beyond it the page fails with
-//     "TIFF: file is truncated" before anything is allocated.
+//     "TIFF: file is truncated" before anything is allocated. A compression libtiff cannot
+//     read fails with a text there too.
 #include "kit/codecs/codec_common.h"
 #include "kit/row_ops.h"
 
@@ -50,6 +51,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -282,16 +284,18 @@ bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& i
     if (!CheckPageData(img, tif, p, io, uint64_t(p.width) * p.height * 4)) return false;
     if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), 24, kFormatTif)) return false;
     if (SizeOnly(img)) return true;
-    std::vector<uint32_t> raster;
-    raster.resize(size_t(p.width) * p.height);
+    // Zeroed by calloc: fresh pages of a large block cost nothing until libtiff writes them.
+    std::unique_ptr<uint32_t, decltype(&std::free)> raster(
+        static_cast<uint32_t*>(std::calloc(size_t(p.width) * p.height, sizeof(uint32_t))), &std::free);
+    if (!raster) return img.Fail("TIFF: not enough memory");
     // Bottom-left orientation: raster row 0 is the bottom row, as in the bitmap.
-    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.data(), ORIENTATION_BOTLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.get(), ORIENTATION_BOTLEFT, 0))
         return TiffFail(img, io, "cannot read the image");
     const bool alpha = p.extraCount > 0;
     if (alpha && !img.AlphaAllocate()) return false;
     for (uint32_t y = 0; y < p.height; ++y) {
         uint8_t* dst = img.Row(int32_t(y));
-        const uint32_t* src = raster.data() + size_t(y) * p.width;
+        const uint32_t* src = raster.get() + size_t(y) * p.width;
         uint8_t* a = alpha ? img.AlphaPlane() + size_t(y) * p.width : nullptr;
         for (uint32_t x = 0; x < p.width; ++x) {
             const uint32_t v = src[x];
@@ -321,6 +325,10 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
     PageInfo p;
     if (!ReadPageInfo(tif, p)) return TiffFail(img, io, "the page has no size");
     if (!CheckDecodeSize(img, "TIFF", p.width, p.height)) return false;
+    // libtiff cannot read a strip of this compression: failing here spares the bitmap (the RGBA
+    // reader would skip every strip and give a blank picture).
+    if (!SizeOnly(img) && !TIFFIsCODECConfigured(p.compression))
+        return CodecFail(img, "TIFF: compression %u is not supported", unsigned(p.compression));
     Layout layout = ClassifyPage(tif, p);
     if (layout == Layout::Rgb && p.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);

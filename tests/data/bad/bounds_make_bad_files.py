@@ -104,3 +104,9 @@ write("bounds_rle_rows_empty.psd",
 write("bounds_many_tiles_no_data.j2k",
       b"\xff\x4f\xff\x51" + struct.pack(">HHIIIIIIIIH", 41, 0, 16384, 11328, 0, 0, 64, 64, 0, 0, 1)
       + b"\x00\x05\x04\x04\x00\x01\xd9")
+
+# TIFF found by fuzzing: 16384 x 16384 with 16384 samples per pixel in compression 0xFF05, which
+# libtiff cannot read; the RGBA reader allocated and zeroed 1 GiB and skipped every strip (50 s
+# under the sanitizers). Kept as the fuzzer wrote it.
+write("bounds_unknown_compression.tif", bytes.fromhex(
+    "49492a00080000000900000104000100000000400000010104000100000000400000020103000100000008000000030103000100000005fffb0006010300010000000200000011010400010000007a0000001501030001000000fdffffffe9fef7000100000000400000170104000100000008000000000000000c0b18162421302c3c372048425410"))

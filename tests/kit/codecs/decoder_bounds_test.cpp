@@ -67,6 +67,8 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         {"bounds_lzw_strip_tiny.tif", "TIFF: file is truncated", 1},
         {"bounds_tile_beyond_end.tif", "TIFF: file is truncated", 1},
         {"bounds_g4_strip_tiny.tif", "TIFF: file is truncated", 1},
+        // A compression libtiff cannot read fails before its page is allocated.
+        {"bounds_unknown_compression.tif", "TIFF: compression 65285 is not supported", 1},
         // Run-length data that leaves almost every pixel to the fill.
         {"bounds_rle8_ends_at_once.bmp", "BMP: file is truncated", 1},
         {"bounds_rle_rows_empty.psd", "PSD: file is truncated", 1},
