@@ -156,38 +156,69 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / count));
     ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
         // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
-        // table reads and an addition.
-        std::vector<int32_t> rowTerm(size_t(H) + 1), colTerm(size_t(W) + 1);
-        for (int64_t i = i0; i < i1; ++i) {
+        // table reads and an addition. Rows go in pairs, so one pass over the pixels votes in
+        // both; a row whose votes could leave its guards goes alone through the tested loop.
+        std::vector<int32_t> rowTerm[2], colTerm[2];
+        for (int j = 0; j < 2; ++j) rowTerm[j].resize(size_t(H) + 1), colTerm[j].resize(size_t(W) + 1);
+        const int32_t* xs = px.data();
+        const auto terms = [&](int64_t i, int j) {  // fills the tables; true when no vote can pass a guard
             const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
             int32_t rMin = INT32_MAX, rMax = INT32_MIN, cMin = INT32_MAX, cMax = INT32_MIN;
             for (int64_t y = 0; y < H; ++y) {
                 const int32_t v = int32_t(RoundShift17(sl * (y - cy)) + f);
-                rowTerm[size_t(y)] = v;
+                rowTerm[j][size_t(y)] = v;
                 if (rowStart[size_t(y)] != rowStart[size_t(y) + 1]) rMin = std::min(rMin, v), rMax = std::max(rMax, v);
             }
             for (int64_t x = 0; x < W; ++x) {
                 const int32_t v = int32_t(RoundShift17(cl * (x - cx)));
-                colTerm[size_t(x)] = v;
+                colTerm[j][size_t(x)] = v;
                 cMin = std::min(cMin, v), cMax = std::max(cMax, v);
             }
-            uint32_t* row = &acc[size_t(i) * size_t(stride) + 1];  // row[-1] and row[cols] are the guards
-            const int32_t* cols32 = colTerm.data();
-            const int32_t* xs = px.data();
-            if (int64_t(rMin) + cMin >= -1 && int64_t(rMax) + cMax <= cols) {
-                for (int64_t y = 0; y < H; ++y) {
-                    uint32_t* base = row + rowTerm[size_t(y)];
-                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[cols32[xs[p]]];
-                }
-            } else {
-                for (int64_t y = 0; y < H; ++y) {
-                    const int64_t r = rowTerm[size_t(y)];
-                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
-                        const int64_t k = r + cols32[xs[p]];
-                        if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
-                    }
+            return int64_t(rMin) + cMin >= -1 && int64_t(rMax) + cMax <= cols;
+        };
+        const auto rowOf = [&](int64_t i) { return &acc[size_t(i) * size_t(stride) + 1]; };  // [-1], [cols]: guards
+        const auto tested = [&](int64_t i, int j) {
+            uint32_t* row = rowOf(i);
+            const int32_t* ct = colTerm[j].data();
+            for (int64_t y = 0; y < H; ++y) {
+                const int64_t r = rowTerm[j][size_t(y)];
+                for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
+                    const int64_t k = r + ct[xs[p]];
+                    if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
                 }
             }
+        };
+        for (int64_t i = i0; i < i1; i += 2) {
+            const bool pair = i + 1 < i1;
+            const bool fast0 = terms(i, 0);
+            const bool fast1 = pair && terms(i + 1, 1);
+            if (fast0 && fast1) {
+                uint32_t* row0 = rowOf(i);
+                uint32_t* row1 = rowOf(i + 1);
+                const int32_t* ct0 = colTerm[0].data();
+                const int32_t* ct1 = colTerm[1].data();
+                for (int64_t y = 0; y < H; ++y) {
+                    uint32_t* base0 = row0 + rowTerm[0][size_t(y)];
+                    uint32_t* base1 = row1 + rowTerm[1][size_t(y)];
+                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
+                        const int32_t x = xs[p];
+                        ++base0[ct0[x]];
+                        ++base1[ct1[x]];
+                    }
+                }
+                continue;
+            }
+            if (fast0) {
+                uint32_t* row = rowOf(i);
+                const int32_t* ct = colTerm[0].data();
+                for (int64_t y = 0; y < H; ++y) {
+                    uint32_t* base = row + rowTerm[0][size_t(y)];
+                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[ct[xs[p]]];
+                }
+            } else {
+                tested(i, 0);
+            }
+            if (pair) tested(i + 1, 1);
         }
     });
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,60 @@ TEST(HoughSearch, CornerPixelsStayInsideTheAccumulator)
             const double r = HoughSkewSearch(p, 180, 0.1);
             EXPECT_GE(r, -90.0);
             EXPECT_LE(r, 89.8);
+        }
+}
+
+// The vote and the peak written out plainly from their rules: every black pixel, every voting
+// row, a vote outside the row dropped; the first counter strictly above all before it wins.
+double PlainHoughSearch(const Picture& p, int span, double step)
+{
+    const double b = std::trunc(step * 10.0) / 10.0;
+    if (!(b >= 0.1 && b <= 1.0) || span < 0 || span > 180) return 0.0;
+    const int h = int(std::nearbyint(1.0 / b));
+    const int n = span * h / 2, c = 90 * h;
+    if (n == 0) return 0.0;
+    const int64_t W = p.width, H = p.height;
+    const int64_t f = int64_t(std::trunc(std::sqrt(double(W * W + H * H)) / 2.0));
+    const double s = (1.0 / h) * 0.017453292519444445;
+    std::vector<int64_t> sinT(1800), cosT(1800);
+    double t = 0;
+    for (int l = 0; l < 1800; ++l, t += s) {
+        sinT[size_t(l)] = int64_t(std::trunc(std::sin(t) * 131072.0));
+        cosT[size_t(l)] = int64_t(std::trunc(std::cos(t) * 131072.0));
+    }
+    const auto R = [](int64_t v) { return v >= 0 ? (v >> 17) + ((v & 131071) >= 65536) : -((-v >> 17) + ((-v & 131071) >= 65536)); };
+    std::vector<std::vector<int64_t>> acc(size_t(2 * n), std::vector<int64_t>(size_t(2 * f + 1)));
+    for (int64_t y = 0; y < H; ++y)
+        for (int64_t x = 0; x < W; ++x) {
+            if (p.BitAt(int32_t(x), int32_t(y))) continue;
+            for (int l = c - n; l <= c + n - 2; ++l) {
+                const int64_t k = R(sinT[size_t(l)] * (y - H / 2)) + f + R(cosT[size_t(l)] * (x - W / 2));
+                if (k >= 0 && k <= 2 * f) ++acc[size_t(l - (c - n))][size_t(k)];
+            }
+        }
+    int64_t best = 0;
+    int bestRow = -1;
+    for (int l = c - n; l <= c + n - 1; ++l)
+        for (int64_t k = 0; k <= 2 * f; ++k)
+            if (acc[size_t(l - (c - n))][size_t(k)] > best) best = acc[size_t(l - (c - n))][size_t(k)], bestRow = l;
+    return bestRow < 0 ? 0.0 : double(bestRow) / h - 90.0;
+}
+
+TEST(HoughSearch, SameAsThePlainVote)
+{
+    // Dense pictures with ink up to the corners (votes one outside the row), odd and even sizes,
+    // wide spans and coarse steps: the search must give exactly what the plain vote gives.
+    pagetest::Lcg rng(5);
+    for (int w : {1, 9, 40, 131})
+        for (int h : {1, 16, 77}) {
+            Picture p = WhiteBilevel(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (rng.Next() % 5 == 0 || ((x == 0 || x == w - 1) && (y == 0 || y == h - 1))) p.SetBit(x, y, false);
+            for (const auto& [span, step] : {std::pair{24, 0.1}, std::pair{180, 0.1}, std::pair{90, 0.3}, std::pair{179, 1.0}}) {
+                SCOPED_TRACE(testing::Message() << w << " x " << h << ", span " << span << ", step " << step);
+                EXPECT_EQ(HoughSkewSearch(p, span, step), PlainHoughSearch(p, span, step));
+            }
         }
 }
 
