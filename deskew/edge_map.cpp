@@ -76,13 +76,14 @@ void EmbedWithWrap(const GreyRaster& grey, const Padded& P, PageVector<float>& x
     });
 }
 
-// Note 3, vertical pass: x -> y. B is computed upwards first; A rolls downwards one row at a
-// time, so only one extra raster is needed. Columns are independent: split them among threads.
+// Note 3, vertical pass: x -> y. B is computed upwards first, into y itself; A rolls downwards
+// one row at a time, and row r of the result, A(r) + B(r + 1), overwrites B(r), which no later
+// row reads. So no extra raster is needed. Columns are independent: split them among threads.
 void IsefSmoothColumns(const PageVector<float>& x, PageVector<float>& y, const Padded& P, double b,
                        double b1, double b2)
 {
     const int32_t Hp = P.rows, Wp = P.cols;
-    PageVector<float> B(x.size());
+    PageVector<float>& B = y;
     ParallelRows(Wp, MinLines(Hp, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
         const int32_t ca = int32_t(c0), cb = int32_t(c1);
         for (int32_t c = ca; c < cb; ++c) B[P.At(Hp - 1, c)] = float(b2 * double(x[P.At(Hp - 1, c)]));
@@ -101,7 +102,7 @@ void IsefSmoothColumns(const PageVector<float>& x, PageVector<float>& y, const P
                 a = r == 0 ? float(b1 * double(xr[c])) : float(b1 * double(xr[c]) + b * double(a));
             }
             if (r < Hp - 1) {
-                const float* bn = &B[P.At(r + 1, 0)];
+                const float* bn = &B[P.At(r + 1, 0)];  // B(r + 1), still unchanged
                 for (int32_t c = ca; c < cb; ++c) yr[c] = float(double(A[size_t(c - ca)]) + double(bn[c]));
             } else {
                 for (int32_t c = ca; c < cb; ++c) yr[c] = A[size_t(c - ca)];
@@ -273,8 +274,6 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
             }
         }
     });
-    s.clear();
-    s.shrink_to_fit();
     y.clear();
     y.shrink_to_fit();
 
@@ -316,7 +315,8 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     if (levelsOut) *levelsOut = lv;
 
     // Notes 7 and 8: labels, walk, clean-up.
-    PageVector<uint8_t> label(size_t(cells), 0);
+    PageVector<uint8_t>& label = s;  // the sign map is no longer needed
+    std::fill(label.begin(), label.end(), uint8_t(0));
     const int32_t dr[8] = {0, 0, 1, 1, 1, -1, -1, -1};
     const int32_t dc[8] = {1, -1, 1, 0, -1, -1, 0, 1};
     const auto refused = [&](int32_t r, int32_t c) {
