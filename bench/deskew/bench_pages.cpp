@@ -93,21 +93,6 @@ Picture DrawPage(const PageSpec& p, uint64_t seed)
     return page;
 }
 
-uint64_t PixelSum(const Picture& p)
-{
-    uint64_t h = 1469598103934665603ull;
-    const auto add = [&](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (int32_t v : {p.width, p.height, int32_t(p.format)})
-        for (int i = 0; i < 4; ++i) add(uint8_t(uint32_t(v) >> (8 * i)));
-    for (int32_t y = 0; y < p.height; ++y) {
-        const uint8_t* row = p.Row(y);
-        const size_t bytes = p.IsBilevel() ? size_t(p.width) / 8 : size_t(p.width) * 3;
-        for (size_t i = 0; i < bytes; ++i) add(row[i]);
-        if (p.IsBilevel() && (p.width & 7)) add(uint8_t(row[p.width / 8] & uint8_t(0xFF00u >> (p.width & 7))));
-    }
-    return h;
-}
-
 struct Row {
     std::string name;
     double tilt = 0, angle = 0;
@@ -211,7 +196,7 @@ int main(int argc, char** argv)
             dorvane::SavePicture(pic, dst.c_str());
             auto s6 = Clock::now();
             r.angle = angle;
-            r.sum = PixelSum(pic);
+            r.sum = pagetest::PixelSum(pic);
             r.load = std::min(r.load, Ms(s0, s1));
             r.shrink = std::min(r.shrink, Ms(s1, s2));
             r.edges = std::min(r.edges, Ms(s2, s3));

@@ -7,6 +7,7 @@
 //   TiltGrey, TiltColour  the same as 24-bit pages (ink and paper colours, bilinear, noise)
 //   MeasureSkew         the tilt of a page's ink by projection profiles (0.01-degree steps)
 //   DrawLine            a straight black line on a bilevel or 24-bit page
+//   PixelSum            a checksum of every pixel (exact comparisons of results)
 #pragma once
 
 #include "deskew/picture.h"
@@ -222,6 +223,23 @@ inline void DrawLine(Picture& p, double x0, double y0, double angle, double len,
             else
                 std::fill(p.Row(y) + 3 * x, p.Row(y) + 3 * x + 3, uint8_t(0));
         }
+}
+
+// FNV-1a over the size, the format and the meaningful bytes of every row (padding left out): a
+// checksum of a picture's pixels for comparing results exactly.
+inline uint64_t PixelSum(const Picture& p)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int32_t v : {p.width, p.height, int32_t(p.format)})
+        for (int i = 0; i < 4; ++i) add(uint8_t(uint32_t(v) >> (8 * i)));
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t* row = p.Row(y);
+        const size_t bytes = p.IsBilevel() ? size_t(p.width) / 8 : size_t(p.width) * 3;
+        for (size_t i = 0; i < bytes; ++i) add(row[i]);
+        if (p.IsBilevel() && (p.width & 7)) add(uint8_t(row[p.width / 8] & uint8_t(0xFF00u >> (p.width & 7))));
+    }
+    return h;
 }
 
 }  // namespace pagetest

@@ -11,22 +11,6 @@ namespace {
 
 using dorvane::Picture;
 
-// FNV-1a over the size, the format and the meaningful bytes of every row (padding left out).
-uint64_t PixelSum(const Picture& p)
-{
-    uint64_t h = 1469598103934665603ull;
-    const auto add = [&](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (int32_t v : {p.width, p.height, int32_t(p.format)})
-        for (int i = 0; i < 4; ++i) add(uint8_t(uint32_t(v) >> (8 * i)));
-    for (int32_t y = 0; y < p.height; ++y) {
-        const uint8_t* row = p.Row(y);
-        const size_t bytes = p.IsBilevel() ? size_t(p.width) / 8 : size_t(p.width) * 3;
-        for (size_t i = 0; i < bytes; ++i) add(row[i]);
-        if (p.IsBilevel() && (p.width & 7)) add(uint8_t(row[p.width / 8] & uint8_t(0xFF00u >> (p.width & 7))));
-    }
-    return h;
-}
-
 enum class Kind { Bilevel, Grey, Colour };
 
 Picture Page(Kind kind, int w, int h, double tilt, uint64_t seed)
@@ -64,7 +48,7 @@ TEST(PinnedResults, AngleAndPixelsOfWholeDeskew)
         Picture page = Page(c.kind, c.w, c.h, c.tilt, seed++);
         const double angle = dorvane::DetectSkewAngle(page, page.width / 4, 2 * c.maxSkew, 0.1, c.edges);
         dorvane::DeskewPicture(page, c.maxSkew, c.edges, c.crop);
-        const uint64_t sum = PixelSum(page);
+        const uint64_t sum = pagetest::PixelSum(page);
         EXPECT_EQ(angle, c.angle);
         EXPECT_EQ(sum, c.pixels);
     }
