@@ -33,6 +33,7 @@ inline size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHug
 inline void* Allocate(size_t bytes)
 {
     if (bytes >= kLargeBlock) {
+        if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();  // the rounding below must not wrap
         // Huge pages need a block aligned to their size: map one more and trim both ends.
         const size_t size = MappedSize(bytes);
         void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
