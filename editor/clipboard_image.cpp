@@ -4,6 +4,8 @@
 #include "editor/framework/raster_qimage.h"
 #include "imageops/serialized_image.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 
@@ -95,4 +97,20 @@ bool RasterImageFromEnhancedMetafile(const QByteArray& bytes, RasterImage& dst)
     const int32_t w = int32_t(std::min<int64_t>(width, INT32_MAX));
     const int32_t h = int32_t(std::min<int64_t>(height, INT32_MAX));
     return RenderEnhancedMetafile(dst, data, size, w, h);
+}
+
+std::function<bool(QMimeData*)>& ClipboardHandOver()
+{
+    static std::function<bool(QMimeData*)> handOver;
+    return handOver;
+}
+
+bool PutOnClipboard(QMimeData* data)
+{
+    if (!data) return false;
+    if (const auto& handOver = ClipboardHandOver()) return handOver(data);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(data);
+    // Note 4.
+    return clipboard->ownsClipboard() || clipboard->mimeData() == data;
 }

@@ -8,6 +8,7 @@
 //   RasterImageFromClipboardData   the image back from clipboard contents (our block first)
 //   kEmfMimeType           "image/x-emf": an enhanced metafile, as office programs offer it
 //   EnhancedMetafilePasteSize, RasterImageFromEnhancedMetafile   a pasted enhanced metafile
+//   PutOnClipboard         hands contents to the system clipboard and tells whether it took them
 //
 // Notes:
 //  1. The bitmap is offered twice: as "image/bmp" bytes and as Qt's image data, from which
@@ -19,6 +20,9 @@
 //     0.39370078740157477, in double precision, each truncated toward zero. A size below one
 //     pixel either way (empty bounds included) gives no image. The kit draws the metafile
 //     stretched over that size on white, 24 bits, format id 10.
+//  4. The clipboard took the contents when the program owns it afterwards, or, where the
+//     platform keeps the clipboard inside the program (offscreen), when it hands back these
+//     very contents. Tests replace the hand-over through ClipboardHandOver().
 #pragma once
 
 #include "kit/codecs/emf_metafile.h"
@@ -26,6 +30,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QMimeData;
 
@@ -43,3 +49,7 @@ bool RasterImageFromClipboardData(const QMimeData& data, const QString& rasterIm
 bool EnhancedMetafilePasteSize(const EmfHeader& header, int64_t& width, int64_t& height);
 // Note 3: the metafile bytes as a picture; false with a text in dst's last-error field.
 bool RasterImageFromEnhancedMetafile(const QByteArray& bytes, RasterImage& dst);
+// Note 4. The clipboard owns data from then on, taken or not.
+bool PutOnClipboard(QMimeData* data);
+// The hand-over PutOnClipboard uses; empty: the system clipboard's.
+std::function<bool(QMimeData*)>& ClipboardHandOver();

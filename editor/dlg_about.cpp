@@ -8,9 +8,13 @@
 #include <QVBoxLayout>
 
 #include <curl/curl.h>
+#include <expat.h>
 #include <fftw3.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gif_lib.h>
 #include <jconfig.h>
+#include <lcms2.h>
 #include <libraw/libraw.h>
 #include <png.h>
 #include <tiffio.h>
@@ -37,6 +41,17 @@ QString FirstLine(const char* text)
     return QString::fromLatin1(text).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
+// FreeType tells its version through a library instance.
+QString FreeTypeVersion()
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return QStringLiteral("%1.%2.%3").arg(FREETYPE_MAJOR).arg(FREETYPE_MINOR).arg(FREETYPE_PATCH);
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(library, &major, &minor, &patch);
+    FT_Done_FreeType(library);
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+}
+
 }  // namespace
 
 QStringList CPictrelAboutDlg::ComponentLines()
@@ -52,8 +67,18 @@ QStringList CPictrelAboutDlg::ComponentLines()
     lines << QStringLiteral("OpenJPEG %1").arg(QString::fromLatin1(opj_version()));
     lines << QStringLiteral("libmng %1").arg(QString::fromLatin1(mng_version_text()));
     lines << QStringLiteral("LibRaw %1").arg(QString::fromLatin1(libraw_version()));
+    const int lcms = cmsGetEncodedCMMversion();  // 2140 for 2.14
+    lines << QStringLiteral("Little CMS %1.%2").arg(lcms / 1000).arg(lcms % 1000 / 10);
+    lines << QStringLiteral("libexif %1").arg(QStringLiteral(PICTREL_LIBEXIF_VERSION));
+    lines << QStringLiteral("libwmf %1").arg(QStringLiteral(PICTREL_LIBWMF_VERSION));
+    lines << QStringLiteral("FreeType %1").arg(FreeTypeVersion());
+    lines << QStringLiteral("expat %1").arg(QString::fromLatin1(XML_ExpatVersion()).section(QLatin1Char('_'), 1));
+    lines << QStringLiteral("libX11 %1").arg(QStringLiteral(PICTREL_LIBX11_VERSION));
     lines << QStringLiteral("FFTW %1").arg(QString::fromLatin1(fftw_version).section(QLatin1Char('-'), 1));
     lines << QStringLiteral("libcurl %1").arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version));
+#ifdef PICTREL_LIBXCB_VERSION
+    lines << QStringLiteral("libxcb %1").arg(QStringLiteral(PICTREL_LIBXCB_VERSION));
+#endif
     return lines;
 }
 

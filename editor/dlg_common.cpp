@@ -23,6 +23,8 @@ QWidget* DialogParent()
 QIcon DialogIcon(CommandId id)
 {
     switch (id) {
+    case IDI_TEXT_OK: return QIcon(QStringLiteral(":/pictrel/icons/text_ok.png"));
+    case IDI_TEXT_CANCEL: return QIcon(QStringLiteral(":/pictrel/icons/text_cancel.png"));
     case IDI_OK: return QIcon(QStringLiteral(":/pictrel/icons/ok.png"));
     case IDI_CANCEL: return QIcon(QStringLiteral(":/pictrel/icons/cancel.png"));
     default: return QIcon(QStringLiteral(":/pictrel/icons/action.png"));

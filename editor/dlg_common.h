@@ -1,6 +1,7 @@
 // dlg_common.h: the pieces the editor's parameter dialogs are built from.
 //
-//   DialogIcon        the icons 154 (Cancel), 155 (OK) and 156 (other actions)
+//   DialogIcon        the icons 154 (Cancel), 155 (OK), 156 (other actions) and the text
+//                     tool's 152 (OK) and 153 (Cancel)
 //   MakeFlatButton    a flat icon button whose objectName is its design id
 //   AddOkCancel       OK (1, default, icon 155) and Cancel (2, icon 154) stacked in a column,
 //                     wired to the dialog's OnOK and OnCancel

@@ -1,6 +1,7 @@
 // dlg_data_extraction.cpp: CDataExtractionDlg.
 #include "editor/dlg_data_extraction.h"
 
+#include "editor/clipboard_image.h"
 #include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/raster_qimage.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPixmap>
 
 CDataExtractionDlg::CDataExtractionDlg(QWidget* parent) : CDialog(parent)
@@ -220,6 +222,9 @@ void CDataExtractionDlg::OnProcess()
         return;
     }
     const ExtractedData data = ExtractCurveData(*m_pSourceImage, s);
-    QGuiApplication::clipboard()->setText(data.text);
+    auto* text = new QMimeData;
+    text->setText(data.text);
+    // The same English text in every language.
+    if (!PutOnClipboard(text)) AfxMessageBox(QStringLiteral("Unable to set Clipboard data"), MB_OK);
     AfxMessageBox(tr("%1 points saved to clipboard").arg(data.count), MB_OK);
 }

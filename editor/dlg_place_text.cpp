@@ -1,6 +1,8 @@
 // dlg_place_text.cpp: CPlaceTextDlg and the font conversions.
 #include "editor/dlg_place_text.h"
 
+#include "editor/dlg_common.h"
+#include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/flat_icon_button.h"
 
@@ -28,8 +30,6 @@ constexpr int kMaxTextUnits = 4095;
 
 QColor ColorOf(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 ColorRef ColorRefOf(const QColor& c) { return MakeColorRef(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
-
-QIcon Icon(const char* name) { return QIcon(QStringLiteral(":/pictrel/icons/%1.png").arg(QLatin1String(name))); }
 
 template <typename T>
 T* Named(T* widget, int id)
@@ -116,11 +116,11 @@ CPlaceTextDlg::CPlaceTextDlg(QWidget* parent) : CDialog(parent)
     auto* cancel = Named(new CFlatIconButton(Tr("Cancel"), this), 2);
     auto* font = Named(new CFlatIconButton(Tr("Font"), this), 3);
     auto* textColor = Named(new CFlatIconButton(Tr("Color..."), this), 1021);
-    ok->SetIconResource(Icon("ok"), 256, 0, 0);
-    cancel->SetIconResource(Icon("cancel"), 256, 0, 0);
-    font->SetIconResource(Icon("action"), 256, 0, 0);
-    textColor->SetIconResource(Icon("action"), 256, 0, 0);
-    m_btnBackground->SetIconResource(Icon("action"), 256, 0, 0);
+    ok->SetIconResource(DialogIcon(IDI_TEXT_OK), 256, 0, 0);
+    cancel->SetIconResource(DialogIcon(IDI_TEXT_CANCEL), 256, 0, 0);
+    font->SetIconResource(DialogIcon(IDI_OK), 256, 0, 0);
+    textColor->SetIconResource(DialogIcon(IDI_ACTION), 256, 0, 0);
+    m_btnBackground->SetIconResource(DialogIcon(IDI_ACTION), 256, 0, 0);
     ok->setDefault(false);
     for (QPushButton* b : {static_cast<QPushButton*>(ok), static_cast<QPushButton*>(cancel),
                            static_cast<QPushButton*>(font), static_cast<QPushButton*>(textColor)})

@@ -13,6 +13,9 @@
 //     above the selection and drop its lowest row.) An empty box copies the whole image.
 //  2. The serialized block goes to the clipboard only when the copied image has a selection
 //     plane, a transparent colour or an alpha plane; a plain image goes as a bitmap only.
+//     When the clipboard does not take the contents, or the bitmap or the block could not
+//     be made, Copy says so: "Unable to set DIB clipboard data" for the bitmap, "Unable to
+//     set RASTERIMAGE clipboard data" for the block, in English in every language.
 //  3. Undo and Redo make the document modified, like any other change of its image.
 #include "editor/pictrel_doc.h"
 
@@ -75,9 +78,16 @@ void CPictrelDoc::OnEditCopy()
         source = &cut;
     }
     CPictrelApp* app = theApp();
-    QMimeData* data = ClipboardImageData(*source, app ? app->m_strRasterImageMime : QString());
+    const QString blockType = app ? app->m_strRasterImageMime : QString();
+    QMimeData* data = ClipboardImageData(*source, blockType);
     if (!data) return;
-    QGuiApplication::clipboard()->setMimeData(data);
+    const bool hasBitmap = !data->data(QString::fromLatin1(kBmpMimeType)).isEmpty();
+    const bool wantsBlock = NeedsSerializedImage(*source) && !blockType.isEmpty();
+    const bool hasBlock = wantsBlock && !data->data(blockType).isEmpty();
+    // Note 2.
+    const bool taken = PutOnClipboard(data);
+    if (!taken || !hasBitmap) AfxMessageBox(QStringLiteral("Unable to set DIB clipboard data"), MB_OK);
+    if (wantsBlock && (!taken || !hasBlock)) AfxMessageBox(QStringLiteral("Unable to set RASTERIMAGE clipboard data"), MB_OK);
 }
 
 void CPictrelDoc::OnDuplicate()

@@ -235,9 +235,11 @@ bool CMainFrame::OnClose()
     CPictrelApp* app = theApp();
     if (app) {
         const QString screen = QStringLiteral("Screen");
-        const bool maximized = isMaximized() || m_bFullScreen;
+        // A minimised window keeps its maximised flag underneath; it counts as not maximised.
+        const bool minimized = isMinimized();
+        const bool maximized = !minimized && (isMaximized() || m_bFullScreen);
         app->WriteProfileInt(screen, QStringLiteral("maximized"), maximized ? 1 : 0);
-        if (!maximized && !isMinimized()) {
+        if (!maximized && !minimized) {
             const QRect outer = frameGeometry();
             const QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
             const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);

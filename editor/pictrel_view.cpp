@@ -60,7 +60,17 @@ void CPictrelView::OnTimer(int id)
 QImage CPictrelView::DisplayImageOf(const RasterImage& image)
 {
     QImage q = RasterToQImage(image);
-    if (q.isNull() || !image.HasTransparency()) return q;
+    if (q.isNull()) return q;
+    // Note 6.
+    if (image.HasAlpha() && image.Opacity() != 255 && q.format() == QImage::Format_ARGB32) {
+        const uint32_t opacity = image.Opacity();
+        for (int y = 0; y < q.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(q.scanLine(y));
+            for (int x = 0; x < q.width(); ++x)
+                row[x] = (row[x] & 0x00FFFFFFu) | ((qAlpha(row[x]) * opacity / 255) << 24);
+        }
+    }
+    if (!image.HasTransparency()) return q;
     if (q.format() == QImage::Format_Indexed8 || q.format() == QImage::Format_Mono) {
         QList<QRgb> table = q.colorTable();
         const int index = image.TransparentIndex();
@@ -164,13 +174,9 @@ void CPictrelView::OnUpdate(CView* sender, long hint, QObject* hintObject)
         const QSize oldTotal = GetTotalSize();
         const QSize total(int(float(image.Width()) * doc->m_fZoom), int(float(image.Height()) * doc->m_fZoom));
         SetScrollSizes(doc->m_bStretchMode ? QSize(0, 0) : total);
+        if (oldTotal.width() != 0 && oldTotal.height() != 0)
+            ScrollToPosition(KeptScrollPosition(oldPos, oldTotal, total, size()));
         RefitFrame(total);
-        if (oldTotal.width() != 0 && oldTotal.height() != 0) {
-            const QSize windowClient = size();
-            const int x = total.width() > windowClient.width() ? total.width() * oldPos.x() / oldTotal.width() : 0;
-            const int y = total.height() > windowClient.height() ? total.height() * oldPos.y() / oldTotal.height() : 0;
-            ScrollToPosition(QPoint(x, y));
-        }
         if (!image.HasSelection()) KillTimer(TIMER_MARCHING_ANTS);
         if (app) {
             image.SetSaveQuality(app->m_fJpegQuality);
@@ -192,6 +198,16 @@ void CPictrelView::OnUpdate(CView* sender, long hint, QObject* hintObject)
     CView::OnUpdate(sender, hint, hintObject);
 }
 
+QPoint CPictrelView::KeptScrollPosition(QPoint oldPos, QSize oldTotal, QSize total, QSize windowClient)
+{
+    // Note 7: 64-bit products, since zoom 16 on a scanned page gives sizes near 2^17.
+    auto keep = [](int size, int position, int oldSize, int client) {
+        return size > client && oldSize != 0 ? int(int64_t(size) * position / oldSize) : 0;
+    };
+    return QPoint(keep(total.width(), oldPos.x(), oldTotal.width(), windowClient.width()),
+                  keep(total.height(), oldPos.y(), oldTotal.height(), windowClient.height()));
+}
+
 void CPictrelView::RefitFrame(QSize imageSize)
 {
     // Note 3.
@@ -207,10 +223,10 @@ void CPictrelView::RefitFrame(QSize imageSize)
     if (!area) return;
     const QSize workspace = area->viewport()->size();
     const QPoint offset = frame->pos();
-    const int roomRight = workspace.width() - offset.x() - 12;
-    const int roomBelow = workspace.height() - offset.y() - 12;
-    const QSize client(std::min(imageSize.width(), roomRight) + 4, std::min(imageSize.height(), roomBelow) + 4);
     const QSize borders = frame->size() - size();
+    const int roomRight = workspace.width() - offset.x() - 12 - borders.width() - 4;
+    const int roomBelow = workspace.height() - offset.y() - 12 - borders.height() - 4;
+    const QSize client(std::min(imageSize.width(), roomRight) + 4, std::min(imageSize.height(), roomBelow) + 4);
     frame->resize(client + borders);
 }
 

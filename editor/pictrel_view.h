@@ -15,15 +15,26 @@
 //     height x zoom), each product cut to a whole number, smooth only when m_bSmooth is set;
 //     stretch mode fills the client area and has no scroll range.
 //  3. Refit: a document window that is neither minimised nor maximised gets the client size
-//     min(image size, room to the right/below) + 4, the room being the workspace size
-//     minus the window's offset minus 12; its frame borders are added.
+//     min(image size, room to the right/below) + 4 and its frame borders around it. The
+//     window never reaches beyond the workspace less 12 pixels: the room is the workspace
+//     size minus the window's offset, minus 12, minus the borders and the 4. (The
+//     workspace has no caption or menu of the main window whose height could take up the
+//     document window's borders, so they come out of the room.) A larger picture scrolls
+//     inside its window, whose two bars stay in sight; a window moved or sized beyond the
+//     workspace brings up the workspace's own bars.
 //  4. Printing: width = printer dpi x image width / image dpi (96 when 0), unsigned whole
 //     numbers; transparent parts (the transparent index or colour, the alpha plane) print
 //     white; the image's top-left corner lands on printer pixel (100, 100).
 //  5. While the document's worker runs, the view neither reads nor converts the image: it
 //     keeps painting the last picture.
 //  6. Transparent pixels (the transparent index or colour, alpha below 255) show the
-//     hatch through them on the screen.
+//     hatch through them on the screen. An alpha plane is scaled by the image's opacity
+//     byte first (alpha x opacity / 255, whole numbers), so opacity 0 hides the picture;
+//     without an alpha plane the opacity shows no effect.
+//  7. A new scroll range keeps the relative scroll position: new size x old position / old
+//     size (integer division, 64-bit products) in each direction where the new size
+//     exceeds the document window's client area as it is before the refit, else 0. The
+//     position is set before the window is refitted.
 #pragma once
 
 #include "editor/framework/view.h"
@@ -56,6 +67,8 @@ public:
     static QRect PrintTargetRect(int printerDpiX, int printerDpiY, const RasterImage& image);
     // The copy of the image that prints: transparency flattened onto white.
     static QImage PrintableImage(const RasterImage& image);
+    // Note 7.
+    static QPoint KeptScrollPosition(QPoint oldPos, QSize oldTotal, QSize total, QSize windowClient);
     // The screen picture of an image (note 6).
     static QImage DisplayImageOf(const RasterImage& image);
     const QImage& DisplayImage() const { return m_display; }

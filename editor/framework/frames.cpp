@@ -93,6 +93,8 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(0);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { UpdateCommandUi(); });
+    // Update handlers that read the clipboard (Paste) follow what other programs put on it.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { RequestIdleUpdate(); });
     MapCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
     MapCommand(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { OnWindowTileHorz(); });
@@ -127,6 +129,9 @@ void CMDIFrameWnd::SetMdiArea(QMdiArea* area)
         m_pMdiArea->deleteLater();
     }
     m_pMdiArea = area;
+    // A document window that reaches beyond the workspace can still be scrolled into sight.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area);
     connect(area, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::OnChildActivated);
 }

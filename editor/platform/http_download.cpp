@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -37,10 +38,17 @@ size_t HttpDownload::OnData(char* data, size_t size, size_t count, void* self)
         d->m_tooLarge = true;
         return 0;  // stops the transfer
     }
-    d->m_data.insert(d->m_data.end(), data, data + bytes);
-    if (d->m_progress && *d->m_progress && bytes > 0) {
-        curl_off_t total = -1;
-        curl_easy_getinfo(static_cast<CURL*>(d->m_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (!d->m_progress || !*d->m_progress) {
+        d->m_data.insert(d->m_data.end(), data, data + bytes);
+        return bytes;
+    }
+    curl_off_t total = -1;
+    curl_easy_getinfo(static_cast<CURL*>(d->m_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    // Note 6: one report per chunk of up to kChunkBytes, however much libcurl hands over.
+    for (size_t done = 0; done < bytes;) {
+        const size_t chunk = std::min(kChunkBytes, bytes - done);
+        d->m_data.insert(d->m_data.end(), data + done, data + done + chunk);
+        done += chunk;
         (*d->m_progress)(int64_t(d->m_data.size()), total > 0 ? int64_t(total) : 0);
     }
     return bytes;
@@ -82,6 +90,7 @@ bool HttpDownload::Get(const std::string& url, const Progress& progress)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBytes));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, long(kChunkBytes));  // note 6
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpDownload::OnData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
 

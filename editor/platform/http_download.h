@@ -13,6 +13,9 @@
 //  4. The easy handle lives in a unique_ptr with curl_easy_cleanup as its deleter; libcurl's
 //     global set-up runs once per process.
 //  5. The progress callback runs on the calling thread, between chunks.
+//  6. The body is read in chunks of up to 1024 bytes (libcurl's receive buffer is set to
+//     that, its smallest size) and progress is told after each one, so the dialog's
+//     "received/total" moves in steps of 1024.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +37,7 @@ public:
     };
 
     static constexpr size_t kDefaultMaxBytes = size_t(256) << 20;
+    static constexpr size_t kChunkBytes = 1024;  // note 6
 
     // bytes received so far, the announced total (0 when the server does not say)
     using Progress = std::function<void(int64_t received, int64_t total)>;

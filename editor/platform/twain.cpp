@@ -441,7 +441,21 @@ bool CTwain::Acquire(int)
         auto* combo = new QComboBox(&dlg);
         combo->setObjectName(name);
         combo->addItems(choices);
-        combo->setCurrentText(SourceOptionValue(name));
+        // A device whose value is none of the offered steps (a resolution range offers a few
+        // common ones) shows its own value, in numeric order, so the list says what the scan uses.
+        const QString current = SourceOptionValue(name);
+        if (!current.isEmpty() && combo->findText(current) < 0) {
+            bool numeric = false;
+            const int value = current.toInt(&numeric);
+            int at = combo->count();
+            for (int i = 0; numeric && i < combo->count(); ++i)
+                if (combo->itemText(i).toInt() > value) {
+                    at = i;
+                    break;
+                }
+            combo->insertItem(at, current);
+        }
+        combo->setCurrentText(current);
         QObject::connect(combo, &QComboBox::currentTextChanged, &dlg,
                          [this, name](const QString& v) { SetSourceOption(name, v); });
         form->addRow(Tr(o.label), combo);

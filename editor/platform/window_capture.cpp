@@ -108,6 +108,20 @@ QString TextProperty(const XcbConnection& x, xcb_window_t w, xcb_atom_t property
     return text.left(259);
 }
 
+// The window that a window manager put around w (its frame), or w itself when w is a child
+// of the root; the root for the root. Note 4.
+xcb_window_t FrameWindow(const XcbConnection& x, xcb_window_t w)
+{
+    const xcb_window_t root = x.Screen()->root;
+    // A frame is a child of the root; the walk is bounded however deep the tree is.
+    for (int depth = 0; w != root && depth < 64; ++depth) {
+        auto tree = XcbConnection::Reply(xcb_query_tree_reply(x.C(), xcb_query_tree(x.C(), w), nullptr));
+        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
+        w = tree->parent;
+    }
+    return w;
+}
+
 }  // namespace
 
 bool WindowCaptureAvailable(QString* why)
@@ -169,19 +183,22 @@ bool CaptureWindowImage(uint32_t window, RasterImage& out, QString* error)
     if (!x.Ok()) return fail(NoDisplayText());
     xcb_connection_t* c = x.C();
     const xcb_window_t root = x.Screen()->root;
+    // Note 4: the whole window, frame included.
+    window = FrameWindow(x, window);
     auto geometry = XcbConnection::Reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry) return fail(Tr("The window is gone."));
     int32_t left = 0, top = 0;
+    const int32_t border = window != root ? geometry->border_width : 0;
     if (window != root) {
         auto at = XcbConnection::Reply(
             xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
         if (!at) return fail(Tr("The window is gone."));
-        left = at->dst_x;
-        top = at->dst_y;
+        left = at->dst_x - border;
+        top = at->dst_y - border;
     }
     // Clipped to the screen (note 3).
-    const int32_t right = std::min<int32_t>(left + geometry->width, x.Screen()->width_in_pixels);
-    const int32_t bottom = std::min<int32_t>(top + geometry->height, x.Screen()->height_in_pixels);
+    const int32_t right = std::min<int32_t>(left + geometry->width + 2 * border, x.Screen()->width_in_pixels);
+    const int32_t bottom = std::min<int32_t>(top + geometry->height + 2 * border, x.Screen()->height_in_pixels);
     left = std::max(left, 0);
     top = std::max(top, 0);
     const int32_t width = right - left, height = bottom - top;

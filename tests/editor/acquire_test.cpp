@@ -13,6 +13,7 @@
 #include "imageops/serialized_image.h"
 #include "tests/kit/codecs/emf_writer.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -141,6 +142,35 @@ TEST_F(Acquire, ScansFromTheTestBackendIntoNewDocuments)
     });
     Frame()->SendCommand(ID_SELECT_SOURCE);
     EXPECT_EQ(Frame()->SelectedSource(), QStringLiteral("test:1"));
+}
+
+TEST_F(Acquire, ScanWindowShowsTheDevicesOwnResolution)
+{
+    Start();
+    auto resolutions = [](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("resolution"));
+        QStringList items;
+        for (int i = 0; combo && i < combo->count(); ++i) items << combo->itemText(i);
+        return std::make_pair(combo ? combo->currentText() : QString(), items);
+    };
+    // The test device is set to 25 dpi, below every step of the list.
+    m_runner.dialogs.push_back([&](QDialog& d) {
+        const auto [current, items] = resolutions(d);
+        EXPECT_EQ(current, QStringLiteral("25"));
+        EXPECT_EQ(items, (QStringList{"25", "75", "100", "150", "200", "300", "600"}));
+        d.findChild<QComboBox*>(QStringLiteral("resolution"))->setCurrentText(QStringLiteral("150"));
+        return int(QDialog::Rejected);
+    });
+    Frame()->SendCommand(ID_ACQUIRE);
+    // A value that is one of the steps is shown as it is, with nothing added.
+    m_runner.dialogs.push_back([&](QDialog& d) {
+        const auto [current, items] = resolutions(d);
+        EXPECT_EQ(current, QStringLiteral("150"));
+        EXPECT_EQ(items, (QStringList{"75", "100", "150", "200", "300", "600"}));
+        return int(QDialog::Rejected);
+    });
+    Frame()->SendCommand(ID_ACQUIRE);
+    EXPECT_TRUE(m_runner.dialogs.empty());
 }
 
 TEST_F(Acquire, WithoutTheScannerLibraryTheCommandsDoNothing)
@@ -281,6 +311,37 @@ TEST_F(Acquire, PasteDrawsAnEnhancedMetafileAfterTheBitmap)
     EXPECT_TRUE(m_runner.messages.isEmpty());
 }
 
+TEST_F(Acquire, PasteFollowsTheClipboardWithoutAnyCommandOfOurs)
+{
+    Start();
+    QGuiApplication::clipboard()->clear();
+    Settle();
+    // The toolbar button, the accelerators (Ctrl+V, Shift+Insert) and the menu items.
+    QList<QAction*> paste;
+    for (QAction* a : Frame()->findChildren<QAction*>())
+        if (a->data().toUInt() == ID_EDIT_PASTE) paste << a;
+    ASSERT_GE(paste.size(), 2);
+    auto enabled = [&paste] {
+        int n = 0;
+        for (QAction* a : paste) n += a->isEnabled() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(enabled(), 0);
+    // Another program copies a picture.
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(1, 2, 3));
+    QGuiApplication::clipboard()->setImage(picture);
+    Settle();
+    EXPECT_EQ(enabled(), paste.size()) << "enabled at once, no menu opened";
+    // It clears the clipboard: an accelerator pressed before the state has caught up still
+    // opens nothing, and then everything is disabled.
+    QGuiApplication::clipboard()->clear();
+    paste.first()->trigger();
+    EXPECT_TRUE(Docs().isEmpty()) << "no empty Clipboard Image";
+    Settle();
+    EXPECT_EQ(enabled(), 0);
+}
+
 TEST_F(Acquire, CaptureWithoutX11SaysSo)
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -332,8 +393,33 @@ public:
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         return win;
     }
+    // A window as a window manager shows it: the program's window (client colour) inside a
+    // frame window (frame colour) that is a child of the root.
+    uint32_t Framed(int x, int y, int w, int h, uint32_t framePixel, uint32_t clientPixel, const char* title)
+    {
+        const uint32_t frame = Window(x, y, w, h, framePixel, "");
+        const xcb_window_t client = xcb_generate_id(m_c);
+        const uint32_t values[] = {clientPixel};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, client, frame, 4, 16, uint16_t(w - 8), uint16_t(h - 20), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(std::strlen(title)), title);
+        xcb_map_window(m_c, client);
+        xcb_clear_area(m_c, 0, client, 0, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        return client;
+    }
+    // Makes this display the session's until the display goes.
+    void Use()
+    {
+        m_oldDisplay = qgetenv("DISPLAY");
+        m_restore = true;
+        qputenv("DISPLAY", m_name.toLatin1());
+    }
     ~XDisplay()
     {
+        if (m_restore && m_oldDisplay.isNull()) qunsetenv("DISPLAY");
+        else if (m_restore) qputenv("DISPLAY", m_oldDisplay);
         if (m_c) xcb_disconnect(m_c);
         m_server.terminate();
         m_server.waitForFinished(3000);
@@ -343,6 +429,8 @@ public:
 private:
     QProcess m_server;
     xcb_connection_t* m_c = nullptr;
+    QByteArray m_oldDisplay;
+    bool m_restore = false;
 };
 
 TEST_F(Acquire, CaptureCopiesAWindowOfTheDisplay)
@@ -388,6 +476,25 @@ TEST_F(Acquire, CaptureCopiesAWindowOfTheDisplay)
     EXPECT_EQ(m_app->m_nImageCounter, 3);
     if (old.isNull()) qunsetenv("DISPLAY");
     else qputenv("DISPLAY", old);
+}
+
+TEST_F(Acquire, CaptureTakesTheWholeWindowFrameIncluded)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "no Xvfb";
+    XDisplay x;
+    ASSERT_TRUE(x.Start());
+    x.Use();
+    // A 60 x 50 frame (blue) at (30, 20) around a 52 x 30 program window (green).
+    const uint32_t client = x.Framed(30, 20, 60, 50, 0x000000FF, 0x0000FF00, "framed program");
+    RasterImage img;
+    ASSERT_TRUE(CaptureWindowImage(client, img, nullptr));
+    EXPECT_EQ(img.Width(), 60);
+    EXPECT_EQ(img.Height(), 50);
+    // Rows count from the bottom: the title bar's row 5 from the top is row 44.
+    const RgbQuad title = img.PixelColorAt(30, 44);
+    EXPECT_EQ(std::make_tuple(title.rgbRed, title.rgbGreen, title.rgbBlue), std::make_tuple(0, 0, 255)) << "the frame";
+    const RgbQuad inside = img.PixelColorAt(30, 20);
+    EXPECT_EQ(std::make_tuple(inside.rgbRed, inside.rgbGreen, inside.rgbBlue), std::make_tuple(0, 255, 0)) << "the program";
 }
 #endif
 

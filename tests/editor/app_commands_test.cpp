@@ -5,6 +5,7 @@
 #include "local_http_server.h"
 
 #include "editor/cmd_app.h"
+#include "editor/dlg_about.h"
 #include "editor/dlg_download_url.h"
 #include "kit/codecs/raster_image_gif.h"
 
@@ -102,6 +103,32 @@ TEST_F(AppCommands, AboutNamesTheProgramAndItsLibraries)
                              "LibRaw ", "FFTW ", "libcurl "})
         EXPECT_TRUE(components.contains(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(icon);
+}
+
+TEST_F(AppCommands, AboutNamesEveryLibraryThatIsLoadedWithAVersion)
+{
+    // The libraries the program links by name (the test links the same ones) and their lines.
+    const std::pair<const char*, const char*> libraries[] = {
+        {"libQt6Core.so", "Qt"},        {"libjpeg.so", "libjpeg-turbo"}, {"libpng16.so", "libpng"},
+        {"libz.so", "zlib"},            {"libtiff.so", "LIBTIFF"},       {"libgif.so", "giflib"},
+        {"libopenjp2.so", "OpenJPEG"},  {"libmng.so", "libmng"},         {"libraw_r.so", "LibRaw"},
+        {"liblcms2.so", "Little CMS"},  {"libexif.so", "libexif"},       {"libwmf-", "libwmf"},
+        {"libfreetype.so", "FreeType"}, {"libexpat.so", "expat"},        {"libX11.so", "libX11"},
+        {"libfftw3.so", "FFTW"},        {"libcurl.so", "libcurl"},       {"libxcb.so", "libxcb"},
+    };
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    const QStringList lines = CPictrelAboutDlg::ComponentLines();
+    for (const auto& [file, name] : libraries) {
+        if (!loaded.contains(QByteArray("/") + file)) continue;
+        bool named = false;
+        for (const QString& line : lines)
+            if (line.startsWith(QString::fromLatin1(name) + QLatin1Char(' ')) && line.back().isDigit()) named = true;
+        EXPECT_TRUE(named) << name << " is loaded and needs a line with its version";
+    }
+    for (const char* name : {"libexif ", "libwmf ", "FreeType ", "expat ", "Little CMS ", "libX11 "})
+        EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(AppCommands, SamplePicturesOpenAsNumberedDocuments)
@@ -290,6 +317,21 @@ TEST_F(AppCommands, DownloadOpensThePictureTitledByTheAddress)
     EXPECT_EQ(doc->m_pImage->Width(), 7);
     EXPECT_EQ(doc->m_pImage->FormatId(), kFormatPng);
     EXPECT_TRUE(m_runner.messages.isEmpty()) << m_runner.messages.join('|').toStdString();
+}
+
+TEST(HttpDownloadChunks, ProgressIsToldPerChunkOf1024Bytes)
+{
+    LocalHttpServer server;
+    ASSERT_GT(server.Port(), 0);
+    server.Route("/body.bin", {200, std::string(3000, 'x'), false});
+    HttpDownload download;
+    std::vector<std::pair<int64_t, int64_t>> steps;
+    ASSERT_TRUE(download.Get(server.Url("/body.bin"), [&](int64_t received, int64_t total) {
+        steps.emplace_back(received, total);
+    }));
+    EXPECT_EQ(download.Data().size(), 3000u);
+    const std::vector<std::pair<int64_t, int64_t>> expected = {{1024, 3000}, {2048, 3000}, {3000, 3000}};
+    EXPECT_EQ(steps, expected);
 }
 
 TEST_F(AppCommands, DownloadOfSeveralFramesOpensOneDocumentPerFrame)

@@ -3,12 +3,14 @@
 // remembered settings.
 #include "doc_commands_fixture.h"
 
+#include "editor/clipboard_image.h"
 #include "editor/data_extraction.h"
 #include "editor/dlg_data_extraction.h"
 
 #include <QClipboard>
 #include <QColorDialog>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace {
 
@@ -116,6 +118,25 @@ TEST_F(DocCommands, DataExtractionProcessPutsTheTableOnTheClipboard)
     ASSERT_TRUE(m_app->SendCommand(ID_DATA_EXTRACTION));
     EXPECT_EQ(clipboard, kHeader + QStringLiteral("25.000000\t10.000000\t30.000000\t20.000000\r\n"));
     EXPECT_EQ(m_runner.messages, QStringList{QStringLiteral("1 points saved to clipboard")});
+}
+
+TEST_F(DocCommands, DataExtractionSaysWhenTheClipboardRefusesTheTable)
+{
+    Start();
+    ASSERT_TRUE(NewDoc(Plot(200, 100, 50, 10, 30)));
+    ClipboardHandOver() = [](QMimeData* data) {
+        delete data;
+        return false;
+    };
+    m_runner.dialogs.push_back([](QDialog& d) {
+        Click(d, 3);
+        return int(QDialog::Rejected);
+    });
+    const bool sent = m_app->SendCommand(ID_DATA_EXTRACTION);
+    ClipboardHandOver() = nullptr;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(m_runner.messages,
+              (QStringList{QStringLiteral("Unable to set Clipboard data"), QStringLiteral("1 points saved to clipboard")}));
 }
 
 TEST_F(DocCommands, DataExtractionRefusesLogarithmicAxesAtZero)

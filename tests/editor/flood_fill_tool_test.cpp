@@ -1,6 +1,7 @@
 // The flood-fill tool with its palette, Remove Selection, and the text tool's dialog.
 #include "pictrel_fixture.h"
 
+#include "editor/dlg_common.h"
 #include "editor/dlg_flood_fill.h"
 #include "editor/dlg_place_text.h"
 #include "editor/resource.h"
@@ -216,6 +217,26 @@ TEST_F(FillTool, TextDialogKeepsTheSliderRules)
     });
     again.DoModal();
     EXPECT_EQ(again.m_params.opacity, 0.29f);
+}
+
+TEST_F(FillTool, TextDialogButtonsCarryTheirOwnIcons)
+{
+    Start();
+    CPlaceTextDlg dlg;
+    auto picture = [](const QIcon& icon) { return icon.pixmap(16, 15).toImage(); };
+    const struct {
+        int control;
+        CommandId icon;
+    } rows[] = {{1, IDI_TEXT_OK}, {2, IDI_TEXT_CANCEL}, {3, IDI_OK}, {1021, IDI_ACTION}, {1022, IDI_ACTION}};
+    for (const auto& r : rows) {
+        auto* button = FindControlAs<QPushButton>(&dlg, r.control);
+        ASSERT_TRUE(button) << r.control;
+        EXPECT_EQ(picture(button->icon()), picture(DialogIcon(r.icon))) << r.control << " carries icon " << r.icon;
+    }
+    // 152 and 153 are pictures of their own, not the other dialogs' OK (155) and Cancel (154).
+    EXPECT_FALSE(picture(DialogIcon(IDI_TEXT_OK)).isNull());
+    EXPECT_NE(picture(DialogIcon(IDI_TEXT_OK)), picture(DialogIcon(IDI_OK)));
+    EXPECT_NE(picture(DialogIcon(IDI_TEXT_CANCEL)), picture(DialogIcon(IDI_CANCEL)));
 }
 
 TEST_F(FillTool, TextDialogRefusesTextBeyondTheRecord)

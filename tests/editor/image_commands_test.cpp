@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSet>
 
 #include <cmath>
 
@@ -523,6 +524,34 @@ TEST_F(ImageCommands, OpacityOkCreatesAnOpaquePlaneAndUndoBringsTheOldImageBack)
     ASSERT_TRUE(m_app->SendCommand(ID_EDIT_UNDO));
     EXPECT_FALSE(doc->m_pImage->HasAlpha());
     EXPECT_EQ(doc->m_pImage->Opacity(), 255);
+}
+
+TEST_F(ImageCommands, OpacityZeroHidesThePictureInTheViewAndUndoShowsItAgain)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(Filled(6, 6, MakeRgbQuad(200, 0, 0)));
+    ASSERT_TRUE(doc);
+    CPictrelView* view = doc->FirstPictrelView();
+    ASSERT_TRUE(view);
+    view->resize(40, 40);
+    // The colours that the view paints over its image's top-left 6 x 6 pixels.
+    auto shown = [view] {
+        QImage shot(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&shot);
+        QSet<QRgb> colours;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) colours.insert(shot.pixel(x, y) & 0xFFFFFF);
+        return colours;
+    };
+    EXPECT_EQ(shown(), QSet<QRgb>{0xC80000u});
+    Answer([&](QDialog& d) { Type(d, 1000, QStringLiteral("0")); });
+    ASSERT_TRUE(m_app->SendCommand(ID_OPACITY));
+    EXPECT_EQ(qAlpha(view->DisplayImage().pixel(2, 2)), 0);
+    const QSet<QRgb> hidden = shown();
+    EXPECT_FALSE(hidden.contains(0xC80000u)) << "the picture disappears";
+    EXPECT_TRUE(hidden.contains(0xBFBFBFu)) << "the hatch shows through";
+    ASSERT_TRUE(m_app->SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(shown(), QSet<QRgb>{0xC80000u});
 }
 
 TEST_F(ImageCommands, OpacityCancelAndBadInputChangeNothing)

@@ -9,9 +9,12 @@
 #include "editor/framework/menu_kit.h"
 
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QToolBar>
 
 namespace {
 
@@ -111,6 +114,39 @@ TEST_F(PictrelShell, SettingsRoundTripThroughTheCloseOfTheMainFrame)
     EXPECT_EQ(p.GetProfileString(QStringLiteral("TextTool"), QStringLiteral("lfFaceName")), QStringLiteral("Times New Roman"));
 }
 
+TEST_F(PictrelShell, ClosingWritesTheWindowStateAsItIsShown)
+{
+    struct Row {
+        const char* what;
+        Qt::WindowStates state;
+        bool fullScreen;
+        int maximized;
+        bool rectangle;
+    } rows[] = {
+        {"normal", Qt::WindowNoState, false, 0, true},
+        {"maximised", Qt::WindowMaximized, false, 1, false},
+        {"full screen", Qt::WindowNoState, true, 1, false},
+        {"minimised", Qt::WindowMinimized, false, 0, false},
+        {"minimised after being maximised", Qt::WindowMinimized | Qt::WindowMaximized, false, 0, false},
+        {"minimised in full screen", Qt::WindowMinimized, true, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        QFile::remove(ProfilePath());
+        SetUp();
+        Start();
+        if (r.fullScreen) Frame()->SendCommand(ID_FULL_SCREEN);
+        Frame()->setWindowState(r.state);
+        ASSERT_TRUE(Frame()->close());
+        IniProfile p;
+        p.FromText(ReadFile(ProfilePath()));
+        EXPECT_EQ(p.GetProfileInt(QStringLiteral("Screen"), QStringLiteral("maximized"), -1), r.maximized);
+        for (const char* key : {"left", "top", "right", "bottom"})
+            EXPECT_EQ(p.HasKey(QStringLiteral("Screen"), QString::fromLatin1(key)), r.rectangle) << key;
+    }
+}
+
 TEST_F(PictrelShell, PlacementAtCloseIsClampedToTheScreen)
 {
     const QSize screen(1024, 768);
@@ -159,6 +195,137 @@ TEST_F(PictrelShell, CommandLineQuotedNameOpensAndTwoNamesFail)
     ASSERT_EQ(m_runner.messages.size(), 1) << "the kit's error text is shown";
     EXPECT_EQ(m_runner.captions.value(0), QStringLiteral("pictrel"));
     EXPECT_TRUE(Frame() != nullptr) << "the program keeps running";
+}
+
+TEST(Languages, TheEnvironmentIsReadAsGettextReadsIt)
+{
+    struct Row {
+        const char* what;
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        Language expected;
+    } rows[] = {
+        {"Macau writes Traditional", "", "", "", "zh_MO.UTF-8", Language::TraditionalChinese},
+        {"Singapore writes Simplified", "", "", "", "zh_SG.UTF-8", Language::SimplifiedChinese},
+        {"LANGUAGE comes first", "zh_TW", "", "", "en_US.UTF-8", Language::TraditionalChinese},
+        {"LANGUAGE is not read under LC_ALL=C", "zh_TW", "C", "", "zh_CN.UTF-8", Language::English},
+        {"nor under POSIX", "zh_TW", "", "", "POSIX", Language::English},
+        {"nor without any locale", "zh_TW", "", "", "", Language::English},
+        {"C.UTF-8 reads LANGUAGE", "zh_TW", "C.UTF-8", "", "", Language::TraditionalChinese},
+        {"an empty entry is skipped", ":zh_CN", "", "", "en_US.UTF-8", Language::SimplifiedChinese},
+        {"a language without texts is passed over", "fr:zh_TW", "", "", "en_US.UTF-8", Language::TraditionalChinese},
+        {"English first stays English", "en:zh_TW", "", "", "zh_CN.UTF-8", Language::English},
+        {"no listed language has texts: English", "fr:de", "", "", "zh_TW.UTF-8", Language::English},
+        {"a C entry is English", "C:zh_TW", "", "", "en_US.UTF-8", Language::English},
+        {"LC_ALL before LC_MESSAGES and LANG", "", "en_US.UTF-8", "zh_TW", "zh_TW", Language::English},
+        {"LC_MESSAGES before LANG", "", "", "zh_HK.UTF-8", "en_US.UTF-8", Language::TraditionalChinese},
+    };
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    QByteArray saved[4];
+    bool wasSet[4];
+    for (int i = 0; i < 4; ++i) {
+        wasSet[i] = qEnvironmentVariableIsSet(names[i]);
+        saved[i] = qgetenv(names[i]);
+    }
+    for (const Row& r : rows) {
+        const char* values[] = {r.language, r.lcAll, r.lcMessages, r.lang};
+        for (int i = 0; i < 4; ++i) qputenv(names[i], values[i]);
+        EXPECT_EQ(LanguageFromEnvironment(), r.expected) << r.what;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (wasSet[i]) qputenv(names[i], saved[i]);
+        else qunsetenv(names[i]);
+    }
+}
+
+TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineADropAndTheRecentFiles)
+{
+    // "café.bmp" in Latin-1: the byte 0xE9 is no UTF-8.
+    const QByteArray native = QFile::encodeName(m_dir.path()) + "/caf\xE9.bmp";
+    auto img = Ramp(5, 4, 8);
+    ASSERT_TRUE(img->SaveToFile(native.constData(), kFormatBmp));
+    // The application keeps argc and argv for its whole life.
+    static QByteArray arg0("editor_tests"), arg1;
+    arg1 = native;
+    static char* argv[] = {arg0.data(), nullptr, nullptr};
+    argv[1] = arg1.data();
+    static int argc = 2;
+    m_app = std::make_unique<CPictrelApp>(argc, argv);
+    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_EQ(m_app->Documents().size(), 1) << "the command line";
+    ASSERT_TRUE(ActiveDoc()->m_pImage);
+    EXPECT_EQ(ActiveDoc()->m_pImage->Width(), 5);
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+
+    m_app->CloseAllDocuments(false);
+    Settle();
+    QMimeData dropped;
+    dropped.setData(QStringLiteral("text/uri-list"),
+                    "file://" + QFile::encodeName(m_dir.path()).toPercentEncoding("/") + "/caf%E9.bmp\r\n");
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Frame(), &drop);
+    ASSERT_EQ(m_app->Documents().size(), 1) << "a dropped file";
+    EXPECT_TRUE(ActiveDoc()->m_pImage);
+
+    // The recent-file list keeps the name through the profile into the next run.
+    ASSERT_TRUE(Frame()->close());
+    TearDown();
+    SetUp();
+    Start();
+    ASSERT_EQ(m_app->RecentFiles().size(), 1);
+    ASSERT_TRUE(m_app->SendCommand(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(m_app->Documents().size(), 1) << "the recent file";
+    EXPECT_TRUE(ActiveDoc()->m_pImage);
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+}
+
+TEST_F(PictrelShell, ChineseInterfacesKeepTheEnglishTextsOfTheFrameTheDocumentAndCapture)
+{
+    // Texts that the Chinese interfaces show in English, by context.
+    const std::pair<const char*, const char*> english[] = {
+        {"CMainFrame", "Ready"},
+        {"CMainFrame", "Standard"},
+        {"CMainFrame", "Image"},
+        {"Status", "Time (s): %1"},
+        {"CPictrelDoc", "File with %1 images. Read all?"},
+        {"CPictrelDoc", "Play animation?"},
+        {"CPictrelDoc", "The image will be saved as a true color GIF!\nThis is ok for Pictrel, but not for many "
+                        "other programs.\nFor better compatibility, please use DecreaseBpp to 8 bits or less."},
+        {"CPictrelDoc", "Copy %1 of %2"},
+        {"CCaptureDlg", "Capture"},
+        {"CCaptureDlg", "OK"},
+        {"CCaptureDlg", "Cancel"},
+        {"CCaptureDlg", "Desktop"},
+        {"CExpandCanvasDlg", "click to select a new color"},
+        {"CDataExtractionDlg", "click to select a new color"},
+        {"CHistogramBar", "gray"},
+        {"CHistogramBar", "log"},
+    };
+    for (Language language : {Language::TraditionalChinese, Language::SimplifiedChinese}) {
+        SCOPED_TRACE(LanguageSuffix(language).toStdString());
+        Start({}, language);
+        for (const auto& [context, text] : english)
+            EXPECT_EQ(QCoreApplication::translate(context, text), QString::fromUtf8(text)) << context;
+        // The same words elsewhere keep their Chinese texts.
+        EXPECT_NE(QCoreApplication::translate("CDecreaseBppDlg", "Standard"), QStringLiteral("Standard"));
+        EXPECT_NE(QCoreApplication::translate("Dialogs", "OK"), QStringLiteral("OK"));
+        // As the frame shows them.
+        EXPECT_EQ(Frame()->StatusBar()->GetPaneText(0), QStringLiteral("Ready"));
+        QStringList bars;
+        for (QToolBar* bar : Frame()->findChildren<QToolBar*>()) bars << bar->windowTitle();
+        EXPECT_TRUE(bars.contains(QStringLiteral("Standard")) && bars.contains(QStringLiteral("Image"))) << bars.join(',').toStdString();
+        ASSERT_TRUE(m_app->SendCommand(ID_FILE_NEW));
+        auto* doc = qobject_cast<CPictrelDoc*>(Frame()->GetActiveDocument());
+        ASSERT_TRUE(doc);
+        doc->SetImage(Ramp(4, 3, 24));
+        ASSERT_TRUE(m_app->SendCommand(ID_DUPLICATE));
+        EXPECT_TRUE(Frame()->GetActiveDocument()->GetTitle().startsWith(QStringLiteral("Copy 1 of "))) << "Duplicate";
+        m_app->CloseAllDocuments(false);
+        Settle();
+        m_app.reset();
+    }
 }
 
 TEST_F(PictrelShell, ThreeLanguages)

@@ -6,6 +6,7 @@
 #include "editor/framework/raster_qimage.h"
 
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPrinter>
 
@@ -24,6 +25,7 @@ TEST_F(PictrelShell, RefitSizesTheWindowToTheImagePlusFour)
     CPictrelView* view = ActiveDoc()->FirstPictrelView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->size(), QSize(104, 84));
+    const QSize borders = view->GetParentFrame()->size() - view->size();
     EXPECT_EQ(Frame()->IndicatorText(ID_INDICATOR_SIZE), QStringLiteral("(100x80x24)"));
     EXPECT_EQ(Frame()->IndicatorText(ID_INDICATOR_FORMAT), QStringLiteral("BMP"));
     EXPECT_TRUE(Frame()->IndicatorText(ID_INDICATOR_PROGRESS).startsWith(QStringLiteral("Time (s): ")));
@@ -32,9 +34,9 @@ TEST_F(PictrelShell, RefitSizesTheWindowToTheImagePlusFour)
     CPictrelView* big = ActiveDoc()->FirstPictrelView();
     CMDIChildWnd* child = big->GetParentFrame();
     const QSize workspace = child->mdiArea()->viewport()->size();
-    EXPECT_EQ(big->size(), QSize(workspace.width() - child->pos().x() - 12 + 4,
-                                 workspace.height() - child->pos().y() - 12 + 4))
-        << "capped by the workspace less 12";
+    EXPECT_EQ(child->geometry().bottomRight() + QPoint(1, 1), QPoint(workspace.width() - 12, workspace.height() - 12))
+        << "the whole window, borders included, ends 12 pixels inside the workspace";
+    EXPECT_EQ(child->size() - big->size(), borders) << "the client is the rest";
     // Zoom 0.75 draws 101 pixels as 75.
     auto odd = Ramp(101, 10, 24);
     ActiveDoc()->SetImage(std::move(odd));
@@ -47,6 +49,89 @@ TEST_F(PictrelShell, RefitSizesTheWindowToTheImagePlusFour)
     ActiveDoc()->m_fZoom = 1.0f;
     ActiveDoc()->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
     EXPECT_EQ(child->size(), maxSize);
+}
+
+TEST_F(PictrelShell, ALargePictureShowsBothScrollBarsInsideTheWorkspace)
+{
+    auto large = Ramp(3000, 3000, 8);
+    ASSERT_TRUE(WriteFile(FilePath(QStringLiteral("large.bmp")), *large, kFormatBmp));
+    Start();
+    Frame()->resize(900, 700);
+    Settle();
+    m_app->OpenDocumentFile(FilePath(QStringLiteral("large.bmp")));
+    Settle();
+    CPictrelView* view = ActiveDoc()->FirstPictrelView();
+    CMDIChildWnd* child = view->GetParentFrame();
+    QMdiArea* area = child->mdiArea();
+    const QRect workspace(QPoint(0, 0), area->viewport()->size());
+    EXPECT_TRUE(workspace.contains(child->geometry())) << "the document window lies inside the workspace";
+    // The view's two bars lie inside the document window, so both can be seen and used.
+    ASSERT_TRUE(view->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    const QPoint hBar = view->horizontalScrollBar()->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(workspace.contains(QRect(hBar, view->horizontalScrollBar()->size())));
+    // A window moved beyond the workspace brings up the workspace's own bars.
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    child->move(workspace.width() - 50, 0);
+    Settle();
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(ViewScroll, ZoomKeepsTheRelativePositionIn64Bits)
+{
+    struct Row {
+        const char* what;
+        QPoint oldPos;
+        QSize oldTotal, total, client;
+        QPoint expected;
+    } rows[] = {
+        {"zoom 8 to 16 near the bottom right of a 5000 x 7016 page", {39000, 55000}, {40000, 56128}, {80000, 112256},
+         {800, 600}, {78000, 110000}},
+        {"zoom out keeps the proportion", {300, 100}, {1000, 800}, {750, 600}, {400, 300}, {225, 75}},
+        {"a size that fits the client scrolls to 0", {300, 100}, {1000, 800}, {750, 600}, {800, 300}, {0, 75}},
+        {"integer division", {1, 1}, {3, 3}, {5, 5}, {2, 2}, {1, 1}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CPictrelView::KeptScrollPosition(r.oldPos, r.oldTotal, r.total, r.client), r.expected) << r.what;
+}
+
+TEST_F(PictrelShell, ZoomOnAScannedPageKeepsThePlaceAndComparesWithTheWindowBeforeItsRefit)
+{
+    Start();
+    Frame()->resize(900, 700);
+    Settle();
+    ASSERT_TRUE(m_app->SendCommand(ID_FILE_NEW));
+    CPictrelDoc* doc = ActiveDoc();
+    doc->SetImage(std::make_unique<RasterImage>(5000, 7016, 1));
+    doc->m_fZoom = 8.0f;
+    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    Settle();
+    CPictrelView* view = doc->FirstPictrelView();
+    ASSERT_EQ(view->GetTotalSize(), QSize(40000, 56128));
+    view->ScrollToPosition(QPoint(39000, 55000));
+    ASSERT_EQ(view->GetScrollPosition(), QPoint(39000, 55000));
+    doc->m_fZoom = 16.0f;
+    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    EXPECT_EQ(view->GetScrollPosition(), QPoint(78000, 110000));
+
+    // A window made larger than the workspace allows: zooming out to a width that the window
+    // still holds scrolls to 0, although the refit then makes the window narrower than it.
+    auto wide = std::make_unique<RasterImage>(1000, 100, 1);
+    doc->SetImage(std::move(wide));
+    doc->m_fZoom = 1.0f;
+    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    CMDIChildWnd* child = view->GetParentFrame();
+    const QSize borders = child->size() - view->size();
+    child->setGeometry(QRect(QPoint(300, 0), QSize(800, 200) + borders));
+    Settle();
+    ASSERT_EQ(view->width(), 800);
+    view->ScrollToPosition(QPoint(100, 0));
+    ASSERT_EQ(view->GetScrollPosition().x(), 100);
+    doc->m_fZoom = 0.75f;
+    doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+    EXPECT_LT(view->width(), 750) << "refitted to the room";
+    EXPECT_EQ(view->GetScrollPosition().x(), 0) << "750 fitted the window as it was";
 }
 
 TEST_F(PictrelShell, PrintedSizeIsThePhysicalSize)
@@ -72,6 +157,38 @@ TEST_F(PictrelShell, PrintedSizeIsThePhysicalSize)
     alpha.AlphaAllocate();
     alpha.SetAlphaAt(0, 0, 0);
     EXPECT_EQ(CPictrelView::PrintableImage(alpha).pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(ViewDisplay, OpacityScalesTheAlphaPlaneOnTheScreen)
+{
+    struct Row {
+        const char* name;
+        int bpp;
+        bool plane;
+        uint8_t alpha;
+        uint8_t opacity;
+        int shown;  // alpha of the screen picture
+    } rows[] = {
+        {"opaque image, opacity 255", 24, true, 255, 255, 255},
+        {"opaque image, opacity 0", 24, true, 255, 0, 0},
+        {"opaque image, opacity 128", 24, true, 255, 128, 128},
+        {"alpha 100, opacity 128: 100 x 128 / 255", 24, true, 100, 128, 50},
+        {"palette image, opacity 0", 8, true, 255, 0, 0},
+        {"no alpha plane: the opacity shows nothing", 24, false, 255, 0, 255},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        RasterImage img(3, 2, r.bpp);
+        if (r.bpp == 8) img.SetGrayscalePalette();
+        if (r.plane) {
+            ASSERT_TRUE(img.AlphaAllocate());
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) img.SetAlphaAt(x, y, r.alpha);
+        }
+        img.SetOpacity(r.opacity);
+        const QImage q = CPictrelView::DisplayImageOf(img);
+        EXPECT_EQ(qAlpha(q.pixel(1, 1)), r.shown);
+    }
 }
 
 TEST_F(PictrelShell, PrintDirectWritesAPdfPage)

@@ -352,6 +352,46 @@ TEST_F(WorkerDoc, CopyWithSelectionPutsTheBoxAlsoSerialized)
     EXPECT_EQ(bmp.PixelColorAt(0, 0), doc->m_pImage->PixelColorAt(2, 1));
 }
 
+TEST_F(WorkerDoc, CopyThatTheClipboardRefusesSaysSo)
+{
+    struct Row {
+        const char* what;
+        bool selection;  // adds the serialized block
+        bool taken;
+        QStringList messages;
+    } rows[] = {
+        {"taken, bitmap only", false, true, {}},
+        {"taken, bitmap and block", true, true, {}},
+        {"refused, bitmap only", false, false, {"Unable to set DIB clipboard data"}},
+        {"refused, bitmap and block", true, false,
+         {"Unable to set DIB clipboard data", "Unable to set RASTERIMAGE clipboard data"}},
+    };
+    Start();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto img = Ramp(6, 4, 24);
+        if (r.selection) ASSERT_TRUE(img->SelectionFillRect(1, 2, 3, 0, 255));
+        ASSERT_TRUE(NewDoc(std::move(img)));
+        QStringList handed;
+        ClipboardHandOver() = [&](QMimeData* data) {
+            handed = data->formats();
+            delete data;
+            return r.taken;
+        };
+        m_runner.messages.clear();
+        const bool sent = m_app->SendCommand(ID_EDIT_COPY);
+        ClipboardHandOver() = nullptr;
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(handed.contains(m_app->m_strRasterImageMime), r.selection);
+        EXPECT_EQ(m_runner.messages, r.messages);
+    }
+    // The offscreen clipboard keeps the contents inside the program: taken.
+    m_runner.messages.clear();
+    ASSERT_TRUE(m_app->SendCommand(ID_EDIT_COPY));
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/bmp")));
+}
+
 TEST_F(WorkerDoc, DuplicateTitlesFromTheCounter)
 {
     auto img = Ramp(5, 5, 8);

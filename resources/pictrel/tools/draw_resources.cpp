@@ -480,6 +480,22 @@ int main(int argc, char** argv)
               p.setBrush(kBlue);
               p.drawPolygon(QPolygonF{{3, 2}, {13, 8}, {3, 14}});
           }).save(root.filePath(QStringLiteral("icons/action.png")));                       // 156
+    // The text tool's own OK and Cancel: the same marks on a light page.
+    ok &= Icon(16, [](QPainter& p) {
+              p.setPen(QPen(kInk, 0.8));
+              p.setBrush(QColor(250, 250, 245));
+              p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
+              p.setPen(QPen(kGreen, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+              p.drawPolyline(QPolygonF{{3.5, 8.5}, {6.5, 11.5}, {12.5, 4.5}});
+          }).save(root.filePath(QStringLiteral("icons/text_ok.png")));                      // 152
+    ok &= Icon(16, [](QPainter& p) {
+              p.setPen(QPen(kInk, 0.8));
+              p.setBrush(QColor(250, 250, 245));
+              p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
+              p.setPen(QPen(kRed, 2.0, Qt::SolidLine, Qt::RoundCap));
+              p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+              p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+          }).save(root.filePath(QStringLiteral("icons/text_cancel.png")));                  // 153
 
     // The six samples, saved by our kit.
     const QImage big = Landscape(320, 240);

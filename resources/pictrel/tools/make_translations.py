@@ -175,22 +175,12 @@ ZH = {
     # frame, status and messages
     "Pictrel": ("Pictrel", "Pictrel"),
     "pictrel": ("pictrel", "pictrel"),
-    "Ready": ("就緒", "就绪"),
     "Standard": ("標準", "标准"),
-    "Image": ("影像", "图像"),
     "Histogram": ("色階分佈圖", "直方图"),
-    "Time (s): %1": ("時間 (秒): %1", "时间 (秒): %1"),
-    "File with %1 images. Read all?": ("檔案含有 %1 張影像。全部讀取嗎?", "文件包含 %1 幅图像。全部读取吗?"),
-    "Play animation?": ("播放動畫嗎?", "播放动画吗?"),
-    "The image will be saved as a true color GIF!\nThis is ok for Pictrel, but not for many other programs.\n"
-    "For better compatibility, please use DecreaseBpp to 8 bits or less.":
-        ("影像將儲存為全彩 GIF!\nPictrel 可以讀取,但許多其他程式不行。\n為了相容,請先用「降低色彩深度」降到 8 位元或更少。",
-         "图像将保存为真彩色 GIF!\nPictrel 可以读取,但许多其他程序不行。\n为了兼容,请先用“降低颜色深度”降到 8 位或更少。"),
     "Cannot create a file in %1.": ("無法在 %1 中建立檔案。", "无法在 %1 中创建文件。"),
     "Cannot write %1: %2": ("無法寫入 %1: %2", "无法写入 %1: %2"),
     # the worker's commands, undo and duplicate (the Undo count is the same in both builds)
     "Undo (%d)\tCtrl+Z": ("撤销 (%d)\tCtrl+Z", "撤销 (%d)\tCtrl+Z"),
-    "Copy %1 of %2": ("%2 的複本 %1", "%2 的副本 %1"),
     "Cannot start the command: no thread is available.": ("無法啟動命令:沒有可用的執行緒。", "无法启动命令:没有可用的线程。"),
     "Save changes to %1?": ("要儲存對 %1 的變更嗎?", "是否保存对 %1 的更改?"),
     "Please enter an integer.": ("請輸入整數。", "请输入整数。"),
@@ -255,7 +245,6 @@ ZH = {
     "Save ...": ("儲存 ...", "保存 ..."),
     "Unknown contents!": ("無法辨識的內容!", "无法识别的内容!"),
     "Color Space": ("色彩空間", "颜色空间"),
-    "click to select a new color": ("按一下選擇新的色彩", "单击选择新的颜色"),
     "Color...": ("色彩...", "颜色..."),
     "Colors...": ("色彩...", "颜色..."),
     "Background": ("背景", "背景"),
@@ -270,7 +259,6 @@ ZH = {
     "G": ("G", "G"),
     "B": ("B", "B"),
     "gray": ("灰階", "灰度"),
-    "log": ("對數", "对数"),
     # the worker's own failure texts
     "Not enough memory for the undo step": ("記憶體不足,無法建立復原步驟", "内存不足,无法创建撤销步骤"),
     "Not enough memory for the operation": ("記憶體不足,無法執行這項操作", "内存不足,无法执行此操作"),
@@ -309,9 +297,6 @@ ZH = {
         ("%1 仍在執行命令,請在命令完成後再選擇它。", "%1 仍在执行命令,请在命令完成后再选择它。"),
     "Not enough memory for the transformed image.": ("記憶體不足,無法產生轉換後的影像。", "内存不足,无法生成变换后的图像。"),
     "New canvas size must be greater than the original": ("新的畫布大小必須大於原始大小", "新的画布大小必须大于原始大小"),
-    # Capture
-    "Capture": ("擷取畫面", "截取画面"),
-    "Desktop": ("桌面", "桌面"),
     # Colorize
     "Colorize": ("著色", "着色"),
     "Hue: [0 : 255]": ("色相: [0 : 255]", "色相: [0 : 255]"),
@@ -600,9 +585,32 @@ ZH_CONTEXT = {
     ("COpacityDlg", "Level [0 ... 255]"): ("不透明度 [0 ... 255]", "不透明度 [0 ... 255]"),
 }
 
-# Texts that keep no Chinese text: the Chinese interfaces show them in English.
+# Texts that keep no Chinese text: the Chinese interfaces show them in English. They win over
+# ZH, so a word translated elsewhere ("OK", "Standard", "gray") stays English here.
 STAY_ENGLISH = {
     ("CResampleDlg", "Interpolation:"),  # the label of the interpolation list, whose items stay English
+    # The main frame's status-bar strings and toolbars are the English build's.
+    ("CMainFrame", "Ready"),
+    ("CMainFrame", "Standard"),
+    ("CMainFrame", "Image"),
+    ("Status", "Time (s): %1"),
+    # The document's messages: the Chinese builds differ only in dialog titles and file types.
+    ("CPictrelDoc", "File with %1 images. Read all?"),
+    ("CPictrelDoc", "Play animation?"),
+    ("CPictrelDoc", "The image will be saved as a true color GIF!\nThis is ok for Pictrel, but not for many "
+                    "other programs.\nFor better compatibility, please use DecreaseBpp to 8 bits or less."),
+    ("CPictrelDoc", "Copy %1 of %2"),  # Duplicate's title
+    # The Capture dialog's English template serves all builds.
+    ("CCaptureDlg", "Capture"),
+    ("CCaptureDlg", "OK"),
+    ("CCaptureDlg", "Cancel"),
+    ("CCaptureDlg", "Desktop"),
+    # Colour swatch tooltips, set by the code in English.
+    ("CExpandCanvasDlg", "click to select a new color"),
+    ("CDataExtractionDlg", "click to select a new color"),
+    # The histogram panel's template and toggles.
+    ("CHistogramBar", "gray"),
+    ("CHistogramBar", "log"),
 }
 
 # "<FMT> files" -> "<FMT> 文件" for the remaining rows of the document-type table.
@@ -666,6 +674,8 @@ def collect():
 
 
 def translation(text, which, context=None):
+    if (context, text) in STAY_ENGLISH:
+        return None
     if (context, text) in ZH_CONTEXT:
         return ZH_CONTEXT[(context, text)][which]
     if text in ZH:

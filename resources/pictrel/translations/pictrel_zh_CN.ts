@@ -5,19 +5,19 @@
     <name>CCaptureDlg</name>
     <message>
         <source>Capture</source>
-        <translation>截取画面</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>确定</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation>取消</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation>桌面</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -285,7 +285,7 @@
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation>单击选择新的颜色</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>null image pointer!!!</source>
@@ -477,7 +477,7 @@
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation>单击选择新的颜色</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -581,11 +581,11 @@
     </message>
     <message>
         <source>gray</source>
-        <translation>灰度</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>log</source>
-        <translation>对数</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -657,15 +657,15 @@
     </message>
     <message>
         <source>Standard</source>
-        <translation>标准</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Ready</source>
-        <translation>就绪</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Image</source>
-        <translation>图像</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Histogram</source>
@@ -951,7 +951,7 @@
     </message>
     <message>
         <source>File with %1 images. Read all?</source>
-        <translation>文件包含 %1 幅图像。全部读取吗?</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Red Channel %1 from %2</source>
@@ -1075,19 +1075,17 @@
     </message>
     <message>
         <source>Copy %1 of %2</source>
-        <translation>%2 的副本 %1</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Play animation?</source>
-        <translation>播放动画吗?</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>The image will be saved as a true color GIF!
 This is ok for Pictrel, but not for many other programs.
 For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
-        <translation>图像将保存为真彩色 GIF!
-Pictrel 可以读取,但许多其他程序不行。
-为了兼容,请先用“降低颜色深度”降到 8 位或更少。</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Cannot create a file in %1.</source>
@@ -2604,7 +2602,7 @@ Ellipse transform</source>
     <name>Status</name>
     <message>
         <source>Time (s): %1</source>
-        <translation>时间 (秒): %1</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

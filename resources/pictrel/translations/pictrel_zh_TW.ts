@@ -5,19 +5,19 @@
     <name>CCaptureDlg</name>
     <message>
         <source>Capture</source>
-        <translation>擷取畫面</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>確定</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation>取消</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation>桌面</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -285,7 +285,7 @@
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation>按一下選擇新的色彩</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>null image pointer!!!</source>
@@ -477,7 +477,7 @@
     </message>
     <message>
         <source>click to select a new color</source>
-        <translation>按一下選擇新的色彩</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -581,11 +581,11 @@
     </message>
     <message>
         <source>gray</source>
-        <translation>灰階</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>log</source>
-        <translation>對數</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -657,15 +657,15 @@
     </message>
     <message>
         <source>Standard</source>
-        <translation>標準</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Ready</source>
-        <translation>就緒</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Image</source>
-        <translation>影像</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Histogram</source>
@@ -951,7 +951,7 @@
     </message>
     <message>
         <source>File with %1 images. Read all?</source>
-        <translation>檔案含有 %1 張影像。全部讀取嗎?</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Red Channel %1 from %2</source>
@@ -1075,19 +1075,17 @@
     </message>
     <message>
         <source>Copy %1 of %2</source>
-        <translation>%2 的複本 %1</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Play animation?</source>
-        <translation>播放動畫嗎?</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>The image will be saved as a true color GIF!
 This is ok for Pictrel, but not for many other programs.
 For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
-        <translation>影像將儲存為全彩 GIF!
-Pictrel 可以讀取,但許多其他程式不行。
-為了相容,請先用「降低色彩深度」降到 8 位元或更少。</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Cannot create a file in %1.</source>
@@ -2604,7 +2602,7 @@ Ellipse transform</source>
     <name>Status</name>
     <message>
         <source>Time (s): %1</source>
-        <translation>時間 (秒): %1</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
