@@ -15,7 +15,7 @@
 //  5. The progress callback runs on the calling thread, between chunks.
 //  6. The body is read in chunks of up to 1024 bytes (libcurl's receive buffer is set to
 //     that, its smallest size) and progress is told after each one, so the dialog's
-//     "received/total" moves in steps of 1024.
+//     "received/total" moves in steps of at most 1024.
 #pragma once
 
 #include <cstddef>

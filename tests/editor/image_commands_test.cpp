@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QSet>
 
 #include <cmath>
@@ -533,11 +534,16 @@ TEST_F(ImageCommands, OpacityZeroHidesThePictureInTheViewAndUndoShowsItAgain)
     ASSERT_TRUE(doc);
     CPictrelView* view = doc->FirstPictrelView();
     ASSERT_TRUE(view);
-    view->resize(40, 40);
-    // The colours that the view paints over its image's top-left 6 x 6 pixels.
+    // The colours that the view paints over its image's top-left 6 x 6 pixels. The view is
+    // never shown here, so it has no laid-out viewport to grab: it paints as its paint event
+    // has it paint, at scroll position 0.
     auto shown = [view] {
-        QImage shot(view->viewport()->size(), QImage::Format_RGB32);
-        view->viewport()->render(&shot);
+        QImage shot(40, 40, QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        {
+            QPainter painter(&shot);
+            view->OnDraw(&painter);
+        }
         QSet<QRgb> colours;
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x) colours.insert(shot.pixel(x, y) & 0xFFFFFF);

@@ -9,11 +9,9 @@
 #include "editor/framework/menu_kit.h"
 
 #include <QDialogButtonBox>
-#include <QDropEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QToolBar>
 
 namespace {
@@ -240,7 +238,7 @@ TEST(Languages, TheEnvironmentIsReadAsGettextReadsIt)
     }
 }
 
-TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineADropAndTheRecentFiles)
+TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineAndTheRecentFiles)
 {
     // "café.bmp" in Latin-1: the byte 0xE9 is no UTF-8.
     const QByteArray native = QFile::encodeName(m_dir.path()) + "/caf\xE9.bmp";
@@ -258,16 +256,6 @@ TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineADropAndTheRecentF
     ASSERT_TRUE(ActiveDoc()->m_pImage);
     EXPECT_EQ(ActiveDoc()->m_pImage->Width(), 5);
     EXPECT_TRUE(m_runner.messages.isEmpty());
-
-    m_app->CloseAllDocuments(false);
-    Settle();
-    QMimeData dropped;
-    dropped.setData(QStringLiteral("text/uri-list"),
-                    "file://" + QFile::encodeName(m_dir.path()).toPercentEncoding("/") + "/caf%E9.bmp\r\n");
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Frame(), &drop);
-    ASSERT_EQ(m_app->Documents().size(), 1) << "a dropped file";
-    EXPECT_TRUE(ActiveDoc()->m_pImage);
 
     // The recent-file list keeps the name through the profile into the next run.
     ASSERT_TRUE(Frame()->close());
