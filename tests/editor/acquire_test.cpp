@@ -48,23 +48,32 @@ protected:
     void SetUp() override
     {
         PictrelShell::SetUp();
-        // SANE reads only our configuration: the test backend, two small devices.
-        const QString conf = m_dir.path() + QStringLiteral("/sane");
-        QDir().mkpath(conf);
-        QFile dll(conf + QStringLiteral("/dll.conf"));
-        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-        dll.write("test\n");
-        dll.close();
-        QFile test(conf + QStringLiteral("/test.conf"));
-        ASSERT_TRUE(test.open(QIODevice::WriteOnly));
-        test.write("number_of_devices 2\nmode Gray\ndepth 8\nresolution 25.0\ntest-picture \"Solid black\"\n"
-                   "br_x 20.0\nbr_y 10.0\n");
-        test.close();
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(conf));
+        ASSERT_FALSE(SaneConfiguration().isEmpty());
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(SaneConfiguration()));
         // The test backend stays mapped after SANE closes it, so its leaks keep their name.
         for (const char* dir : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/aarch64-linux-gnu/sane", "/usr/lib/sane"})
             if (dlopen((std::string(dir) + "/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
         CTwain::LibraryName() = QStringLiteral("libsane.so.1");
+    }
+    // SANE reads only our configuration: the test backend, two small devices. libsane stays
+    // mapped once loaded and keeps the folders it read SANE_CONFIG_DIR from after sane_exit,
+    // so every test of the program must use the same folder: one that lives until the
+    // program ends (a folder per test would be gone for the second test, which would then
+    // find no scanner at all).
+    static QString SaneConfiguration()
+    {
+        static const QString folder = [] {
+            static QTemporaryDir dir;
+            if (!dir.isValid()) return QString();
+            QFile dll(dir.path() + QStringLiteral("/dll.conf"));
+            QFile test(dir.path() + QStringLiteral("/test.conf"));
+            if (!dll.open(QIODevice::WriteOnly) || !test.open(QIODevice::WriteOnly)) return QString();
+            dll.write("test\n");
+            test.write("number_of_devices 2\nmode Gray\ndepth 8\nresolution 25.0\ntest-picture \"Solid black\"\n"
+                       "br_x 20.0\nbr_y 10.0\n");
+            return dll.flush() && test.flush() ? dir.path() : QString();
+        }();
+        return folder;
     }
     static QPushButton* Button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(QLatin1String(name)); }
 };

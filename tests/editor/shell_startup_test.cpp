@@ -9,9 +9,11 @@
 #include "editor/framework/menu_kit.h"
 
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QToolBar>
 
 namespace {
@@ -238,7 +240,7 @@ TEST(Languages, TheEnvironmentIsReadAsGettextReadsIt)
     }
 }
 
-TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineAndTheRecentFiles)
+TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineADropAndTheRecentFiles)
 {
     // "café.bmp" in Latin-1: the byte 0xE9 is no UTF-8.
     const QByteArray native = QFile::encodeName(m_dir.path()) + "/caf\xE9.bmp";
@@ -254,6 +256,21 @@ TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineAndTheRecentFiles)
     ASSERT_TRUE(m_app->InitInstance());
     ASSERT_EQ(m_app->Documents().size(), 1) << "the command line";
     ASSERT_TRUE(ActiveDoc()->m_pImage);
+    EXPECT_EQ(ActiveDoc()->m_pImage->Width(), 5);
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+
+    m_app->CloseAllDocuments(false);
+    Settle();
+    QMimeData dropped;
+    dropped.setData(QStringLiteral("text/uri-list"),
+                    "file://" + QFile::encodeName(m_dir.path()).toPercentEncoding("/") + "/caf%E9.bmp\r\n");
+    // Qt hands a drop only to the window that took the drag as it entered.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Frame(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Frame(), &drop);
+    ASSERT_EQ(m_app->Documents().size(), 1) << "a dropped file";
+    EXPECT_TRUE(ActiveDoc()->m_pImage);
     EXPECT_EQ(ActiveDoc()->m_pImage->Width(), 5);
     EXPECT_TRUE(m_runner.messages.isEmpty());
 
