@@ -390,33 +390,27 @@ public:
     }
     uint32_t Window(int x, int y, int w, int h, uint32_t pixel, const char* title)
     {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        return Child(xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root, x, y, w, h, pixel, title);
+    }
+    // A window as a window manager shows it: the program's window (client colour) inside a
+    // frame window (frame colour) that is a child of the root.
+    uint32_t Framed(int x, int y, int w, int h, uint32_t framePixel, uint32_t clientPixel, const char* title)
+    {
+        return Child(Window(x, y, w, h, framePixel, ""), 4, 16, w - 8, h - 20, clientPixel, title);
+    }
+    // A mapped, titled window of one colour inside parent, drawn before this returns.
+    uint32_t Child(xcb_window_t parent, int x, int y, int w, int h, uint32_t pixel, const char* title)
+    {
         const xcb_window_t win = xcb_generate_id(m_c);
         const uint32_t values[] = {pixel};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, win, screen->root, int16_t(x), int16_t(y), uint16_t(w),
-                          uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, win, parent, int16_t(x), int16_t(y), uint16_t(w), uint16_t(h),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             uint32_t(std::strlen(title)), title);
         xcb_map_window(m_c, win);
         xcb_clear_area(m_c, 0, win, 0, 0, 0, 0);
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         return win;
-    }
-    // A window as a window manager shows it: the program's window (client colour) inside a
-    // frame window (frame colour) that is a child of the root.
-    uint32_t Framed(int x, int y, int w, int h, uint32_t framePixel, uint32_t clientPixel, const char* title)
-    {
-        const uint32_t frame = Window(x, y, w, h, framePixel, "");
-        const xcb_window_t client = xcb_generate_id(m_c);
-        const uint32_t values[] = {clientPixel};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, client, frame, 4, 16, uint16_t(w - 8), uint16_t(h - 20), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            uint32_t(std::strlen(title)), title);
-        xcb_map_window(m_c, client);
-        xcb_clear_area(m_c, 0, client, 0, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        return client;
     }
     // Makes this display the session's until the display goes.
     void Use()
