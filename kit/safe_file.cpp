@@ -177,6 +177,12 @@ bool SafeFileWriter::Open(const char* path)
     std::string temp = TempTemplate(m_folder, NameOf(m_target));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd >= 0) {
+        // The file it replaces keeps its owner and group: root saving a user's file must not
+        // hand it to root. Only root may give a file away; anyone else keeps the file as their
+        // own (EPERM), as does a file system without owners. The mode follows, because a change
+        // of owner clears the set-user-id and set-group-id bits.
+        const int owned = exists ? ::fchown(fd, st.st_uid, st.st_gid) : 0;
+        (void)owned;
         ::fchmod(fd, mode);  // a file system without modes keeps its own; nothing is lost
         m_fd = fd;
         m_tempPath = temp;

@@ -16,7 +16,8 @@
 //     that this process may not write (a read-only file), is refused: nothing is written.
 //  2. The bytes go to a new temporary file ".<name>.XXXXXX" in the target's folder (the name
 //     cut short where it would be too long), with the permission bits of the file it replaces
-//     (a new file: rw-rw-rw- less the process's umask).
+//     (a new file: rw-rw-rw- less the process's umask) and, where the process may give a file
+//     away (root), that file's owner and group.
 //  3. Every write, seek, flush, fsync and close is checked. The first failure is kept with its
 //     reason; the stream then takes nothing more and Commit fails.
 //  4. Commit: write out, fsync, close, rename over the target, fsync the folder. Only a file

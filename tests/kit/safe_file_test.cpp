@@ -1,7 +1,8 @@
 // The safe writer: a file is written whole or not at all (disk full part-way, at the first
 // byte, with just enough room), symbolic links are written through, what must not be replaced
-// is refused, the direct write where the folder takes no new file, reading back what was
-// written, and a real full disk (a small tmpfs, when the tests run as root).
+// is refused, the direct write where the folder takes no new file, the replaced file's owner
+// and group kept, reading back what was written, and a real full disk (a small tmpfs, when
+// the tests run as root).
 #include "kit/raster_image.h"
 #include "kit/safe_file.h"
 #include "tests/kit/small_tmpfs.h"
@@ -301,6 +302,35 @@ TEST(SafeFile, WritesInPlaceWhereTheFolderTakesNoNewFile)
     ASSERT_TRUE(back.HasImage()) << back.LastErrorText();
     EXPECT_EQ(back.Width(), 33);
     EXPECT_EQ(back.PixelColorAt(32, 20).rgbRed, uint8_t(32 * 7));
+}
+
+// Root saving over a user's file leaves it that user's, set-group-id bit included (a change
+// of owner would clear it); a user who may write another's file but not give files away still
+// saves, and the file is then theirs.
+TEST(SafeFile, KeepsTheOwnerAndGroupOfTheFileItReplaces)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    TempFolder dir;
+    ::chmod(dir.Path().c_str(), 0777);
+    const std::string target = dir / "page.bin";
+    WriteAll(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 02640), 0);
+    ASSERT_TRUE(WriteFileSafely(target.c_str(), "new", 3));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
+
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(AsUserThePermissionsStop([&] { return WriteFileSafely(target.c_str(), "theirs", 6) ? 0 : 1; }), 0);
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(ReadAll(target), "theirs");
+    EXPECT_EQ(st.st_uid, 65534u) << "the writer's own file";
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"page.bin"});
 }
 
 TEST(SafeFile, ReadsBackWhatItWrote)
