@@ -177,7 +177,6 @@ ZH = {
     "pictrel": ("pictrel", "pictrel"),
     "Standard": ("標準", "标准"),
     "Histogram": ("色階分佈圖", "直方图"),
-    "Cannot create a file in %1.": ("無法在 %1 中建立檔案。", "无法在 %1 中创建文件。"),
     "Cannot write %1: %2": ("無法寫入 %1: %2", "无法写入 %1: %2"),
     # the worker's commands, undo and duplicate (the Undo count is the same in both builds)
     "Undo (%d)\tCtrl+Z": ("撤销 (%d)\tCtrl+Z", "撤销 (%d)\tCtrl+Z"),

@@ -1086,14 +1086,6 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Cannot create a file in %1.</source>
-        <translation></translation>
-    </message>
-    <message>
-        <source>Cannot write %1: %2</source>
-        <translation></translation>
-    </message>
-    <message>
         <source>Cannot start the command: no thread is available.</source>
         <translation></translation>
     </message>

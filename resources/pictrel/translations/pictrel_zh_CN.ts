@@ -1088,14 +1088,6 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cannot create a file in %1.</source>
-        <translation>无法在 %1 中创建文件。</translation>
-    </message>
-    <message>
-        <source>Cannot write %1: %2</source>
-        <translation>无法写入 %1: %2</translation>
-    </message>
-    <message>
         <source>Cannot start the command: no thread is available.</source>
         <translation>无法启动命令:没有可用的线程。</translation>
     </message>

@@ -1088,14 +1088,6 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cannot create a file in %1.</source>
-        <translation>無法在 %1 中建立檔案。</translation>
-    </message>
-    <message>
-        <source>Cannot write %1: %2</source>
-        <translation>無法寫入 %1: %2</translation>
-    </message>
-    <message>
         <source>Cannot start the command: no thread is available.</source>
         <translation>無法啟動命令:沒有可用的執行緒。</translation>
     </message>
