@@ -24,7 +24,8 @@
 //     hold no object with a destructor that is created after their setjmp.
 //  7. Bounds (codec_common.h B1-B6). A truncated file keeps its size only under B3: once the
 //     data has ended, the decode fails with "JPEG: file is truncated" when the bitmap needs more
-//     than kTruncatedExpansion bytes per byte of the file. When the file is that small against
+//     than kTruncatedExpansion bytes per byte of the file (data that stops at a marker inside
+//     a scan counts as ended, as libjpeg fills the rest alike). When the file is that small against
 //     its declared size from the start, the rows are first held one by one and the bitmap is
 //     made at the end, so that a cut file costs only the rows its data gave. libjpeg's working
 //     memory (the coefficients of progressive and multi-scan files) is capped at 2 KiB per
@@ -80,6 +81,10 @@ void JpgErrorExit(j_common_ptr cinfo)
 
 void JpgOutputMessage(j_common_ptr) {}
 
+// Note 7: the scan's data ended at a marker before the rows had what they needed: libjpeg
+// fills the rest as if the file were cut, so it counts as ended.
+void JpgEmitMessage(j_common_ptr cinfo, int level);
+
 // ---- stream source and destination ------------------------------------------------------
 
 struct JpgSource {
@@ -91,6 +96,16 @@ struct JpgSource {
 };
 
 void SourceInit(j_decompress_ptr) {}
+
+void JpgEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return;
+    ++cinfo->err->num_warnings;
+    if (cinfo->is_decompressor && cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->src) reinterpret_cast<JpgSource*>(d->src)->ended = true;
+    }
+}
 
 boolean SourceFill(j_decompress_ptr cinfo)
 {
@@ -223,6 +238,7 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = JpgErrorExit;
     d.err.pub.output_message = JpgOutputMessage;
+    d.err.pub.emit_message = JpgEmitMessage;
     if (setjmp(d.err.jump)) return CodecFail(img, "JPEG: %s", d.err.message);
 
     jpeg_create_decompress(&cinfo);

@@ -69,6 +69,9 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         {"bounds_g4_strip_tiny.tif", "TIFF: file is truncated", 1},
         // A compression libtiff cannot read fails before its page is allocated.
         {"bounds_unknown_compression.tif", "TIFF: compression 65285 is not supported", 1},
+        // 65495 x 1504 CMYK whose scan stops at a marker after a few hundred bytes: libjpeg
+        // would fill the other rows, 295 MB of them; its own row buffers take about 4 MB.
+        {"bounds_scan_ends_at_a_marker.jpg", "JPEG: file is truncated", 8},
         // Run-length data that leaves almost every pixel to the fill.
         {"bounds_rle8_ends_at_once.bmp", "BMP: file is truncated", 1},
         {"bounds_rle_rows_empty.psd", "PSD: file is truncated", 1},
