@@ -97,11 +97,6 @@ void PrepareDecode(RasterImage& img);
 // The caller asked for the size only: the decoder records the size with
 // RasterImage::CreateHeaderOnly instead of Create and stops (B6).
 inline bool SizeOnly(const RasterImage& img) { return img.AbortFlag() == -1; }
-// Size-only decoding through RasterImage::CreateHeaderOnly, in the form the codecs call.
-inline bool CreateHeaderOnly(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)
-{
-    return img.CreateHeaderOnly(width, height, bpp, formatId);
-}
 // Create, or in size-only mode CreateHeaderOnly: what a decoder calls when the header is read;
 // its palette settings before the SizeOnly check are then harmless no-ops.
 inline bool CreateForDecode(RasterImage& img, int32_t width, int32_t height, int bpp, uint32_t formatId)

@@ -369,7 +369,7 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
         height = std::max(1u, unsigned(uint64_t(height) * kMaxSide / longer));
     }
     if (!CheckDecodeSize(img, "WMF", width, height)) return false;
-    if (SizeOnly(img)) return CreateHeaderOnly(img, int32_t(width), int32_t(height), 24, kFormatWmf);
+    if (SizeOnly(img)) return img.CreateHeaderOnly(int32_t(width), int32_t(height), 24, kFormatWmf);
 
     MemoryFile png;
     if (!png.file) return img.Fail("WMF: not enough memory");
