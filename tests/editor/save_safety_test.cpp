@@ -1,0 +1,253 @@
+// Saves that lose nothing: a failed save (disk full part-way, a folder in the way) says why and
+// leaves the older file byte for byte; a save onto a symbolic link replaces the file it names;
+// closing a busy modified document (window, File Close, Close All, Exit) and answering Yes
+// waits for the running command and saves its finished result; Yes on a file with more
+// pages, frames or icons than the document writes goes through Save As, and the original
+// keeps them all.
+#include "pictrel_fixture.h"
+
+#include "editor/image_dispatch.h"
+#include "editor/resource.h"
+#include "kit/safe_file.h"
+
+#include <QFileDialog>
+#include <QThread>
+
+#include <chrono>
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct WriteFault {
+    explicit WriteFault(int64_t bytes) { SetSafeFileWriteFault(bytes); }
+    ~WriteFault() { SetSafeFileWriteFault(-1); }
+};
+
+// Hidden and plain names in a folder, sorted.
+QStringList Entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+int ImagesIn(const QString& path, uint32_t format)
+{
+    RasterImage probe;
+    return probe.LoadFromFile(QFile::encodeName(path).constData(), format) ? probe.FrameCount() : 0;
+}
+
+TEST_F(PictrelShell, FailedSavesSayWhyAndKeepTheOlderFile)
+{
+    auto img = Ramp(60, 40, 24);
+    const QString source = FilePath(QStringLiteral("src.bmp"));
+    ASSERT_TRUE(WriteFile(source, *img, kFormatBmp));
+    Start({source});
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    auto older = Ramp(9, 9, 8, 3);
+    const QString target = FilePath(QStringLiteral("older.png"));
+    ASSERT_TRUE(WriteFile(target, *older, kFormatPng));
+    const QByteArray kept = ReadBytes(target);
+    QDir().mkpath(FilePath(QStringLiteral("folder.png")));
+    struct Row {
+        const char* what;
+        QString path;
+        int64_t fault;
+        QString message;
+    } rows[] = {
+        {"disk full at the first byte", target, 0, QStringLiteral("Cannot write %1: No space left on device").arg(target)},
+        {"disk full part-way", target, 300, QStringLiteral("Cannot write %1: No space left on device").arg(target)},
+        {"a folder in the way", FilePath(QStringLiteral("folder.png")), -1,
+         QStringLiteral("Cannot create %1: Is a directory").arg(FilePath(QStringLiteral("folder.png")))},
+    };
+    const QStringList before = Entries(m_dir.path());
+    for (const Row& r : rows) {
+        m_runner.messages.clear();
+        doc->SetModifiedFlag(true);
+        {
+            WriteFault full(r.fault);
+            EXPECT_FALSE(doc->OnSaveDocument(r.path)) << r.what;
+        }
+        EXPECT_EQ(m_runner.messages, QStringList{r.message}) << r.what;
+        EXPECT_TRUE(doc->IsModified()) << r.what;
+        EXPECT_EQ(ReadBytes(target), kept) << r.what;
+        EXPECT_EQ(Entries(m_dir.path()), before) << r.what << ": no temporary file left";
+    }
+}
+
+TEST_F(PictrelShell, SaveOntoASymbolicLinkReplacesTheFileItNames)
+{
+    auto img = Ramp(12, 10, 24);
+    const QString source = FilePath(QStringLiteral("src.bmp"));
+    ASSERT_TRUE(WriteFile(source, *img, kFormatBmp));
+    Start({source});
+    QDir().mkpath(FilePath(QStringLiteral("files")));
+    const QString real = FilePath(QStringLiteral("files/real.png"));
+    ASSERT_TRUE(WriteFile(real, *Ramp(3, 3, 8), kFormatPng));
+    const QString link = FilePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("files/real.png"), link));
+    ASSERT_TRUE(ActiveDoc()->OnSaveDocument(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(link), real);
+    RasterImage back(QFile::encodeName(real).constData(), kFormatPng);
+    EXPECT_EQ(back.Width(), 12) << "the file the link names holds the document";
+    EXPECT_EQ(Entries(FilePath(QStringLiteral("files"))), QStringList{QStringLiteral("real.png")});
+}
+
+// ---- closing a busy document -------------------------------------------------------------
+
+enum class CloseBy { Window, FileClose, CloseAll, Exit };
+
+class BusyClose : public PictrelShell, public ::testing::WithParamInterface<CloseBy> {
+protected:
+    template <class Pred>
+    static bool WaitUntil(Pred pred)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return true;
+    }
+};
+
+// A real command, long enough to be running when the close comes: the median of a large
+// picture. The first command (Negative) has finished and made the document modified.
+TEST_P(BusyClose, YesWaitsForTheCommandAndSavesItsFinishedResult)
+{
+    const QString path = FilePath(QStringLiteral("busy.bmp"));
+    ASSERT_TRUE(WriteFile(path, *Ramp(1400, 1000, 24), kFormatBmp));
+    // What the document will hold: the file as opened, through both commands.
+    RasterImage expected(QFile::encodeName(path).constData(), kFormatBmp);
+    ASSERT_TRUE(DispatchImageCommand(ID_NEGATIVE, expected));
+    ASSERT_TRUE(DispatchImageCommand(ID_MEDIAN, expected));
+    Start({path});
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(m_app->SendCommand(ID_NEGATIVE));
+    ASSERT_TRUE(WaitUntil([&] { return !doc->IsBusy() && doc->IsModified(); }));
+    ASSERT_TRUE(m_app->SendCommand(ID_MEDIAN));
+    ASSERT_TRUE(doc->IsBusy()) << "the close must meet the running command";
+
+    m_runner.answers = {IDYES};
+    switch (GetParam()) {
+    case CloseBy::Window: Frame()->MDIGetActive()->close(); break;
+    case CloseBy::FileClose: m_app->SendCommand(ID_FILE_CLOSE); break;
+    case CloseBy::CloseAll: m_app->SendCommand(ID_CLOSE_ALL); break;
+    case CloseBy::Exit: Frame()->close(); break;
+    }
+    Settle();
+    EXPECT_EQ(m_runner.messages, QStringList{QStringLiteral("Save changes to busy.bmp?")});
+    EXPECT_TRUE(Docs().isEmpty());
+
+    // The file holds both commands' finished result.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(expected.Encode(bytes, kFormatBmp));
+    const QByteArray saved = ReadBytes(path);
+    EXPECT_TRUE(saved == QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+std::string CloseByName(const ::testing::TestParamInfo<CloseBy>& i)
+{
+    switch (i.param) {
+    case CloseBy::Window: return "Window";
+    case CloseBy::FileClose: return "FileClose";
+    case CloseBy::CloseAll: return "CloseAll";
+    case CloseBy::Exit: return "Exit";
+    }
+    return "?";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, BusyClose,
+                         ::testing::Values(CloseBy::Window, CloseBy::FileClose, CloseBy::CloseAll, CloseBy::Exit),
+                         CloseByName);
+
+// ---- files with more images than the document writes ---------------------------------------
+
+TEST_F(PictrelShell, YesOnAFileWithMoreImagesGoesThroughSaveAs)
+{
+    const QString tif = FilePath(QStringLiteral("scan.tif"));
+    const QString gif = FilePath(QStringLiteral("anim.gif"));
+    const QString ico = FilePath(QStringLiteral("icons.ico"));
+    const QString one = FilePath(QStringLiteral("single.tif"));
+    ASSERT_TRUE(WriteMultipageTif(tif, 3));
+    ASSERT_TRUE(WriteAnimatedGif(gif, 3));
+    {
+        std::vector<std::unique_ptr<RasterImage>> icons;
+        std::vector<RasterImage*> raw;
+        for (int k = 0; k < 3; ++k) {
+            icons.push_back(Ramp(16 << k, 16 << k, 24, k));
+            raw.push_back(icons.back().get());
+        }
+        FILE* f = std::fopen(QFile::encodeName(ico).constData(), "w+b");
+        ASSERT_TRUE(f);
+        RasterImage encoder;
+        ASSERT_TRUE(encoder.EncodeMultipage(f, raw.data(), 3, kFormatIco));
+        std::fclose(f);
+    }
+    ASSERT_TRUE(WriteFile(one, *Ramp(8, 6, 24), kFormatTif));
+    Start();
+    struct Row {
+        const char* what;
+        QString path;
+        uint32_t format;
+        QList<int> openAnswers;  // "Read all?" Cancel, and for the GIF "Play animation?" No
+        int images;
+    } rows[] = {
+        {"3-page TIFF", tif, kFormatTif, {IDCANCEL}, 3},
+        {"animated GIF", gif, kFormatGif, {IDCANCEL, IDNO}, 3},
+        {"icon with three images", ico, kFormatIco, {IDCANCEL}, 3},
+        {"one-page TIFF: saved in place, no dialog", one, kFormatTif, {}, 1},
+    };
+    for (const Row& r : rows) {
+        m_runner.answers.assign(r.openAnswers.begin(), r.openAnswers.end());
+        ASSERT_TRUE(m_app->OpenDocumentFile(r.path)) << r.what;
+        CPictrelDoc* doc = ActiveDoc();
+        ASSERT_TRUE(doc) << r.what;
+        doc->SetModifiedFlag(true);
+        const QByteArray kept = ReadBytes(r.path);
+        m_runner.messages.clear();
+        m_runner.dialogTitles.clear();
+
+        if (r.images > 1) {
+            // Save As cancelled: the close is cancelled too, the file is untouched.
+            m_runner.answers = {IDYES};
+            Frame()->MDIGetActive()->close();
+            Settle();
+            EXPECT_EQ(m_runner.dialogTitles, QStringList{QStringLiteral("Save image file")}) << r.what;
+            EXPECT_EQ(Docs().size(), 1) << r.what << ": the window stays";
+            EXPECT_EQ(ReadBytes(r.path), kept) << r.what;
+        }
+        // Yes again, the copy named in the dialog.
+        const QString copy = FilePath(QStringLiteral("copy-%1").arg(QFileInfo(r.path).fileName()));
+        m_runner.dialogTitles.clear();
+        m_runner.answers = {IDYES};
+        m_runner.dialogs.push_back([&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(copy);
+            return int(QDialog::Accepted);
+        });
+        Frame()->MDIGetActive()->close();
+        Settle();
+        EXPECT_TRUE(Docs().isEmpty()) << r.what;
+        EXPECT_EQ(ImagesIn(r.path, r.format), r.images) << r.what << ": the original keeps every image";
+        if (r.images > 1) {
+            EXPECT_EQ(m_runner.dialogTitles, QStringList{QStringLiteral("Save image file")}) << r.what;
+            EXPECT_EQ(ReadBytes(r.path), kept) << r.what;
+            EXPECT_EQ(ImagesIn(copy, r.format), 1) << r.what << ": the page the document held";
+        } else {
+            EXPECT_TRUE(m_runner.dialogTitles.isEmpty()) << r.what;
+            EXPECT_FALSE(QFile::exists(copy)) << r.what;
+            m_runner.dialogs.clear();
+        }
+    }
+}
+
+}  // namespace
