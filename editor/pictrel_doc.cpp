@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -204,9 +206,11 @@ namespace {
 int ImagesInFile(const QString& path)
 {
     const QString ext = ExtensionOf(path).toLower();
-    if (ext.isEmpty() || !QFileInfo(path).isFile()) return 0;
+    const QByteArray nativePath = NativeFileName(path);
+    struct stat st {};
+    if (ext.isEmpty() || ::stat(nativePath.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     RasterImage probe;
-    if (!probe.LoadFromFile(QFile::encodeName(path).constData(), FileTypeFromName(ext))) return 0;
+    if (!probe.LoadFromFile(nativePath.constData(), FileTypeFromName(ext))) return 0;
     return probe.FrameCount();
 }
 
@@ -238,7 +242,8 @@ bool CPictrelDoc::OnSaveDocument(const QString& path)
 
     // Note 2.
     OperationTimer(false);
-    const bool saved = m_pImage->SaveToFile(QFile::encodeName(path).constData(), format);
+    // The name's own bytes: a document opened from a name that is not UTF-8 saves back to it.
+    const bool saved = m_pImage->SaveToFile(NativeFileName(path).constData(), format);
     OperationTimer(true);
     ShowImageStatus();
     if (!saved) {

@@ -6,6 +6,7 @@
 // keeps them all.
 #include "pictrel_fixture.h"
 
+#include "editor/framework/file_names.h"
 #include "editor/image_dispatch.h"
 #include "editor/resource.h"
 #include "kit/safe_file.h"
@@ -13,7 +14,11 @@
 #include <QFileDialog>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,7 +67,7 @@ TEST_F(PictrelShell, FailedSavesSayWhyAndKeepTheOlderFile)
         QString message;
     } rows[] = {
         {"disk full at the first byte", target, 0, QStringLiteral("Cannot write %1: No space left on device").arg(target)},
-        {"disk full part-way", target, 300, QStringLiteral("Cannot write %1: No space left on device").arg(target)},
+        {"disk full part-way", target, 60, QStringLiteral("Cannot write %1: No space left on device").arg(target)},
         {"a folder in the way", FilePath(QStringLiteral("folder.png")), -1,
          QStringLiteral("Cannot create %1: Is a directory").arg(FilePath(QStringLiteral("folder.png")))},
     };
@@ -98,6 +103,33 @@ TEST_F(PictrelShell, SaveOntoASymbolicLinkReplacesTheFileItNames)
     RasterImage back(QFile::encodeName(real).constData(), kFormatPng);
     EXPECT_EQ(back.Width(), 12) << "the file the link names holds the document";
     EXPECT_EQ(Entries(FilePath(QStringLiteral("files"))), QStringList{QStringLiteral("real.png")});
+}
+
+// A name that is not UTF-8 ("naïve.png" in Latin-1, the byte 0xEF) is saved under its own
+// bytes, as it was opened, not under a name with U+FFFD in it.
+TEST_F(PictrelShell, SavesKeepNamesThatAreNotUtf8)
+{
+    auto img = Ramp(7, 5, 24);
+    const QString source = FilePath(QStringLiteral("src.bmp"));
+    ASSERT_TRUE(WriteFile(source, *img, kFormatBmp));
+    Start({source});
+    const QByteArray native = QFile::encodeName(m_dir.path()) + "/na\xEFve.png";
+    // The folder's names as bytes (Qt's listing cannot show a name that is not UTF-8).
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(m_dir.path()).toStdString()))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<std::string> expected = names();
+    expected.push_back("na\xEFve.png");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(ActiveDoc()->OnSaveDocument(FileNameFromNative(native)));
+    EXPECT_TRUE(m_runner.messages.isEmpty());
+    RasterImage back(native.constData(), kFormatPng);
+    EXPECT_EQ(back.Width(), 7) << "the file under its own bytes";
+    EXPECT_EQ(names(), expected) << "that file and no other";
 }
 
 // ---- closing a busy document -------------------------------------------------------------
