@@ -82,7 +82,7 @@ bool IsEmf(const uint8_t* p, size_t size)
 class DrawBudget {
 public:
     DrawBudget(wmfAPI* api, const wmfD_Rect& bbox, unsigned width, unsigned height, size_t fileBytes)
-        : m_width(width), m_height(height)
+        : m_api(api), m_width(width), m_height(height)
     {
         const double boxW = double(bbox.BR.x) - bbox.TL.x, boxH = double(bbox.BR.y) - bbox.TL.y;
         m_scaleX = boxW > 0 ? width / boxW : 1;
@@ -161,6 +161,16 @@ public:
             b.Draw(a, d, cost, &FR::region_paint);
         };
     }
+
+    // The library's own calls again, for whatever the API does after the play (closing the
+    // device frees bitmaps through them).
+    ~DrawBudget()
+    {
+        *static_cast<wmfFunctionReference*>(m_api->function_reference) = m_library;
+        m_api->user_data = nullptr;
+    }
+    DrawBudget(const DrawBudget&) = delete;
+    DrawBudget& operator=(const DrawBudget&) = delete;
 
     bool Exceeded() const { return m_exceeded; }
 
@@ -293,6 +303,7 @@ private:
         Draw(api, d, cost, draw);
     }
 
+    wmfAPI* m_api;
     wmfFunctionReference m_library{};
     std::map<const void*, wmfBMP> m_bitmaps;  // what bmp_read gave and bmp_free did not take back
     unsigned m_width, m_height;
@@ -380,12 +391,16 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
     gd->width = width;
     gd->height = height;
     gd->bbox = bbox;
-    DrawBudget budget(api.get(), bbox, width, height, file.size());
-    const wmf_error_t played = wmf_play(api.get(), 0, &bbox);
-    if (budget.Exceeded() || played != wmf_E_None) {
+    wmf_error_t played = wmf_E_None;
+    bool tooCostly = false;
+    {
+        DrawBudget budget(api.get(), bbox, width, height, file.size());
+        played = wmf_play(api.get(), 0, &bbox);
+        tooCostly = budget.Exceeded();
+    }
+    if (tooCostly || played != wmf_E_None) {
         gd->flags &= ~(unsigned long)WMF_GD_OUTPUT_FILE;  // no picture to write when closing
-        return img.Fail(budget.Exceeded() ? "WMF: the metafile is too costly to draw"
-                                          : "WMF: the metafile cannot be drawn");
+        return img.Fail(tooCostly ? "WMF: the metafile is too costly to draw" : "WMF: the metafile cannot be drawn");
     }
     api.reset();  // closes the device, which writes the PNG
     if (!png.Close() || png.size == 0) return img.Fail("WMF: the renderer gave no picture");
