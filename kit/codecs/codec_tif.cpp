@@ -631,15 +631,21 @@ void CompressGroup(const RasterImage& img, const PageLayout& L, uint32_t rowsPer
     }
 }
 
+// The rows of each strip the page is written in, between 1 and the page's height.
+uint32_t RowsPerStrip(TIFF* tif, uint32_t height)
+{
+    uint32_t rows = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    return std::clamp<uint32_t>(rows, 1, height);
+}
+
 // Note 6: strips compressed on `threads` threads, written in order by the calling thread. At
 // most a window of groups waits compressed in memory at any time.
 bool WriteStripsInParallel(RasterImage& host, TIFF* tif, RasterImage& img, const PageLayout& L, int page, int pages,
                            int threads, const TiffIo& io)
 {
     const uint32_t h = uint32_t(img.Height());
-    uint32_t rowsPerStrip = h;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h);
+    const uint32_t rowsPerStrip = RowsPerStrip(tif, h);
     const uint32_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
     const size_t stripBytes = size_t(rowsPerStrip) * L.lineBytes;
     const uint32_t perGroup = uint32_t(std::clamp<size_t>(kGroupBytes / std::max<size_t>(stripBytes, 1), 1, strips));
@@ -725,9 +731,7 @@ bool WritePage(RasterImage& host, TIFF* tif, RasterImage& img, int page, int pag
     } else {
         // Whole strips at a time: libtiff then encodes each strip in one call instead of
         // gathering it line by line.
-        uint32_t rowsPerStrip = uint32_t(h);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, uint32_t(h));
+        const uint32_t rowsPerStrip = RowsPerStrip(tif, uint32_t(h));
         std::vector<uint8_t> strip(size_t(rowsPerStrip) * L.lineBytes + 16);
         for (uint32_t first = 0, k = 0; first < uint32_t(h); first += rowsPerStrip, ++k) {
             const uint32_t rows = std::min(rowsPerStrip, uint32_t(h) - first);

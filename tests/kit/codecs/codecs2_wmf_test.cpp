@@ -12,14 +12,14 @@ struct Wmf {
     uint16_t objects = 0;
     uint32_t largest = 8;  // words of the largest record
 
-    void Record(uint16_t function, std::initializer_list<uint16_t> params)
+    void Record(uint16_t function, const std::vector<uint16_t>& params)
     {
         const uint32_t size = 3 + uint32_t(params.size());
         largest = std::max(largest, size);
         words.push_back(uint16_t(size));
         words.push_back(uint16_t(size >> 16));
         words.push_back(function);
-        words.insert(words.end(), params);
+        words.insert(words.end(), params.begin(), params.end());
     }
     void SolidBrush(uint8_t r, uint8_t g, uint8_t b)
     {
@@ -138,11 +138,7 @@ TEST(Codecs2Wmf, PatternBrushWithoutABitmapFillsNothing)
     good.Record(0x020C, {64, 96});
     std::vector<uint16_t> brush = {5, 0, 40, 0, 8, 0, 8, 0, 1, 24, 0, 0, 192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 64 * 3 / 2; ++i) brush.push_back(i % 3 == 0 ? 0 : i % 3 == 1 ? 0x00FF : 0xFF00);  // B G R = 0 0 255
-    good.words.push_back(uint16_t(3 + brush.size()));
-    good.words.push_back(0);
-    good.words.push_back(0x0142);
-    good.words.insert(good.words.end(), brush.begin(), brush.end());
-    good.largest = std::max<uint32_t>(good.largest, 3 + uint32_t(brush.size()));
+    good.Record(0x0142, brush);
     ++good.objects;
     good.Record(0x012D, {0});
     good.Record(0x041B, {60, 90, 4, 4});
