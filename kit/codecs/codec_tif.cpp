@@ -37,10 +37,12 @@
 //  7. Before a page's bitmap is allocated its strips or tiles are looked up: when one lies
 //     (partly) beyond the end of the file or has no bytes, or the bytes present cannot give the
 //     page under its compression's limit (none 1:1, PackBits 64:1, LZW 4096:1, Deflate 1032:1,
-//     JPEG 2048:1, CCITT one row per bit), the page's data ended early and it keeps its size
-//     only within the truncation bound (TruncatedSizeAllowed); beyond it the page fails with
-//     "TIFF: file is truncated" before anything is allocated. A compression libtiff cannot
-//     read fails with a text there too.
+//     JPEG 2048:1, ZSTD 32768:1, LZMA 16384:1, CCITT one row per bit), the page's data ended
+//     early and it keeps its size only within the truncation bound (TruncatedSizeAllowed);
+//     beyond it the page fails with "TIFF: file is truncated" before anything is allocated.
+//     WebP, JBIG and LERC have no such limit (a blank strip costs a few bytes whatever its
+//     size), so for them only missing data counts; their pages cost the bitmap, as any page
+//     does. A compression libtiff cannot read fails with a text there too.
 #include "kit/codecs/codec_common.h"
 #include "kit/row_ops.h"
 
@@ -231,6 +233,8 @@ uint64_t MostExpansion(uint16_t compression, uint64_t lineBytes)
     case COMPRESSION_DEFLATE:
     case COMPRESSION_ADOBE_DEFLATE: return 1032;
     case COMPRESSION_JPEG: return 2048;  // a Huffman-coded scan spends a bit per 8 x 8 block
+    case COMPRESSION_ZSTD: return 32768;  // a run block: 4 bytes for at most 128 KiB
+    case COMPRESSION_LZMA: return 16384;  // about 7000:1 on zeros at any preset; twice that for slack
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <tiffio.h>
 
 using namespace codectest;
 
@@ -422,6 +425,61 @@ TEST(DecoderBounds, HighlyCompressedPngStillDecodes)
     RasterImage img;
     ASSERT_TRUE(img.Decode(png.data(), png.size(), kFormatPng)) << img.LastErrorText() << " (" << png.size() << " bytes)";
     EXPECT_EQ(img.Width(), 2048);
+}
+
+// An 8-bit grey page written by libtiff itself: blank rows (zeros compress about as well at
+// every level), or (raw non-empty) one strip of exactly those bytes.
+std::vector<uint8_t> LibtiffPage(uint32_t w, uint32_t h, uint16_t compression, const std::vector<uint8_t>& raw)
+{
+    const std::string path = testing::TempDir() + "/libtiff_page.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, raw.empty() ? 256u : h);
+    bool ok = true;
+    if (raw.empty()) {
+        std::vector<uint8_t> row(w, 0);
+        for (uint32_t y = 0; y < h && ok; ++y) ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+    } else {
+        ok = TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(raw.data()), tmsize_t(raw.size())) ==
+             tmsize_t(raw.size());
+    }
+    TIFFClose(t);
+    std::vector<uint8_t> file;
+    if (ok) file = ReadFile(path);
+    std::remove(path.c_str());
+    return file;
+}
+
+TEST(DecoderBounds, ZstdAndLzmaPagesHoldTheirCompressionsLimits)
+{
+    // A blank page decodes (zeros come close to each limit); a page of
+    // 16384 x 16384 whose one strip holds a few bytes fails before its bitmap is allocated.
+    for (const uint16_t compression : {uint16_t(COMPRESSION_ZSTD), uint16_t(COMPRESSION_LZMA)}) {
+        SCOPED_TRACE(compression);
+        if (!TIFFIsCODECConfigured(compression)) GTEST_SKIP() << "libtiff without this codec";
+        const std::vector<uint8_t> blank = LibtiffPage(2048, 2048, compression, {});
+        ASSERT_FALSE(blank.empty());
+        RasterImage img;
+        ASSERT_TRUE(img.Decode(blank.data(), blank.size(), kFormatTif)) << blank.size() << " bytes: " << img.LastErrorText();
+        EXPECT_EQ(img.Width(), 2048);
+
+        const std::vector<uint8_t> cut = LibtiffPage(16384, 16384, compression, std::vector<uint8_t>(64, 0x5A));
+        ASSERT_FALSE(cut.empty());
+        RasterImage refused;
+        const Decoded d = DecodeMetered(cut, kFormatTif, refused);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.text, "TIFF: file is truncated");
+        if (d.metered) {
+            EXPECT_LT(d.peak, kMiB) << d.peak;
+        }
+    }
 }
 
 }  // namespace
