@@ -55,3 +55,15 @@ write("empty_bounds", emf(brush + rect, bounds=(50, 50, 50, 50)))
 b = bytearray(good)
 b[112:116] = struct.pack("<I", 4)
 write("record_too_small", bytes(b))
+# A bitmap carrying a PNG whose own header claims 30000 x 30000 pixels in 200 bytes: it would
+# be decoded whole.
+png = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0)
+png += b"\0" * (200 - len(png))
+bmi = struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 0, 5, len(png), 0, 0, 0, 0)  # BI_PNG
+fixed = struct.pack("<iiiiiiiiii", 10, 10, 60, 60, 10, 10, 0, 0, 4, 4)
+stretch = fixed + struct.pack("<IIIIIIii", 80, 40, 120, len(png), 0, 0x00CC0020, 50, 50) + bmi + png
+write("embedded_png_too_large", emf([rec(81, stretch)]))
+# Ellipses with a pen as wide as the picture, on a picture of 4096 pixels.
+pen = [rec(38, struct.pack("<IIiiI", 1, 0x10000, 100, 0, 0xFF00)), rec(37, struct.pack("<I", 1))]
+write("too_costly_to_draw", emf(pen + [rec(42, struct.pack("<iiii", 0, 0, 100, 100))] * 150,
+                                frame=(0, 0, 108373, 108373)))

@@ -79,3 +79,24 @@ body += struct.pack("<i", 20) + bmi + bits
 more.append(rec(81, body))
 with open("emf_records.emf", "wb") as f:
     f.write(emf(more, (0, 0, 120, 60), (0, 0, 3175, 1588), 4))
+
+# Records that the drawing cost reads from the library's SVG in their own ways: a world
+# transform turning a rectangle, a dotted pen, arcs and a pie, a Bezier curve, and text.
+scan = brush(1, 0x00FFFF) + pen(2, 0x10002, 1, 0x000000)  # PS_GEOMETRIC | PS_DOT
+scan += [rec(27, i32s(5, 5)), rec(54, i32s(95, 5)),                  # a dotted line
+         rec(45, i32s(10, 10, 60, 60, 60, 35, 10, 35)),               # EMR_ARC
+         rec(47, i32s(40, 40, 90, 90, 90, 65, 40, 65)),               # EMR_PIE
+         poly16(85, [(0, 0), (30, 90), (60, -10), (90, 90)])]         # EMR_POLYBEZIER16
+scan += [rec(35, struct.pack("<6f", 0.7, 0.7, -0.7, 0.7, 50, 0)),    # EMR_SETWORLDTRANSFORM
+         rec(43, i32s(10, 10, 30, 30)),
+         rec(35, struct.pack("<6f", 1, 0, 0, 1, 0, 0))]
+face = "DejaVu Sans".encode("utf-16le").ljust(64, b"\0")
+scan += [rec(82, struct.pack("<I", 3) + struct.pack("<iiiiiBBBBBBBB", -12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0) + face),
+         rec(37, struct.pack("<I", 3))]
+text = "Hello".encode("utf-16le") + b"\0\0"
+off = 8 + 16 + 12 + 40
+body = i32s(0, 0, 100, 100) + struct.pack("<Iff", 1, 0, 0) + i32s(20, 80) + struct.pack("<III", 5, off, 0)
+body += i32s(0, 0, -1, -1) + struct.pack("<I", off + len(text)) + text + struct.pack("<5I", 8, 8, 8, 8, 8)
+scan.append(rec(84, body))                                            # EMR_EXTTEXTOUTW
+with open("emf_scan.emf", "wb") as f:
+    f.write(emf(scan, (0, 0, 100, 100), (0, 0, 2646, 2646), 4))

@@ -89,6 +89,10 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         {"codecs2_rows_cut.pgx", "PGX: ", 1},
         {"huge_entry.ico", "ICO: ", 1},
         {"huge.bmp", "BMP: ", 1},
+        // A bitmap carrying a PNG whose header claims 30000 x 30000 (librsvg decoded it whole,
+        // gigabytes over minutes), and ellipses with a picture-wide pen: refused before drawing.
+        {"emf_embedded_png_too_large.emf", "EMF: the metafile is too costly to draw", 4},
+        {"emf_too_costly_to_draw.emf", "EMF: the metafile is too costly to draw", 4},
     };
     for (const Reproducer& c : cases) {
         const std::vector<uint8_t> data = ReadFile(DataPath(std::string("bad/") + c.file));

@@ -1,7 +1,8 @@
 // Enhanced metafiles under format id 10: a metafile written here record by record opens by
 // its id, by id 0 and by its extension, at the frame's size at 96 dpi, with its shapes where
 // the records put them on white; the same renderer stretches it to any size; a record stream
-// that lies about its sizes fails with a text naming what is wrong.
+// that lies about its sizes fails with a text naming what is wrong; a metafile whose drawing
+// would cost far more than its size is refused before anything is drawn.
 #include "codec_test_util.h"
 #include "emf_writer.h"
 #include "kit/codecs/codec_common.h"
@@ -20,6 +21,10 @@
 #include <vector>
 
 using namespace emfwriter;
+
+// Text records make librsvg ask fontconfig for fonts; fontconfig keeps what it loads for the
+// rest of the process (once, not per picture), which the leak check at exit would report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -84,6 +89,10 @@ TEST(Emf, CommittedFixturesOpen)
     EXPECT_EQ(At(records, 30, 21), MakeRgbQuad(0, 255, 0)) << "the ellipse's centre";
     EXPECT_EQ(At(records, 36, 47), MakeRgbQuad(128, 0, 128)) << "inside the triangle";
     EXPECT_EQ(At(records, 60, 59), MakeRgbQuad(255, 255, 255)) << "below the triangle";
+    // Dotted pen, arcs, a pie, a curve, a turned rectangle and text: all within the drawing limit.
+    RasterImage scan(codectest::DataPath("codecs/emf_scan.emf").c_str(), kFormatWmf);
+    ASSERT_TRUE(scan.HasImage()) << scan.LastErrorText();
+    EXPECT_EQ(At(scan, 50, 28), MakeRgbQuad(255, 255, 0)) << "the turned rectangle's centre";
 }
 
 TEST(Emf, RendererStretchesTheBoundsOverTheGivenSize)
@@ -219,5 +228,155 @@ TEST(Emf, SeveralThreadsRenderAtOnce)
     for (const RasterImage& img : images) {
         ASSERT_TRUE(img.HasImage()) << img.LastErrorText();
         ExpectShapes(img, 1, 1);
+    }
+}
+
+namespace {
+
+// Bounds of 100 x 100 units on a frame of 4096 pixels at 96 dpi: each unit is about 41 pixels.
+std::vector<uint8_t> AtFullSize(Emf& emf) { return emf.Bytes({0, 0, 100, 100}, {0, 0, 108373, 108373}); }
+
+}  // namespace
+
+TEST(Emf, DrawingCostBeyondWhatTheInputPaysForIsRefusedBeforeDrawing)
+{
+    Emf ellipses;  // about 3.8 KB; took seconds to draw
+    ellipses.Brush(0x000000FF);
+    ellipses.Pen(0x10000, 100, 0x0000FF00);  // as wide as the picture
+    for (int i = 0; i < 150; ++i) ellipses.Ellipse(0, 0, 100, 100);
+
+    Emf zigzag;  // 4000 edges, each from top to bottom: every row meets all of them
+    zigzag.Brush(0x000000FF);
+    zigzag.Pen(5, 0, 0);
+    std::vector<int16_t> points;
+    for (int i = 0; i < 4000; ++i) {
+        points.push_back(int16_t(i % 100));
+        points.push_back(int16_t(i % 2 ? 100 : 0));
+    }
+    zigzag.Poly16(86, points);  // EMR_POLYGON16
+
+    Emf dashes;  // a pen drawn as thousands of one-unit dashes, over and over
+    dashes.Pen(0x10002, 1, 0);  // PS_GEOMETRIC, PS_DOT
+    for (int i = 0; i < 100; ++i) dashes.Line(0, i, 100, 100 - i);
+
+    Emf magnified;  // ellipses of a tenth of a unit, made as large as the picture by the world transform
+    magnified.Brush(0x000000FF);
+    magnified.Pen(0x10000, 1, 0x0000FF00);
+    magnified.WorldTransform(1000, 0, 0, 1000, 0, 0);
+    for (int i = 0; i < 150; ++i) magnified.Ellipse(0, 0, 1, 1);
+
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool drawsSmall;  // drawn on 64 x 64 pixels
+    };
+    const Row rows[] = {
+        {"150 ellipses with a pen as wide as the picture", AtFullSize(ellipses), true},
+        {"a polygon whose 4000 edges each cross the picture", AtFullSize(zigzag), false},
+        {"a hundred dotted lines across the picture", AtFullSize(dashes), true},
+        {"150 tiny ellipses magnified to the picture's size", AtFullSize(magnified), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RasterImage img;
+        EXPECT_FALSE(img.Decode(row.bytes.data(), row.bytes.size(), kFormatWmf));
+        EXPECT_STREQ(img.LastErrorText(), "EMF: the metafile is too costly to draw");
+        EXPECT_FALSE(img.HasImage());
+        EXPECT_EQ(img.ProgressPercent(), 0) << "no band was drawn";
+        RasterImage pasted;  // the editor's paste at the same size
+        EXPECT_FALSE(RenderEnhancedMetafile(pasted, row.bytes.data(), row.bytes.size(), 4096, 4096));
+        EXPECT_STREQ(pasted.LastErrorText(), "EMF: the metafile is too costly to draw");
+        EXPECT_EQ(pasted.ProgressPercent(), 0);
+        if (!row.drawsSmall) continue;
+        RasterImage small;  // the same records on a small picture cost little
+        EXPECT_TRUE(RenderEnhancedMetafile(small, row.bytes.data(), row.bytes.size(), 64, 64)) << small.LastErrorText();
+    }
+}
+
+TEST(Emf, ManyShapesOrAFewLargeOnesStillDraw)
+{
+    // 2000 rectangles of one unit, 4 units apart in rows of 50, on 200 x 200 units of 20.48
+    // pixels (the library outlines each half a unit wide in its own colour).
+    Emf many;
+    many.Brush(0x000000FF);
+    many.Pen(5, 0, 0);
+    for (int i = 0; i < 2000; ++i) many.Rectangle(i % 50 * 4, i / 50 * 4, i % 50 * 4 + 1, i / 50 * 4 + 1);
+    const std::vector<uint8_t> manyBytes = many.Bytes({0, 0, 200, 200}, {0, 0, 108373, 108373});
+    RasterImage img;
+    ASSERT_TRUE(img.Decode(manyBytes.data(), manyBytes.size(), kFormatWmf)) << img.LastErrorText();
+    ASSERT_EQ(img.Width(), 4096);
+    EXPECT_EQ(At(img, 10, 10), MakeRgbQuad(255, 0, 0)) << "inside the first rectangle";
+    EXPECT_EQ(At(img, 4024, 3205), MakeRgbQuad(255, 0, 0)) << "inside the last";
+    EXPECT_EQ(At(img, 51, 51), MakeRgbQuad(255, 255, 255)) << "between two";
+    EXPECT_EQ(At(img, 2048, 3686), MakeRgbQuad(255, 255, 255)) << "below them";
+
+    Emf large;  // a dozen fills of the whole picture, the last blue
+    large.Pen(5, 0, 0);
+    for (int i = 0; i < 12; ++i) {
+        large.Brush(i == 11 ? 0x00FF0000 : 0x000000FF);
+        large.Rectangle(0, 0, 101, 101);
+    }
+    const std::vector<uint8_t> largeBytes = AtFullSize(large);
+    RasterImage filled;
+    ASSERT_TRUE(filled.Decode(largeBytes.data(), largeBytes.size(), kFormatWmf)) << filled.LastErrorText();
+    EXPECT_EQ(At(filled, 2048, 2048), MakeRgbQuad(0, 0, 255));
+
+    // A chart's line of 4000 points turning up and down at each, across the picture (one
+    // unit is 1.024 pixels): its edges never cross, so it is cheap however often it turns.
+    Emf chart;
+    chart.Pen(0x10000, 3, 0x00FF0000);
+    std::vector<int16_t> points;
+    for (int i = 0; i < 4000; ++i) {
+        points.push_back(int16_t(i));
+        points.push_back(int16_t(i % 2 ? 2020 : 1980));
+    }
+    chart.Poly16(87, points);  // EMR_POLYLINE16
+    const std::vector<uint8_t> chartBytes = chart.Bytes({0, 0, 4000, 4000}, {0, 0, 108373, 108373});
+    RasterImage line;
+    ASSERT_TRUE(line.Decode(chartBytes.data(), chartBytes.size(), kFormatWmf)) << line.LastErrorText();
+    EXPECT_EQ(At(line, 1024, 2048), MakeRgbQuad(0, 0, 255)) << "on the line";
+    EXPECT_EQ(At(line, 1024, 1900), MakeRgbQuad(255, 255, 255)) << "above it";
+}
+
+TEST(Emf, BitmapsAreRefusedWhenTheirSizeIsMoreThanTheirBytesHold)
+{
+    struct Row {
+        const char* name;
+        int32_t width, height;
+        uint16_t bpp;
+        uint32_t compression;
+        std::vector<uint8_t> bits;
+        const char* text;  // nullptr: draws
+    };
+    std::vector<uint8_t> hugePng = PngHeader(30000, 30000);
+    hugePng.resize(200, 0);
+    std::vector<uint8_t> smallPng = PngHeader(4, 4);
+    smallPng.resize(200, 0);
+    const Row rows[] = {
+        {"30000 x 30000 x 24 bits with 40 bytes of bits", 30000, 30000, 24, 0, std::vector<uint8_t>(40, 0x55),
+         "EMF: the metafile's records cannot be read"},
+        {"bottom-up rows, as many again", 30000, -30000, 24, 0, std::vector<uint8_t>(40, 0x55),
+         "EMF: the metafile's records cannot be read"},
+        {"an embedded PNG whose header claims 30000 x 30000", 4, 4, 0, 5, hugePng,
+         "EMF: the metafile is too costly to draw"},
+        {"an embedded picture that is neither PNG nor JPEG", 4, 4, 0, 5, std::vector<uint8_t>(64, 0x42),
+         "EMF: the metafile is too costly to draw"},
+        {"an embedded PNG of 4 x 4 (damaged: draws nothing)", 4, 4, 0, 5, smallPng, nullptr},
+        {"2 x 2 x 24 bits, whole", 2, 2, 24, 0, std::vector<uint8_t>(16, 0x80), nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Emf emf;
+        emf.StretchDib(10, 10, 50, 50, row.width, row.height, row.bpp, row.compression, row.bits);
+        const std::vector<uint8_t> bytes = emf.Bytes({0, 0, 100, 100}, {0, 0, 2646, 2646});
+        RasterImage img;
+        const bool ok = img.Decode(bytes.data(), bytes.size(), kFormatWmf);
+        if (!row.text) {
+            EXPECT_TRUE(ok) << img.LastErrorText();
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(img.LastErrorText(), row.text);
+        EXPECT_FALSE(img.HasImage());
     }
 }
