@@ -309,10 +309,7 @@ void DiffuseRowsWavefront(RasterImage& img, RasterImage& work, int threads)
             kitops::RaiseProgress(img, int32_t(d * 100 / h));
         }
     };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
-    worker();
-    for (std::thread& t : pool) t.join();
+    kitops::RunOnThreads(threads, [&](int) { worker(); });
 }
 
 int DiffusionThreads(const RasterImage& img, const RasterImage& work)

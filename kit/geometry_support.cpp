@@ -15,7 +15,6 @@
 #include <new>
 #include <numeric>
 #include <memory>
-#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -77,15 +76,7 @@ bool ForRows(RasterImage& ctl, int32_t rows, int threads, int progressLo, int pr
             }
         }
     };
-    std::vector<std::thread> pool;
-    try {
-        pool.reserve(size_t(threads - 1));
-        for (int i = 1; i < threads; ++i) pool.emplace_back(worker, i);
-    } catch (...) {
-        // Fewer threads than planned: the rows are still all done by those that started.
-    }
-    worker(0);
-    for (auto& t : pool) t.join();
+    kitops::RunOnThreads(threads, worker);
     return !stopped.load();
 }
 

@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 #include <string>
 
@@ -89,10 +88,7 @@ Histograms Count(const RasterImage& img, int space, bool lumaOnly = false)
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(band, t);
-    band(0);
-    for (auto& th : pool) th.join();
+    RunOnThreads(threads, band);
     for (const Histograms& h : part) {
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < 256; ++i) total.c[k][size_t(i)] += h.c[k][size_t(i)];

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,7 +30,110 @@ struct ControlGuard {
     ~ControlGuard() { t_control = saved; }
 };
 
+// Threads kept for the whole process, so that a call pays a wake-up instead of a thread start
+// and a join. A call hands out its indices through one counter: the calling thread takes them
+// too, so every index runs even when every kept thread is busy with other calls (two callers,
+// or a call made from inside another), and nobody waits for a thread that has not joined in.
+class SharedThreads {
+public:
+    static SharedThreads& Get()
+    {
+        static SharedThreads* threads = new SharedThreads;  // never destroyed: its threads sleep to exit
+        return *threads;
+    }
+
+    void Run(int count, const std::function<void(int)>& work)
+    {
+        Call call(work, count);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            Start(count - 1);
+            m_calls.push_back(&call);
+        }
+        m_wake.notify_all();
+        Take(call);
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_calls.erase(std::find(m_calls.begin(), m_calls.end(), &call));
+        m_done.wait(hold, [&] { return call.helpers == 0; });
+        if (call.error) std::rethrow_exception(call.error);
+    }
+
+private:
+    struct Call {
+        Call(const std::function<void(int)>& w, int n) : work(&w), count(n) {}
+        const std::function<void(int)>* work;
+        int count;
+        std::atomic<int> next{0};
+        int helpers = 0;           // kept threads inside Take (guarded by m_lock)
+        std::exception_ptr error;  // the first exception (guarded by m_lock)
+    };
+
+    static constexpr int kMostThreads = 64;
+
+    // Takes indices until none is left.
+    void Take(Call& call)
+    {
+        for (;;) {
+            const int i = call.next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= call.count) return;
+            try {
+                (*call.work)(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (!call.error) call.error = std::current_exception();
+            }
+        }
+    }
+
+    Call* Open() const
+    {
+        for (Call* c : m_calls)
+            if (c->next.load(std::memory_order_relaxed) < c->count) return c;
+        return nullptr;
+    }
+
+    // Called with m_lock held. A thread that cannot be started leaves its share to the others.
+    void Start(int wanted)
+    {
+        wanted = std::min(wanted, kMostThreads);
+        try {
+            for (; m_started < wanted; ++m_started) std::thread([this] { Serve(); }).detach();
+        } catch (...) {
+        }
+    }
+
+    void Serve()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            // Indices are taken without the lock, so the call found is the one joined.
+            Call* call = nullptr;
+            m_wake.wait(hold, [&] { return (call = Open()) != nullptr; });
+            ++call->helpers;
+            hold.unlock();
+            Take(*call);
+            hold.lock();
+            if (--call->helpers == 0) m_done.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    std::vector<Call*> m_calls;
+    int m_started = 0;
+};
+
 }  // namespace
+
+void RunOnThreads(int count, const std::function<void(int)>& work)
+{
+    if (count <= 0) return;
+    if (count == 1) {
+        work(0);
+        return;
+    }
+    SharedThreads::Get().Run(count, work);
+}
 
 Region RegionOf(const RasterImage& img)
 {
@@ -141,11 +247,7 @@ bool RunRows(RasterImage& img, int32_t y0, int32_t y1, int64_t bytesPerRow,
             if (opt.progress) RaiseProgress(ctl, int32_t(d * 100 / rows));
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads - 1));
-    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
-    worker();
-    for (auto& t : pool) t.join();
+    RunOnThreads(threads, [&](int) { worker(); });
     return !stopped.load();
 }
 

@@ -3,6 +3,7 @@
 //   RunRows              runs a per-row body over a band of rows on several threads, with
 //                        progress (completed rows * 100 / rows) and the abort check per row
 //   RowThreadCount       how many threads RunRows uses for a given amount of work
+//   RunOnThreads         runs work(0 .. count - 1) on the calling thread and the kit's kept threads
 //   SetRowThreads        fixes that count (tests and benchmarks compare one thread with many)
 //   UsableCores          the cores this process may run on (its affinity mask)
 //   ThreadCap            the most threads a kit call made on this thread may use (0: no cap)
@@ -66,6 +67,13 @@ public:
 private:
     int m_saved;
 };
+
+// Calls work(i) once for every i in [0, count), on the calling thread and on threads the kit
+// keeps for the whole process (any index on any of them), and returns when every call has
+// returned. An index no kept thread is free for runs on the calling thread, so work must not
+// wait for another index to start; it may wait for rows that an index already running will
+// finish. The first exception thrown by work is rethrown here once the others are done.
+void RunOnThreads(int count, const std::function<void(int)>& work);
 
 struct RunOptions {
     bool progress = true;    // write progress as rows complete

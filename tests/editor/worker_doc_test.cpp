@@ -370,7 +370,9 @@ TEST_F(WorkerDoc, CopyThatTheClipboardRefusesSaysSo)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         auto img = Ramp(6, 4, 24);
-        if (r.selection) ASSERT_TRUE(img->SelectionFillRect(1, 2, 3, 0, 255));
+        if (r.selection) {
+            ASSERT_TRUE(img->SelectionFillRect(1, 2, 3, 0, 255));
+        }
         ASSERT_TRUE(NewDoc(std::move(img)));
         QStringList handed;
         ClipboardHandOver() = [&](QMimeData* data) {

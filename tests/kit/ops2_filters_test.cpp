@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -330,4 +331,32 @@ TEST(Ops2Threads, CapKeepsTheRowsOnTheCallingThread)
     }
     EXPECT_EQ(kitops::ThreadCap(), 0);
     EXPECT_EQ(kitops::CapThreads(5), 5);
+}
+
+TEST(Ops2Threads, KeptThreadsRunEveryIndexOnceWhateverElseRuns)
+{
+    // Several callers at once, each with calls nested inside its indices, and one index that
+    // throws: every index runs exactly once, nobody waits for a thread that is busy elsewhere,
+    // and the exception reaches the call that made it.
+    constexpr int kCallers = 4, kOuter = 8, kInner = 6;
+    std::vector<std::atomic<int>> runs(kCallers * kOuter * kInner);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 20; ++round)
+                kitops::RunOnThreads(kOuter, [&](int o) {
+                    kitops::RunOnThreads(kInner, [&](int i) {
+                        if (round == 0) ++runs[size_t((c * kOuter + o) * kInner + i)];
+                    });
+                });
+        });
+    for (std::thread& t : callers) t.join();
+    for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << i;
+
+    std::atomic<int> ran{0};
+    EXPECT_THROW(kitops::RunOnThreads(16, [&](int i) {
+        ++ran;
+        if (i == 5) throw std::runtime_error("index 5");
+    }), std::runtime_error);
+    EXPECT_EQ(ran.load(), 16) << "the other indices still run";
 }
