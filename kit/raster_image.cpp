@@ -3,7 +3,8 @@
 // conversions in color_convert.cpp.
 #include "kit/raster_image.h"
 
-#include <sys/mman.h>
+#include "kit/huge_pages.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -13,27 +14,11 @@
 
 namespace {
 
-// Large blocks (a decoded photo, an operation's result) are asked to live on huge pages. A
-// fresh block is first touched row by row by whoever fills it, and on 4 KiB pages that costs
-// one page fault per 4 KiB: on virtual machines those faults take longer than decoding a JPEG
-// into the same rows. The advice only changes how the kernel backs the pages (the bytes are
-// the same and still zero), so a kernel that ignores it loses nothing but speed.
-constexpr size_t kHugePageAdviceBytes = size_t(4) << 20;
-
-void AdviseHugePages(void* block, size_t bytes)
-{
-    if (bytes < kHugePageAdviceBytes) return;
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // calloc and malloc with the advice above, made before the block's pages are first touched.
 void* AllocatePixels(size_t bytes, bool zeroed)
 {
     void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-    if (block) AdviseHugePages(block, bytes);
+    if (block) kitmem::AdviseHugePages(block, bytes);
     return block;
 }
 

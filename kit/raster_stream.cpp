@@ -1,6 +1,8 @@
 // raster_stream.cpp: file and memory streams of the kit.
 #include "kit/raster_stream.h"
 
+#include "kit/huge_pages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -99,13 +101,21 @@ void RasterMemoryFile::Open(const uint8_t* buffer, size_t size)
     m_writeFailed = false;
 }
 
-void RasterMemoryFile::OpenEmpty()
+void RasterMemoryFile::OpenEmpty(size_t expected)
 {
     m_external = nullptr;
     m_externalSize = 0;
     m_own.clear();
     m_pos = 0;
     m_writeFailed = false;
+    if (expected > m_own.capacity()) {
+        try {
+            m_own.reserve(expected);
+            kitmem::AdviseHugePages(m_own.data(), m_own.capacity());
+        } catch (const std::bad_alloc&) {
+            // Grown as the bytes come instead.
+        }
+    }
 }
 
 void RasterMemoryFile::Close()
@@ -144,7 +154,11 @@ size_t RasterMemoryFile::Write(const void* buffer, size_t size)
         // What overlaps the data already there is copied over it; the rest is appended, so new
         // bytes are written once (no zero-filling first) and the buffer grows geometrically.
         const size_t over = std::min(size, m_own.size() - m_pos);
-        if (m_pos + size > m_own.capacity()) m_own.reserve(std::max(m_pos + size, m_own.capacity() * 2));
+        if (m_pos + size > m_own.capacity()) {
+            m_own.reserve(std::max(m_pos + size, m_own.capacity() * 2));
+            // The new block is touched for the first time by the copy and the bytes to come.
+            kitmem::AdviseHugePages(m_own.data(), m_own.capacity());
+        }
         std::memcpy(m_own.data() + m_pos, bytes, over);
         m_own.insert(m_own.end(), bytes + over, bytes + size);
     } catch (const std::bad_alloc&) {

@@ -80,8 +80,9 @@ public:
     RasterMemoryFile(const uint8_t* buffer, size_t size) { Open(buffer, size); }
 
     void Open(const uint8_t* buffer, size_t size);
-    // A growable buffer of its own, empty.
-    void OpenEmpty();
+    // A growable buffer of its own, empty. Room for `expected` bytes is set aside at once (only
+    // address space until written), so output up to that size is never moved while it grows.
+    void OpenEmpty(size_t expected = 0);
     void Close();
 
     size_t Read(void* buffer, size_t size) override;

@@ -281,8 +281,10 @@ bool RasterImage::Encode(RasterStream& stream, uint32_t formatId)
 
 bool RasterImage::Encode(std::vector<uint8_t>& out, uint32_t formatId)
 {
+    // Most files are smaller than their pixels; room for those is set aside up front, so the
+    // encoded bytes are written once instead of being copied at every doubling.
     RasterMemoryFile memory;
-    memory.OpenEmpty();
+    memory.OpenEmpty(size_t(ImageSize()) + (size_t(1) << 16));
     const bool ok = Encode(memory, formatId);
     out = memory.TakeBuffer();
     if (!ok) out.clear();
