@@ -36,6 +36,16 @@
 //     and a pen may be far wider than the picture. A pattern brush is drawn only with a
 //     bitmap the library did read; otherwise it fills nothing. Such a pen is drawn twice the
 //     picture's diagonal wide, which covers as much of the picture.
+//  9. libwmf allocates a bitmap record's pixels at the size its header gives before reading
+//     its bits (30000 x 30000 from 40 bytes of bits: 2.7 GB). Before the library reads one,
+//     the header must lie inside the record, give a width and height of at least one pixel
+//     and at most the kit's pixel limit, and leave room in the record for its colour table
+//     and its bits: the whole rows for uncompressed bits, for run-length bits at least one
+//     byte per 512 pixels beyond the first million (a run of two bytes draws at most 255
+//     pixels; the format's skips draw none but may pass many). A record that breaks this
+//     stops the player and the decode fails with "WMF: a bitmap record gives a size that its
+//     data does not hold". A bitmap of no pixels, of an unknown header, depth or compression
+//     is not given to the library, and draws nothing (as one it cannot read).
 #include "kit/codecs/codec_common.h"
 
 #include <libwmf/api.h>
@@ -75,6 +85,53 @@ bool IsStandard(const uint8_t* p, size_t size)
 bool IsEmf(const uint8_t* p, size_t size)
 {
     return size >= 44 && GetLE32(p) == 1 && GetLE32(p + 40) == 0x464D4520;
+}
+
+// Note 9: what becomes of a bitmap (a device-independent bitmap: header, colour table, bits)
+// of length bytes at p.
+enum class BitmapCheck { Read, Skip, Refuse };
+BitmapCheck CheckBitmap(const unsigned char* p, long length)
+{
+    if (!p || length < 12) return BitmapCheck::Skip;
+    const uint32_t headerBytes = GetLE32(p);
+    int64_t width = 0, height = 0;
+    unsigned bpp = 0;
+    uint32_t compression = 0, colorsUsed = 0;
+    size_t entryBytes = 4;
+    if (headerBytes == 12) {  // the old core header
+        width = GetLE16(p + 4);
+        height = GetLE16(p + 6);
+        bpp = GetLE16(p + 10);
+        entryBytes = 3;
+    } else if (headerBytes >= 40 && headerBytes <= uint64_t(length)) {
+        width = int32_t(GetLE32(p + 4));
+        height = int32_t(GetLE32(p + 8));
+        bpp = GetLE16(p + 14);
+        compression = GetLE32(p + 16);
+        colorsUsed = GetLE32(p + 32);
+    } else {
+        return BitmapCheck::Skip;
+    }
+    if (height < 0) height = -height;  // rows top down
+    if (width == 0 || height == 0) return BitmapCheck::Skip;
+    if (width < 0 || uint64_t(width) * uint64_t(height) > RasterImage::kMaxPixels) return BitmapCheck::Refuse;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return BitmapCheck::Skip;
+    uint64_t entries = colorsUsed;
+    if (bpp <= 8 && (entries == 0 || entries > (1u << bpp))) entries = 1u << bpp;
+    const uint64_t table = entries * entryBytes + (compression == 3 && headerBytes == 40 ? 12 : 0);  // masks
+    if (headerBytes + table > uint64_t(length)) return BitmapCheck::Refuse;
+    const uint64_t bits = uint64_t(length) - headerBytes - table;
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    switch (compression) {
+    case 0:  // BI_RGB
+    case 3:  // BI_BITFIELDS
+        return (uint64_t(width) * bpp + 31) / 32 * 4 * uint64_t(height) <= bits ? BitmapCheck::Read : BitmapCheck::Refuse;
+    case 1:  // BI_RLE8
+    case 2:  // BI_RLE4
+        return pixels <= (uint64_t(1) << 20) + 512 * bits ? BitmapCheck::Read : BitmapCheck::Refuse;
+    default:
+        return BitmapCheck::Skip;
+    }
 }
 
 // Note 7: what libwmf's renderer will spend on the records, counted before each is drawn;
@@ -126,6 +183,7 @@ public:
         };
         fr->bmp_draw = [](wmfAPI* a, wmfBMP_Draw_t* d) {
             DrawBudget& b = Of(a);
+            if (!b.Read(d->bmp)) return;  // note 9: a bitmap the library did not read draws nothing
             const Box box{d->crop.w * d->pixel_width * b.m_scaleX, d->crop.h * d->pixel_height * b.m_scaleY};
             b.Draw(a, d, b.Area(box) + double(d->crop.w) * d->crop.h, &FR::bmp_draw);
         };
@@ -146,6 +204,17 @@ public:
         };
         fr->bmp_read = [](wmfAPI* a, wmfBMP_Read_t* r) {
             DrawBudget& b = Of(a);
+            const BitmapCheck check = CheckBitmap(r->buffer, r->length);  // note 9
+            if (check != BitmapCheck::Read) {
+                r->bmp.data = nullptr;
+                r->bmp.width = 0;
+                r->bmp.height = 0;
+                if (check == BitmapCheck::Refuse) {
+                    b.m_badBitmap = true;
+                    a->err = wmf_E_UserExit;
+                }
+                return;
+            }
             b.m_library.bmp_read(a, r);
             if (r->bmp.data && r->bmp.width > 0 && r->bmp.height > 0) b.m_bitmaps[r->bmp.data] = r->bmp;
         };
@@ -173,6 +242,7 @@ public:
     DrawBudget& operator=(const DrawBudget&) = delete;
 
     bool Exceeded() const { return m_exceeded; }
+    bool BadBitmap() const { return m_badBitmap; }
 
 private:
     // In pixels the renderer touches; it touches about 300 million a second.
@@ -229,7 +299,7 @@ private:
     // not drawn and the player stops after it.
     bool Spend(wmfAPI* api, double cost)
     {
-        if (m_exceeded) return false;
+        if (m_exceeded || m_badBitmap) return false;
         m_spent += cost;
         if (m_spent <= m_limit) return true;
         m_exceeded = true;
@@ -310,6 +380,7 @@ private:
     double m_scaleX = 1, m_scaleY = 1;
     double m_limit = 0, m_spent = 0;
     bool m_exceeded = false;
+    bool m_badBitmap = false;
 };
 
 struct ApiCloser {
@@ -392,15 +463,18 @@ bool WmfDecode(RasterImage& img, RasterStream& s)
     gd->height = height;
     gd->bbox = bbox;
     wmf_error_t played = wmf_E_None;
-    bool tooCostly = false;
+    bool tooCostly = false, badBitmap = false;
     {
         DrawBudget budget(api.get(), bbox, width, height, file.size());
         played = wmf_play(api.get(), 0, &bbox);
         tooCostly = budget.Exceeded();
+        badBitmap = budget.BadBitmap();
     }
-    if (tooCostly || played != wmf_E_None) {
+    if (tooCostly || badBitmap || played != wmf_E_None) {
         gd->flags &= ~(unsigned long)WMF_GD_OUTPUT_FILE;  // no picture to write when closing
-        return img.Fail(tooCostly ? "WMF: the metafile is too costly to draw" : "WMF: the metafile cannot be drawn");
+        return img.Fail(badBitmap    ? "WMF: a bitmap record gives a size that its data does not hold"
+                        : tooCostly ? "WMF: the metafile is too costly to draw"
+                                    : "WMF: the metafile cannot be drawn");
     }
     api.reset();  // closes the device, which writes the PNG
     if (!png.Close() || png.size == 0) return img.Fail("WMF: the renderer gave no picture");

@@ -104,3 +104,11 @@ write("no_size.wmf", wmf_placeable(0, 0))
 write("header_cut.wmf", wmf_placeable(20, 20)[:30])
 # A header whose largest record is 2.8 GB: found by the fuzz target (libwmf allocated it).
 write("max_record_too_large.wmf", bytes.fromhex("d7cdc69a0000000000000000000060000000000071570100090000030c000000000053535353535353535353030000000000030000000000"))
+# A bitmap record whose header asks for 30000 x 30000 x 24 bits with 40 bytes of bits: libwmf
+# allocated the 2.7 GB before reading them.
+bmi = struct.pack("<IiiHHIIiiII", 40, 30000, 30000, 1, 24, 0, 0, 0, 0, 0, 0)
+params = struct.pack("<I8h", 0x00CC0020, 4, 4, 0, 0, 20, 20, 0, 0) + bmi + bytes(40)
+stretch = struct.pack("<IH", 3 + len(params) // 2, 0x0B41) + params
+placeable = bytearray(wmf_placeable(20, 20, stretch))
+placeable[22 + 12:22 + 16] = struct.pack("<I", 3 + len(params) // 2)  # the largest record
+write("bitmap_header_too_large.wmf", bytes(placeable))

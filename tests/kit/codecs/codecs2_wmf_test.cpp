@@ -175,3 +175,55 @@ TEST(Codecs2Wmf, EmptyEmfAndMalformedFilesFail)
         EXPECT_FALSE(DecodeInto(WmfDecode, bytes, img));
     }
 }
+
+TEST(Codecs2Wmf, BitmapsWhoseHeaderAsksForMoreThanTheirRecordHoldsFail)
+{
+    // META_DIBSTRETCHBLT over the whole 96 x 64 box: its header of 40 bytes, then the bits.
+    auto stretch = [](int32_t width, int32_t height, uint16_t bpp, uint32_t compression, uint32_t colors,
+                      const std::vector<uint16_t>& bits) {
+        Wmf wmf;
+        wmf.Record(0x020B, {0, 0});
+        wmf.Record(0x020C, {64, 96});
+        std::vector<uint16_t> p = {0x0020, 0x00CC, 2, 2, 0, 0, 64, 96, 0, 0};  // SRCCOPY, source, target
+        for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) {
+            p.push_back(uint16_t(v));
+            p.push_back(uint16_t(v >> 16));
+        }
+        p.push_back(1);
+        p.push_back(bpp);
+        for (uint32_t v : {compression, 0u, 0u, 0u, colors, 0u}) {
+            p.push_back(uint16_t(v));
+            p.push_back(uint16_t(v >> 16));
+        }
+        p.insert(p.end(), bits.begin(), bits.end());
+        wmf.Record(0x0B41, p);
+        return wmf.Bytes(96, 64);
+    };
+    const std::vector<uint16_t> red = {0, 0x00FF, 0xFF00, 0, 0, 0x00FF, 0xFF00, 0};  // 2 rows: B G R B G R, 2 bytes of padding
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool draws;
+    };
+    const Row rows[] = {
+        {"30000 x 30000 x 24 bits with 40 bytes of bits", stretch(30000, 30000, 24, 0, 0, std::vector<uint16_t>(20)), false},
+        {"the same with its rows top down", stretch(30000, -30000, 24, 0, 0, std::vector<uint16_t>(20)), false},
+        {"one row short", stretch(2, 3, 24, 0, 0, red), false},
+        {"a colour table of 256 entries in 40 bytes", stretch(2, 2, 8, 0, 0, std::vector<uint16_t>(20)), false},
+        {"run-length bits for 30000 x 30000 in 4 bytes", stretch(30000, 30000, 8, 1, 1, {0, 0, 0x0100, 0}), false},
+        {"2 x 2 x 24 bits, whole", stretch(2, 2, 24, 0, 0, red), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RasterImage img;
+        const bool ok = DecodeInto(WmfDecode, row.bytes, img);
+        if (row.draws) {
+            ASSERT_TRUE(ok) << img.LastErrorText();
+            EXPECT_EQ(img.PixelColorAt(40, 30), MakeRgbQuad(255, 0, 0));
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(img.LastErrorText(), "WMF: a bitmap record gives a size that its data does not hold");
+        EXPECT_FALSE(img.HasImage());
+    }
+}
