@@ -46,10 +46,14 @@
 //     above it) clipped to the picture, plus the rows its edges cross there (curves and arcs
 //     bounded by their control points; a row dearer when the outline turns up and down
 //     often, since such edges may cross), plus one shape per dash, plus its clip path's
-//     cost, plus the pixels of an embedded PNG or JPEG read from its own header. An element
-//     the pass cannot bound (a transform it does not read, an unknown element, a filter, a
-//     mask, a pattern fill) costs the whole picture. When the total passes 2^28 + 16 per
-//     picture pixel + 4096 per byte of the metafile (the WMF codec's limit), nothing is
+//     cost, plus the pixels of an embedded PNG or JPEG read from its own header. Drawing
+//     offscreen (opacity, a pattern paint) or through a clip path not yet seen costs the
+//     whole picture. What the library never writes is refused outright, so that nothing can
+//     hide from the count: an element, a transform or path data the pass does not read,
+//     styles, filters, masks, markers, a tag an XML reader would read otherwise; and so is
+//     anything reaching 2^22 pixels beyond the picture (points, pens, fonts), where cairo's
+//     fixed point wraps around (such a path took minutes). When the total passes 2^28 + 16
+//     per picture pixel + 4096 per byte of the metafile (the WMF codec's limit), nothing is
 //     drawn and the decode fails with "EMF: the metafile is too costly to draw". The file
 //     decode and RenderEnhancedMetafile (the editor's paste) both go through it.
 //  8. Bitmaps: the library itself refuses a bitmap whose header asks for more bits than its
@@ -58,6 +62,12 @@
 //     picture may have at most a million pixels or as many as its bytes can hold (deflate
 //     packs at most about 1032 bytes into one, eight pixels to a byte); one whose size
 //     cannot be read, or that is larger, makes the metafile too costly to draw.
+//  9. libemf2svg ends every font look-up (text written as glyph indices, as office programs
+//     write it) with FcFini(), which tears down fontconfig's global state under every other
+//     user in the process (Qt's font database, pango inside librsvg): fontconfig then asserts
+//     and the program aborts once text has been drawn. The kit defines its own FcFini, which
+//     the dynamic linker finds before fontconfig's in a program linked with the kit, and
+//     which leaves fontconfig as it is until the process ends.
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/emf_metafile.h"
 
@@ -255,6 +265,10 @@ private:
     static constexpr double kPerGlyphPixel = 2;      // one glyph drawn and laid on the picture
     static constexpr double kPerImagePixel = 4;      // decoding, converting and sampling an embedded picture
     static constexpr double kMaxEdgeRow = 16384;     // an edge's row where thousands of edges cross (above the worst seen)
+    // Cairo holds coordinates in 24.8 fixed point (about 8 million pixels either way) and wraps
+    // around beyond it: a path a few thousand million pixels long then took minutes. Nothing
+    // drawn may reach past 2^22 pixels from the picture, pens and fonts included.
+    static constexpr double kFar = double(1 << 22);
 
     struct Affine {
         double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
@@ -274,7 +288,6 @@ private:
         Affine transform;
         std::string clipId;
         bool defs = false;  // inside defs or a pattern: drawn only where referenced
-        bool lost = false;  // under a transform that was not understood
     };
     // What the path or shape being costed crosses, in picture pixels.
     struct Shape {
@@ -284,10 +297,10 @@ private:
         double chains = 0;    // runs one way up or down (edges that may share a row) or, when fewer,
                               // left or right (edges of one such run never cross)
         double length = 0;    // outline length in the SVG's own units, for dashes
-        bool overflow = false;
+        bool far = false;     // a point beyond what cairo's fixed point holds
         void Add(double x, double y)
         {
-            if (!std::isfinite(x) || !std::isfinite(y)) overflow = true;
+            if (!(std::fabs(x) <= kFar) || !(std::fabs(y) <= kFar)) far = true;
             x0 = std::min(x0, x); x1 = std::max(x1, x); y0 = std::min(y0, y); y1 = std::max(y1, y);
         }
     };
@@ -300,7 +313,6 @@ private:
 
     const Affine& Current() const { return m_levels.empty() ? m_root : m_levels.back().transform; }
     bool InDefs() const { return !m_levels.empty() && m_levels.back().defs; }
-    bool Lost() const { return !m_levels.empty() && m_levels.back().lost; }
     bool InClip() const { return !m_levels.empty() && m_levels.back().kind == Kind::Clip; }
 
     // An end tag must close the element last opened, or the scan has lost its place.
@@ -421,8 +433,10 @@ private:
             return at;
         }
         Affine local = Current();
-        bool lost = Lost();
-        if (!attr("transform").empty() && !Transform(attr("transform"), local)) lost = true;
+        if (!attr("transform").empty() && !Transform(attr("transform"), local)) {
+            m_refused = true;  // the library writes only transforms that Transform reads
+            return at;
+        }
         // Drawn offscreen over the whole tile, or through something this scan does not follow.
         const bool offscreen = (!attr("opacity").empty() && !(Number(attr("opacity")) >= 1)) ||
                                attr("fill").substr(0, 4) == "url(" || attr("stroke").substr(0, 4) == "url(";
@@ -431,7 +445,7 @@ private:
             const auto it = clip.size() > 6 && clip.substr(0, 5) == "url(#" ? m_clips.find(std::string(clip.substr(5, clip.size() - 6))) : m_clips.end();
             cost += it != m_clips.end() ? it->second : Whole();
         }
-        if (offscreen || (lost && !InDefs())) cost += Whole();
+        if (offscreen && !InDefs()) cost += Whole();
         if (name == "g" || name == "defs" || name == "clipPath" || name == "pattern") {
             if (name == "clipPath") {
                 if (InClip()) {  // a clip inside a clip: not written by the library
@@ -443,7 +457,7 @@ private:
             const Kind kind = name == "clipPath" ? Kind::Clip : Kind::Group;
             if (!InDefs()) Spend(cost);
             if (!selfClosing)
-                m_levels.push_back({name, kind, local, std::string(attr("id")), InDefs() || name == "defs" || name == "pattern", lost});
+                m_levels.push_back({name, kind, local, std::string(attr("id")), InDefs() || name == "defs" || name == "pattern"});
             return at;
         }
         if (InDefs() && !InClip()) {  // never drawn by itself; an embedded picture may still be decoded
@@ -452,7 +466,7 @@ private:
                 at = TextEnd(svg, at);
                 if (at == std::string_view::npos) m_refused = true;
             } else if (!selfClosing) {
-                m_levels.push_back({name, Kind::Other, local, {}, true, lost});
+                m_levels.push_back({name, Kind::Other, local, {}, true});
             }
             return at;
         }
@@ -467,9 +481,12 @@ private:
             if (!(strokeWidth < HUGE_VAL)) strokeWidth = HUGE_VAL;  // unreadable: as wide as can be
         }
         // The pen's reach in picture pixels; a pen wider than the picture's diagonal covers no more.
-        const double widest = 2 * std::hypot(m_width, m_height);
-        double pad = strokeWidth * local.Norm();
-        if (!(pad <= widest)) pad = widest;
+        const double pen = strokeWidth * local.Norm();
+        if (!(pen <= kFar)) {
+            m_refused = true;
+            return at;
+        }
+        const double pad = std::min(pen, 2 * std::hypot(m_width, m_height));
 
         Shape shape;
         bool known = true;
@@ -500,22 +517,33 @@ private:
             const double size = std::fabs(Length(attr("font-size"), 16));
             const double x = Length(attr("x"), 0), y = Length(attr("y"), 0), reach = 2 * size * (chars + 1);
             known = Polygon({x - reach, y - 2 * size, x + reach, y - 2 * size, x + reach, y + size, x - reach, y + size}, local, shape);
+            // The box reaches further than any glyph can; only where the text stands and how
+            // large its glyphs are must stay within cairo's range.
+            const bool far = !(size * local.Norm() <= kFar) || !(std::fabs(local.X(x, y)) <= kFar) ||
+                             !(std::fabs(local.Y(x, y)) <= kFar);
+            shape.far = far;
             const double glyph = std::min(size * local.Norm(), m_height) + 1;  // picture pixels
             cost += chars * glyph * glyph * kPerGlyphPixel * m_columns;
             shape.rows = 0;  // the glyphs' rows are counted above
             at = end;
             selfClosing = true;
         } else {
-            known = false;  // anything else may cover the picture
+            m_refused = true;  // the library writes no other element
+            return at;
         }
-        if (!known || shape.overflow || lost) {
-            cost += Whole();
+        if (shape.far || !(pad <= kFar)) {
+            m_refused = true;
+            return at;
+        }
+        if (!known) {  // data the library would not write (librsvg draws a path up to its first fault)
+            m_refused = true;
+            return at;
         } else {
             cost += Draw(shape, filled, stroked, pad);
             if (stroked && !attr("stroke-dasharray").empty()) cost += Dashes(attr("stroke-dasharray"), shape, pad);
         }
         Spend(cost);
-        if (!selfClosing) m_levels.push_back({name, Kind::Other, local, {}, InDefs(), lost});
+        if (!selfClosing) m_levels.push_back({name, Kind::Other, local, {}, InDefs()});
         return at;
     }
 
@@ -892,6 +920,9 @@ bool EmfDecode(RasterImage& img, const uint8_t* data, size_t size)
 }
 
 }  // namespace kitcodec
+
+// Note 9: no teardown of fontconfig while the process runs.
+extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
 
 using namespace kitcodec;
 

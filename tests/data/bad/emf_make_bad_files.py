@@ -67,3 +67,6 @@ write("embedded_png_too_large", emf([rec(81, stretch)]))
 pen = [rec(38, struct.pack("<IIiiI", 1, 0x10000, 100, 0, 0xFF00)), rec(37, struct.pack("<I", 1))]
 write("too_costly_to_draw", emf(pen + [rec(42, struct.pack("<iiii", 0, 0, 100, 100))] * 150,
                                 frame=(0, 0, 108373, 108373)))
+# emf_beyond_drawing_range.emf is kept as the fuzz target found it: a path reaching two thousand
+# million units away, beyond cairo's fixed point, where its coordinates wrap around (drawing it
+# took minutes). This script does not write it.

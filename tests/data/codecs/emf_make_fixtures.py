@@ -81,7 +81,8 @@ with open("emf_records.emf", "wb") as f:
     f.write(emf(more, (0, 0, 120, 60), (0, 0, 3175, 1588), 4))
 
 # Records that the drawing cost reads from the library's SVG in their own ways: a world
-# transform turning a rectangle, a dotted pen, arcs and a pie, a Bezier curve, and text.
+# transform turning a rectangle, a dotted pen, arcs and a pie, a Bezier curve, and text (as
+# characters and as glyph indices).
 scan = brush(1, 0x00FFFF) + pen(2, 0x10002, 1, 0x000000)  # PS_GEOMETRIC | PS_DOT
 scan += [rec(27, i32s(5, 5)), rec(54, i32s(95, 5)),                  # a dotted line
          rec(45, i32s(10, 10, 60, 60, 60, 35, 10, 35)),               # EMR_ARC
@@ -98,5 +99,10 @@ off = 8 + 16 + 12 + 40
 body = i32s(0, 0, 100, 100) + struct.pack("<Iff", 1, 0, 0) + i32s(20, 80) + struct.pack("<III", 5, off, 0)
 body += i32s(0, 0, -1, -1) + struct.pack("<I", off + len(text)) + text + struct.pack("<5I", 8, 8, 8, 8, 8)
 scan.append(rec(84, body))                                            # EMR_EXTTEXTOUTW
+# The same text again as glyph indices (ETO_GLYPH_INDEX), as office programs write it: the
+# library looks the font's file up through fontconfig for these.
+body = i32s(0, 0, 100, 100) + struct.pack("<Iff", 1, 0, 0) + i32s(20, 60) + struct.pack("<III", 5, off, 0x10)
+body += i32s(0, 0, -1, -1) + struct.pack("<I", off + len(text)) + text + struct.pack("<5I", 8, 8, 8, 8, 8)
+scan.append(rec(84, body))
 with open("emf_scan.emf", "wb") as f:
     f.write(emf(scan, (0, 0, 100, 100), (0, 0, 2646, 2646), 4))

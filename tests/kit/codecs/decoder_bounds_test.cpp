@@ -93,6 +93,11 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         // gigabytes over minutes), and ellipses with a picture-wide pen: refused before drawing.
         {"emf_embedded_png_too_large.emf", "EMF: the metafile is too costly to draw", 4},
         {"emf_too_costly_to_draw.emf", "EMF: the metafile is too costly to draw", 4},
+        // A path two thousand million units long: cairo's fixed point wraps and drawing took minutes.
+        {"emf_beyond_drawing_range.emf", "EMF: the metafile is too costly to draw", 4},
+        // A WMF bitmap record asking for 30000 x 30000 x 24 bits with 40 bytes of them: libwmf
+        // allocated the 2.7 GB before reading the bits.
+        {"codecs2_bitmap_header_too_large.wmf", "WMF: a bitmap record gives a size that its data does not hold", 4},
     };
     for (const Reproducer& c : cases) {
         const std::vector<uint8_t> data = ReadFile(DataPath(std::string("bad/") + c.file));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -215,6 +217,21 @@ TEST(Emf, RendererRefusesSizesBeyondTheLimitsBeforeDrawing)
     EXPECT_FALSE(RenderEnhancedMetafile(img, bytes.data(), bytes.size(), 1 << 20, 1 << 20));
     EXPECT_EQ(std::string(img.LastErrorText()).rfind("EMF: image too large", 0), 0u) << img.LastErrorText();
     EXPECT_FALSE(img.HasImage());
+}
+
+TEST(Emf, TextLeavesFontconfigToItsOtherUsers)
+{
+    // The library ends each font look-up with FcFini, which tore fontconfig's configuration
+    // down under Qt's and pango's fonts: fontconfig asserted and the program aborted. The kit's
+    // FcFini leaves it in place.
+    using GetCurrent = void* (*)();
+    const auto current = reinterpret_cast<GetCurrent>(dlsym(RTLD_DEFAULT, "FcConfigGetCurrent"));
+    ASSERT_NE(current, nullptr);
+    void* before = current();
+    ASSERT_NE(before, nullptr);
+    RasterImage scan(codectest::DataPath("codecs/emf_scan.emf").c_str(), kFormatWmf);
+    ASSERT_TRUE(scan.HasImage()) << scan.LastErrorText();
+    EXPECT_EQ(current(), before);
 }
 
 TEST(Emf, SeveralThreadsRenderAtOnce)
