@@ -26,7 +26,15 @@
 //     c. the stream ends with an end-of-file record (EMR_EOF), and nRecords counts exactly
 //        the records up to and including it; what follows it is not passed on;
 //     d. records that create, select or delete an object name an entry of the header's
-//        object table (1 .. nHandles - 1) or, for select and delete, a stock object.
+//        object table (1 .. nHandles - 1) or, for select and delete, a stock object;
+//     e. records that carry bitmaps (the blits, SETDIBITSTODEVICE, STRETCHDIBITS and the two
+//        pattern brushes) are long enough for their bitmap fields, and each bitmap they name
+//        lies inside the record: its header (at least 12 bytes, no longer than the space
+//        given it) and colour table inside the header's space, its bits inside the bits'
+//        space, at most the kit's pixel limit, and bits enough for its rows (run-length bits:
+//        one byte per 512 pixels beyond the first million); other compressions are left to
+//        the drawing limit (note 8). The library read beyond such records (a mono brush
+//        record of 24 bytes made it copy from outside the file).
 //     A stream that breaks one of these fails with a text that names the rule.
 //  4. libemf2svg is given only the checked stream, with EMF+ records ignored (the EMF records
 //     that such files carry beside them are drawn). Its calls are serialised by one lock:
@@ -137,6 +145,74 @@ bool UsesObject(uint32_t type)
     return type == kEmrSelectObject || type == kEmrDeleteObject || type == kEmrSelectPalette;
 }
 
+// Note 3e: one bitmap of a record (rec, length bytes): header at offBmi (cbBmi bytes), bits at
+// offBits (cbBits bytes). No bitmap at all (both sizes zero) is fine.
+bool BitmapFits(const uint8_t* rec, uint32_t length, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits)
+{
+    if (cbBmi == 0 && cbBits == 0) return true;
+    if (cbBmi < 12 || offBmi < 8 || uint64_t(offBmi) + cbBmi > length || uint64_t(offBits) + cbBits > length) return false;
+    const uint8_t* p = rec + offBmi;
+    const uint32_t headerBytes = GetLE32(p);
+    if (headerBytes < 12 || headerBytes > cbBmi) return false;
+    int64_t width, height;
+    unsigned bpp;
+    uint32_t compression = 0, colors = 0;
+    uint64_t entryBytes = 4;
+    if (headerBytes < 40) {  // the old core header
+        if (headerBytes != 12) return false;
+        width = GetLE16(p + 4);
+        height = GetLE16(p + 6);
+        bpp = GetLE16(p + 10);
+        entryBytes = 3;
+    } else {
+        width = int32_t(GetLE32(p + 4));
+        height = int32_t(GetLE32(p + 8));
+        bpp = GetLE16(p + 14);
+        compression = GetLE32(p + 16);
+        colors = GetLE32(p + 32);
+    }
+    if (height < 0) height = -height;
+    if (width < 0 || uint64_t(width) * uint64_t(height) > RasterImage::kMaxPixels) return false;
+    uint64_t entries = colors;
+    if (bpp >= 1 && bpp <= 8 && entries == 0) entries = uint64_t(1) << bpp;  // depth 0: PNG or JPEG
+    const uint64_t masks = compression == 3 && headerBytes == 40 ? 12 : 0;  // BI_BITFIELDS
+    if (entries > 65536 || headerBytes + masks + entries * entryBytes > cbBmi) return false;
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    switch (compression) {
+    case 0:  // BI_RGB
+    case 3:  // BI_BITFIELDS
+        return (uint64_t(width) * bpp + 31) / 32 * 4 * uint64_t(height) <= cbBits;
+    case 1:  // BI_RLE8
+    case 2:  // BI_RLE4
+        return pixels <= (uint64_t(1) << 20) + 512 * uint64_t(cbBits);
+    default:  // PNG and JPEG: note 8
+        return true;
+    }
+}
+
+// Note 3e: every bitmap of a record that carries some.
+bool BitmapsFit(const uint8_t* rec, uint32_t type, uint32_t length)
+{
+    auto at = [&](uint32_t offset) { return GetLE32(rec + offset); };
+    auto one = [&](uint32_t fields) {  // offBmi, cbBmi, offBits, cbBits from fields on
+        return length >= fields + 16 && BitmapFits(rec, length, at(fields), at(fields + 4), at(fields + 8), at(fields + 12));
+    };
+    switch (type) {
+    case 76: case 77: case 114: case 116:  // BITBLT, STRETCHBLT, ALPHABLEND, TRANSPARENTBLT
+        return one(84);
+    case 78:  // MASKBLT: the source, then the mask
+        return one(84) && one(112);
+    case 79:  // PLGBLT
+        return one(96) && one(124);
+    case 80: case 81:  // SETDIBITSTODEVICE, STRETCHDIBITS
+        return one(48);
+    case kEmrCreateMonoBrush: case kEmrCreateDibPatternBrushPt:
+        return one(16);
+    default:
+        return true;
+    }
+}
+
 // Note 3: checks the stream and tells how many bytes of it the library gets.
 bool CheckRecords(RasterImage& img, const uint8_t* data, size_t size, const EmfHeader& header, size_t& used)
 {
@@ -155,6 +231,9 @@ bool CheckRecords(RasterImage& img, const uint8_t* data, size_t size, const EmfH
             return CodecFail(img, "EMF: record %llu has a wrong size", static_cast<unsigned long long>(count + 1));
         ++count;
         if (type == kEmrHeader) return img.Fail("EMF: a second header record");
+        if (!BitmapsFit(data + at, type, length))  // 3e
+            return CodecFail(img, "EMF: record %llu has a bitmap that the record does not hold",
+                             static_cast<unsigned long long>(count));
         if (CreatesObject(type) || UsesObject(type)) {  // 3d
             if (length < 12) return CodecFail(img, "EMF: record %llu is too short", static_cast<unsigned long long>(count));
             const uint32_t index = GetLE32(data + at + 8);

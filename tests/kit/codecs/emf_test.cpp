@@ -371,9 +371,13 @@ TEST(Emf, BitmapsAreRefusedWhenTheirSizeIsMoreThanTheirBytesHold)
     smallPng.resize(200, 0);
     const Row rows[] = {
         {"30000 x 30000 x 24 bits with 40 bytes of bits", 30000, 30000, 24, 0, std::vector<uint8_t>(40, 0x55),
-         "EMF: the metafile's records cannot be read"},
-        {"bottom-up rows, as many again", 30000, -30000, 24, 0, std::vector<uint8_t>(40, 0x55),
-         "EMF: the metafile's records cannot be read"},
+         "EMF: record 2 has a bitmap that the record does not hold"},
+        {"top-down rows, as many again", 30000, -30000, 24, 0, std::vector<uint8_t>(40, 0x55),
+         "EMF: record 2 has a bitmap that the record does not hold"},
+        {"a colour table of 256 entries in a header of 40 bytes", 2, 2, 8, 0, std::vector<uint8_t>(8, 0),
+         "EMF: record 2 has a bitmap that the record does not hold"},
+        {"run-length bits for 30000 x 30000 in 4 bytes", 30000, 30000, 4, 2, {0, 0, 0, 1},
+         "EMF: record 2 has a bitmap that the record does not hold"},
         {"an embedded PNG whose header claims 30000 x 30000", 4, 4, 0, 5, hugePng,
          "EMF: the metafile is too costly to draw"},
         {"an embedded picture that is neither PNG nor JPEG", 4, 4, 0, 5, std::vector<uint8_t>(64, 0x42),
@@ -395,5 +399,18 @@ TEST(Emf, BitmapsAreRefusedWhenTheirSizeIsMoreThanTheirBytesHold)
         EXPECT_FALSE(ok);
         EXPECT_STREQ(img.LastErrorText(), row.text);
         EXPECT_FALSE(img.HasImage());
+    }
+
+    // A mono pattern brush record of 24 bytes, too short for its bitmap's fields (found by the
+    // fuzz target: the library copied from beyond the file), and one whose bits lie beyond it.
+    Emf shortBrush;
+    shortBrush.Record(93, {1, 0, 0xFF, 0});  // EMR_CREATEMONOBRUSH: brush, usage, offBmi, cbBmi
+    Emf bitsBeyond;
+    bitsBeyond.Record(93, {1, 0, 32, 40, 72, 400, 40, 8, 8, 0x00010001, 0, 0, 0, 0, 0, 0});
+    for (Emf* emf : {&shortBrush, &bitsBeyond}) {
+        const std::vector<uint8_t> bytes = emf->Bytes({0, 0, 100, 100}, {0, 0, 2646, 2646});
+        RasterImage img;
+        EXPECT_FALSE(img.Decode(bytes.data(), bytes.size(), kFormatWmf));
+        EXPECT_STREQ(img.LastErrorText(), "EMF: record 2 has a bitmap that the record does not hold");
     }
 }
