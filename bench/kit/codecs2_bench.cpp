@@ -1,6 +1,8 @@
-// Decode of a 24-bit 2000 x 2000 JPEG-2000 code stream through the kit against openjpeg called
-// directly on the same bytes in the same run (the direct road also copies the samples into
-// interleaved RGB rows, as any caller must). Both use the same number of decoder threads.
+// Decode of a 24-bit JPEG-2000 code stream through the kit against openjpeg called directly on
+// the same bytes in the same run (the direct road also copies the samples into interleaved RGB
+// rows, as any caller must). Both use the same number of decoder threads. Pictures: 2000 x 2000
+// (the kit decodes it at once) and 6000 x 4000 (the kit decodes it in bands of rows to bound its
+// memory, the direct road at once), at quality 75 and lossless.
 // Counter "ratio" = kit time / library time; the goal is at most 1.1.
 #include "kit/raster_image.h"
 #include "kit/raster_stream.h"
@@ -18,30 +20,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kW = 2000, kH = 2000;
-
-// A photo-like picture: smooth ramps with a little noise, encoded once at quality 75.
-const std::vector<uint8_t>& CodeStream()
+// A photo-like picture: smooth ramps with a little noise.
+std::vector<uint8_t> CodeStream(int32_t w, int32_t h, float quality)
 {
-    static const std::vector<uint8_t> bytes = [] {
-        RasterImage p(kW, kH, 24);
-        uint32_t seed = 7;
-        for (int32_t y = 0; y < kH; ++y) {
-            uint8_t* row = p.Row(y);
-            for (int32_t x = 0; x < kW; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                const int noise = int(seed >> 29);
-                row[3 * x] = uint8_t((x / 8 + noise) & 255);
-                row[3 * x + 1] = uint8_t((y / 8 + noise) & 255);
-                row[3 * x + 2] = uint8_t(((x + y) / 16 + noise) & 255);
-            }
+    RasterImage p(w, h, 24);
+    uint32_t seed = 7;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = p.Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int(seed >> 29);
+            row[3 * x] = uint8_t((x / 8 + noise) & 255);
+            row[3 * x + 1] = uint8_t((y / 8 + noise) & 255);
+            row[3 * x + 2] = uint8_t(((x + y) / 16 + noise) & 255);
         }
-        p.SetSaveQuality(75);
-        std::vector<uint8_t> out;
-        p.Encode(out, kFormatJpc);
-        return out;
-    }();
-    return bytes;
+    }
+    p.SetSaveQuality(quality);
+    std::vector<uint8_t> out;
+    p.Encode(out, kFormatJpc);
+    return out;
 }
 
 struct Memory {
@@ -109,7 +106,7 @@ void DirectDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb)
 
 void BM_Jpeg2000Decode(benchmark::State& state)
 {
-    const std::vector<uint8_t>& bytes = CodeStream();
+    const std::vector<uint8_t> bytes = CodeStream(int32_t(state.range(0)), int32_t(state.range(1)), float(state.range(2)));
     std::vector<uint8_t> rgb;
     double kitSeconds = 0, directSeconds = 0;
     for (auto _ : state) {
@@ -133,6 +130,12 @@ void BM_Jpeg2000Decode(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Jpeg2000Decode)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Jpeg2000Decode)
+    ->Args({2000, 2000, 75})
+    ->Args({6000, 4000, 75})
+    ->Args({6000, 4000, 100})
+    ->ArgNames({"w", "h", "quality"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 BENCHMARK_MAIN();

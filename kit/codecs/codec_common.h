@@ -62,8 +62,9 @@
 //   GIF   the screen (the picture's depth, plus one bit per pixel for transparency and one for the
 //        blocks of the current frame) and the frame's bitmap; B3 when the data breaks
 //   JPEG-2000  the SIZ marker is checked before openjpeg reads the header: the picture within the
-//        caps, at most 65535 tiles; openjpeg's decoded components (4 bytes per sample, at most
-//        1 GiB) and the bitmap; B3 when a tile has no data or the last tile-part is cut
+//        caps, at most 65535 tiles; the bitmap and openjpeg's decoded components (4 bytes per
+//        sample) of the whole picture up to 16 MiB, else of one band of rows of 16 MiB and the
+//        code-blocks around it; B3 when a tile has no data or the last tile-part is cut
 //   MNG   libmng's canvas (4 bytes per pixel) and the frame bitmaps (at most 1 GiB kept)
 //   Camera RAW  the file in memory (at most 1 GiB), libraw's buffers and the bitmap
 //   WMF   the file in memory (at most 256 MiB) and the drawn picture

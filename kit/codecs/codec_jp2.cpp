@@ -6,6 +6,8 @@
 //                          alpha, RGB, RGB plus alpha, sYCC and CMYK, palette JP2 files (the
 //                          library applies the palette), 1..31 bits per sample, subsampled
 //                          components
+//   Jpeg2000DecodeInBands  what both decoders do, with the size of a band of rows as a
+//                          parameter (note 7)
 //   Jp2Encode, JpcEncode   grey (images whose palette entries are all grey), RGB (every other
 //                          depth), plus an alpha component for images with an alpha plane;
 //                          8 bits per sample; the save quality sets the compression rate
@@ -34,9 +36,25 @@
 //     14 bytes for (openjpeg sets up every declared tile while it reads the header, some
 //     kilobytes each). The tile-part headers are walked too (a seek per tile-part): when a
 //     tile has none or the last one is cut, the file is truncated and keeps its size only under
-//     B3, checked before openjpeg reads the header. The decode itself holds openjpeg's components (4 bytes per sample, at most 4
-//     components), which may take at most 1 GiB (a grey picture of 2^28 pixels, a colour one of
-//     about 89 million), and the bitmap.
+//     B3, checked before openjpeg reads the header.
+//     openjpeg decodes into planes of 4 bytes per sample (at most 4 components, at most 1 GiB:
+//     a grey picture of 2^28 pixels, a colour one of about 89 million), 12 bytes per RGB pixel
+//     against the bitmap's 3. A picture whose planes fit in kBandBytes (16 MiB) is decoded at
+//     once; a larger one in bands of rows whose planes fit in it, each converted into the
+//     bitmap's rows before the next is decoded (progress and the abort flag per row as ever).
+//     Bands are whole rows of tiles where tiles are that short (openjpeg decodes every tile
+//     whole and once); else windows of rows that begin and end on a row of the coarsest
+//     resolution level (a multiple of 2^(levels - 1) rows, times the vertical subsampling).
+//     There openjpeg's windowed wavelet gives the whole tile's samples to the bit; a window of
+//     the irreversible 9/7 wavelet that begins elsewhere leaves a few samples 1 off. Band ends
+//     fall on whole code-blocks of as many levels as fit. A picture of one tile is decoded band
+//     after band by one codec, which keeps the tile's data and the code-blocks the next band
+//     needs too; several tiles, or a JP2 file with a palette or channel definition box (which
+//     openjpeg applies once and drops), take a codec of their own per band. Peak: the bitmap,
+//     the code stream, and one band with the code-blocks around it (a row of code-blocks at
+//     each resolution level), e.g. a 4000 x 3000 RGB picture 118 MiB against 183 MiB at once
+//     (bitmap 34 MiB). The band counts the header's components: a palette file's band holds
+//     up to four times as much.
 #include "kit/codecs/codec_common.h"
 #include "kit/row_ops.h"
 
@@ -151,27 +169,40 @@ uint8_t Clamp8(double v)
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
-// One component scaled to 8 bits and sampled on the picture grid (note 2).
+// The component row (of `rows` over the whole picture) that picture row y of h reads.
+uint32_t ComponentRow(uint32_t y, uint32_t rows, uint32_t h)
+{
+    return rows == h ? y : std::min<uint32_t>(uint32_t(uint64_t(y) * rows / h), rows - 1);
+}
+
+// One component scaled to 8 bits and sampled on the picture grid (note 2). A band holds
+// `c.h` of the component's `rows` rows over the whole picture, from row `first` on; picture
+// row y reads the component row it would read in the whole picture.
 class Component {
 public:
-    Component(const opj_image_comp_t& c, uint32_t width, uint32_t height) : m_c(c), m_w(width), m_h(height)
+    Component(const opj_image_comp_t& c, uint32_t width, uint32_t height, uint32_t rows, uint32_t first)
+        : m_c(c), m_w(width), m_h(height), m_rows(rows), m_first(first)
     {
         const uint32_t prec = std::clamp<uint32_t>(c.prec, 1, 31);
         m_max = (int64_t(1) << prec) - 1;
         m_offset = c.sgnd ? int64_t(1) << (prec - 1) : 0;
     }
-    bool Usable() const { return m_c.data && m_c.w > 0 && m_c.h > 0; }
+    bool Usable() const { return m_c.data && m_c.w > 0 && m_c.h > 0 && m_rows > 0; }
+    // The component row (over the whole picture) that picture row y reads.
+    uint32_t RowOf(uint32_t y) const { return ComponentRow(y, m_rows, m_h); }
+    // The band holds every row that picture rows y0..y1-1 read.
+    bool Holds(uint32_t y0, uint32_t y1) const { return RowOf(y0) >= m_first && RowOf(y1 - 1) - m_first < m_c.h; }
+    const OPJ_INT32* Row(uint32_t y) const { return m_c.data + size_t(RowOf(y) - m_first) * m_c.w; }
     uint8_t At(uint32_t x, uint32_t y) const
     {
         const uint32_t cx = m_c.w == m_w ? x : std::min<uint32_t>(uint32_t(uint64_t(x) * m_c.w / m_w), m_c.w - 1);
-        const uint32_t cy = m_c.h == m_h ? y : std::min<uint32_t>(uint32_t(uint64_t(y) * m_c.h / m_h), m_c.h - 1);
-        const int64_t v = std::clamp<int64_t>(int64_t(m_c.data[size_t(cy) * m_c.w + cx]) + m_offset, 0, m_max);
+        const int64_t v = std::clamp<int64_t>(int64_t(Row(y)[cx]) + m_offset, 0, m_max);
         return m_max == 255 ? uint8_t(v) : uint8_t((v * 255 + m_max / 2) / m_max);
     }
 
 private:
     const opj_image_comp_t& m_c;
-    uint32_t m_w, m_h;
+    uint32_t m_w, m_h, m_rows, m_first;
     int64_t m_max = 255, m_offset = 0;
 };
 
@@ -196,6 +227,31 @@ struct CodestreamFacts {
 
 // The code stream's offset and length within the data from base: the data itself for a raw
 // code stream, the contents of the first top-level jp2c box for a JP2 file.
+// A box of a JP2 file at `at`: its type, the length of its header and of the whole box (a
+// box that says 0 runs to `end`).
+struct Box {
+    uint8_t type[4];
+    int64_t header;
+    uint64_t length;
+};
+
+bool ReadBox(RasterStream& s, int64_t at, int64_t end, Box& b)
+{
+    uint8_t box[16];
+    if (!s.Seek(at, SEEK_SET) || !s.ReadExact(box, 8)) return false;
+    std::memcpy(b.type, box + 4, 4);
+    b.length = GetBE32(box);
+    b.header = 8;
+    if (b.length == 1) {
+        if (!s.ReadExact(box + 8, 8)) return false;
+        b.length = (uint64_t(GetBE32(box + 8)) << 32) | GetBE32(box + 12);
+        b.header = 16;
+    } else if (b.length == 0) {
+        b.length = uint64_t(end - at);
+    }
+    return b.length >= uint64_t(b.header);
+}
+
 bool FindCodestream(RasterStream& s, int64_t base, bool jp2, int64_t& start, int64_t& length)
 {
     const int64_t size = s.Size();
@@ -206,27 +262,43 @@ bool FindCodestream(RasterStream& s, int64_t base, bool jp2, int64_t& start, int
         return true;
     }
     int64_t at = base;
-    uint8_t box[16];
+    Box box;
     while (at + 8 <= size) {
-        if (!s.Seek(at, SEEK_SET) || !s.ReadExact(box, 8)) return false;
-        uint64_t boxLength = GetBE32(box);
-        int64_t header = 8;
-        if (boxLength == 1) {
-            if (!s.ReadExact(box + 8, 8)) return false;
-            boxLength = (uint64_t(GetBE32(box + 8)) << 32) | GetBE32(box + 12);
-            header = 16;
-        } else if (boxLength == 0) {
-            boxLength = uint64_t(size - at);
-        }
-        if (boxLength < uint64_t(header)) return false;
+        if (!ReadBox(s, at, size, box)) return false;
         const uint64_t left = uint64_t(size - at);
-        if (std::memcmp(box + 4, "jp2c", 4) == 0) {
-            start = at + header;
-            length = int64_t(std::min(boxLength, left)) - header;
+        if (std::memcmp(box.type, "jp2c", 4) == 0) {
+            start = at + box.header;
+            length = int64_t(std::min(box.length, left)) - box.header;
             return true;
         }
-        if (boxLength >= left) return false;
-        at += int64_t(boxLength);
+        if (box.length >= left) return false;
+        at += int64_t(box.length);
+    }
+    return false;
+}
+
+// Note 7: the JP2 header box holds a palette or a channel definition. openjpeg applies them
+// once to the picture it decodes and then drops them, so one codec cannot decode such a file
+// band after band. In doubt (a damaged box) the answer is yes.
+bool Jp2MapsChannels(RasterStream& s, int64_t base)
+{
+    const int64_t size = s.Size();
+    int64_t at = base;
+    Box box;
+    while (at + 8 <= size) {
+        if (!ReadBox(s, at, size, box)) return true;
+        const uint64_t left = uint64_t(size - at);
+        const int64_t end = at + int64_t(std::min(box.length, left));
+        if (std::memcmp(box.type, "jp2h", 4) == 0) {
+            Box inner;
+            for (int64_t in = at + box.header; in + 8 <= end; in += int64_t(inner.length)) {
+                if (!ReadBox(s, in, end, inner)) return true;
+                if (std::memcmp(inner.type, "pclr", 4) == 0 || std::memcmp(inner.type, "cdef", 4) == 0) return true;
+                if (inner.length > uint64_t(end - in)) return true;
+            }
+        }
+        if (box.length >= left) return false;
+        at = end;
     }
     return false;
 }
@@ -289,112 +361,155 @@ bool IsJ2k(const uint8_t* head, size_t size)
     return head && size >= sizeof kJ2kSignature && std::memcmp(head, kJ2kSignature, sizeof kJ2kSignature) == 0;
 }
 
-bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
-{
-    const char* name = formatId == kFormatJp2 ? "JPEG-2000" : "JPEG-2000 code stream";
-    StreamContext context{&s, std::max<int64_t>(s.Tell(), 0)};
-    uint8_t head[12] = {};
-    const size_t got = s.Read(head, sizeof head);
-    if (!s.Seek(context.base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
-    OPJ_CODEC_FORMAT kind;
-    if (IsJp2(head, got)) kind = OPJ_CODEC_JP2;
-    else if (IsJ2k(head, got)) kind = OPJ_CODEC_J2K;
-    else return CodecFail(img, "%s: not a JPEG-2000 file", name);
-
-    // Note 7: the sizes and the tile count before openjpeg allocates for them.
-    int64_t csStart = 0, csLength = 0;
-    CodestreamFacts facts;
-    if (!FindCodestream(s, context.base, kind == OPJ_CODEC_JP2, csStart, csLength) ||
-        !ReadCodestreamFacts(s, csStart, csLength, facts))
-        return CodecFail(img, "%s: invalid header: no usable code stream", name);
-    if (!s.Seek(context.base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
-    if (!CheckDecodeSize(img, name, facts.width, facts.height)) return false;
-    const uint64_t fileBytes = uint64_t(std::max<int64_t>(s.Remaining(), 0));
-    if (facts.tiles > kMaxTiles || facts.tiles > kTileAllowance + fileBytes / kLeastTilePartBytes ||
-        facts.tiles * facts.components > kTileComponentAllowance + fileBytes)
-        return CodecFail(img, "%s: too many tiles (%llu) or components (%u)", name, (unsigned long long)facts.tiles,
-                         facts.components);
-    // B3 before openjpeg reads the header (and sets up every tile).
-    const uint64_t samples = uint64_t(facts.width) * uint64_t(facts.height) * (facts.components >= 3 ? 3 : 1);
-    if (!SizeOnly(img) && !facts.complete && !TruncatedSizeAllowed(samples, fileBytes))
-        return CodecFail(img, "%s: file is truncated", name);  // note 7
-
-    CodecPtr codec(opj_create_decompress(kind));
-    StreamPtr stream = MakeStream(context, true);
-    if (!codec || !stream) return CodecFail(img, "%s: not enough memory", name);
+// One run of openjpeg over the data: its codec, stream and the header it read. The codec's
+// handlers and the stream point into the object, so it stays where it was made.
+struct Pass {
     Messages messages;
-    CatchMessages(codec.get(), messages);
+    StreamContext context{nullptr, 0};
+    CodecPtr codec;
+    StreamPtr stream;
+    ImagePtr image;
+};
+using PassPtr = std::unique_ptr<Pass>;
+
+// Starts a pass at the data's start and reads the main header; on failure `error` says why.
+PassPtr ReadHeader(RasterStream& s, int64_t base, OPJ_CODEC_FORMAT kind, std::string& error)
+{
+    PassPtr p(new (std::nothrow) Pass);
+    if (!p) {
+        error = "not enough memory";
+        return nullptr;
+    }
+    p->context = {&s, base};
+    if (!s.Seek(base, SEEK_SET)) {
+        error = "cannot seek in the data";
+        return nullptr;
+    }
+    p->codec.reset(opj_create_decompress(kind));
+    p->stream = MakeStream(p->context, true);
+    if (!p->codec || !p->stream) {
+        error = "not enough memory";
+        return nullptr;
+    }
+    CatchMessages(p->codec.get(), p->messages);
     opj_dparameters_t params;
     opj_set_default_decoder_parameters(&params);
-    if (!opj_setup_decoder(codec.get(), &params)) return CodecFail(img, "%s: cannot set up the decoder", name);
-    opj_codec_set_threads(codec.get(), int(ThreadCount()));
-
-    opj_image_t* rawImage = nullptr;
-    const bool headerOk = opj_read_header(stream.get(), codec.get(), &rawImage);
-    ImagePtr image(rawImage);
-    if (!headerOk || !image)
-        return CodecFail(img, "%s: invalid header%s%s", name, messages.error.empty() ? "" : ": ", messages.error.c_str());
-    const int64_t width = int64_t(image->x1) - int64_t(image->x0);
-    const int64_t height = int64_t(image->y1) - int64_t(image->y0);
-    if (!CheckDecodeSize(img, name, width, height)) return false;
-    if (image->numcomps < 1) return CodecFail(img, "%s: no components", name);
-    uint32_t comps = image->numcomps;
-    if (comps > 4) {  // note 4
-        const OPJ_UINT32 first[4] = {0, 1, 2, 3};
-        if (!opj_set_decoded_components(codec.get(), 4, first, OPJ_FALSE))
-            return CodecFail(img, "%s: cannot limit the components", name);
-        comps = 4;
+    if (!opj_setup_decoder(p->codec.get(), &params)) {
+        error = "cannot set up the decoder";
+        return nullptr;
     }
-    const bool colour = comps >= 3;
-    if (uint64_t(width) * uint64_t(height) * 4 * comps > kMaxOpenjpegBytes)  // note 7
-        return CodecFail(img, "%s: image too large (%lld x %lld, %u components)", name, (long long)width,
-                         (long long)height, comps);
-    if (!CreateForDecode(img, int32_t(width), int32_t(height), colour ? 24 : 8, formatId)) return false;
-    img.SetFrameCount(1);
-    if (!colour) SetGreyRamp(img, 256);
-    if (SizeOnly(img)) return true;
+    opj_codec_set_threads(p->codec.get(), int(ThreadCount()));
+    opj_image_t* rawImage = nullptr;
+    const bool headerOk = opj_read_header(p->stream.get(), p->codec.get(), &rawImage);
+    p->image.reset(rawImage);
+    if (!headerOk || !p->image) {
+        error = "invalid header" + (p->messages.error.empty() ? std::string() : ": " + p->messages.error);
+        return nullptr;
+    }
+    return p;
+}
 
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
-        return CodecFail(img, "%s: cannot decode the data%s%s", name, messages.error.empty() ? "" : ": ",
-                         messages.error.c_str());
-    comps = std::min<uint32_t>(image->numcomps, 4);
-    const uint32_t w = uint32_t(width), h = uint32_t(height);
-    std::vector<Component> c;
-    for (uint32_t i = 0; i < comps; ++i) {
-        c.emplace_back(image->comps[i], w, h);
-        if (!c.back().Usable()) return CodecFail(img, "%s: component %u holds no data", name, i);
+// Note 4: components beyond four are not decoded.
+bool LimitComponents(Pass& p)
+{
+    if (p.image->numcomps <= 4) return true;
+    const OPJ_UINT32 first[4] = {0, 1, 2, 3};
+    return opj_set_decoded_components(p.codec.get(), 4, first, OPJ_FALSE);
+}
+
+uint32_t CeilDiv(uint32_t a, uint32_t b)
+{
+    return uint32_t((uint64_t(a) + b - 1) / b);
+}
+
+// How decoded components become the bitmap's pixels (notes 2-4). Taken from the first band
+// decoded; every later band must bring the same components.
+struct Layout {
+    uint32_t comps = 0;
+    int alphaIndex = -1;
+    bool colour = false, cmyk = false, ycc = false;
+    bool plain = false;  // 8-bit unsigned samples on the full grid: rows are copied
+    struct Comp {
+        uint32_t dx, dy, prec, sgnd, w;
+        uint32_t rows;   // over the whole picture
+        uint32_t first;  // the whole picture's first row in openjpeg's numbering
+    } c[4];
+};
+
+// whole: the image holds the whole picture (its rows are the component's rows); else the
+// picture spans rows top..bottom-1 of the grid.
+bool MakeLayout(const opj_image_t& image, bool colour, bool whole, uint32_t top, uint32_t bottom, Layout& l)
+{
+    l.comps = std::min<uint32_t>(image.numcomps, 4);
+    l.colour = colour;
+    if (l.comps < 1) return false;
+    for (uint32_t i = 0; i < l.comps; ++i) {
+        const opj_image_comp_t& c = image.comps[i];
+        if (c.dx == 0 || c.dy == 0) return false;
+        l.c[i] = {c.dx, c.dy, c.prec, c.sgnd, c.w, c.h, c.y0};
+        if (!whole) {
+            l.c[i].rows = CeilDiv(bottom, c.dy) - CeilDiv(top, c.dy);
+            l.c[i].first = CeilDiv(top, c.dy);
+        }
     }
     // Note 4: which component is alpha.
-    int alphaIndex = -1;
-    for (uint32_t i = 1; i < comps; ++i)
-        if (image->comps[i].alpha) alphaIndex = int(i);
-    if (alphaIndex < 0 && (comps == 2 || (comps == 4 && image->color_space != OPJ_CLRSPC_CMYK)))
-        alphaIndex = int(comps) - 1;
-    if (colour != (comps - (alphaIndex >= 0 ? 1 : 0) >= 3)) {
+    for (uint32_t i = 1; i < l.comps; ++i)
+        if (image.comps[i].alpha) l.alphaIndex = int(i);
+    if (l.alphaIndex < 0 && (l.comps == 2 || (l.comps == 4 && image.color_space != OPJ_CLRSPC_CMYK)))
+        l.alphaIndex = int(l.comps) - 1;
+    if (colour != (l.comps - (l.alphaIndex >= 0 ? 1 : 0) >= 3)) {
         // Three components one of which is alpha: grey plus alpha plus one unknown; read as
         // colour without alpha.
-        alphaIndex = -1;
+        l.alphaIndex = -1;
     }
-    if (alphaIndex >= 0 && !img.AlphaAllocate()) return false;
-    const bool cmyk = image->color_space == OPJ_CLRSPC_CMYK && comps == 4;
-    const bool ycc = colour && (image->color_space == OPJ_CLRSPC_SYCC || image->color_space == OPJ_CLRSPC_EYCC ||
-                                image->comps[1].dx > image->comps[0].dx || image->comps[1].dy > image->comps[0].dy);
+    l.cmyk = image.color_space == OPJ_CLRSPC_CMYK && l.comps == 4;
+    l.ycc = colour && (image.color_space == OPJ_CLRSPC_SYCC || image.color_space == OPJ_CLRSPC_EYCC ||
+                       image.comps[1].dx > image.comps[0].dx || image.comps[1].dy > image.comps[0].dy);
     // The common case (8-bit unsigned samples on the full grid, RGB or grey) copies rows
     // without the per-sample scaling and sampling of Component.
-    bool plain = !cmyk && !ycc;
-    for (uint32_t i = 0; i < comps && plain; ++i)
-        plain = image->comps[i].prec == 8 && !image->comps[i].sgnd && image->comps[i].w == w && image->comps[i].h == h;
+    l.plain = !l.cmyk && !l.ycc;
+    for (uint32_t i = 0; i < l.comps && l.plain; ++i)
+        l.plain = l.c[i].prec == 8 && !l.c[i].sgnd && l.c[i].dx == 1 && l.c[i].dy == 1;
+    return true;
+}
+
+// A later band brings the components the layout was made of.
+bool SameComponents(const opj_image_t& image, const Layout& l)
+{
+    if (std::min<uint32_t>(image.numcomps, 4) != l.comps) return false;
+    for (uint32_t i = 0; i < l.comps; ++i) {
+        const opj_image_comp_t& c = image.comps[i];
+        if (c.dx != l.c[i].dx || c.dy != l.c[i].dy || c.prec != l.c[i].prec || c.sgnd != l.c[i].sgnd || c.w != l.c[i].w)
+            return false;
+    }
+    return true;
+}
+
+// Picture rows y0..y1-1 (top down) from a decoded band into the bitmap.
+bool ConvertRows(RasterImage& img, const char* name, const opj_image_t& band, const Layout& l, uint32_t y0,
+                 uint32_t y1)
+{
+    const uint32_t w = uint32_t(img.Width()), h = uint32_t(img.Height());
+    std::vector<Component> c;
+    for (uint32_t i = 0; i < l.comps; ++i) {
+        const opj_image_comp_t& bc = band.comps[i];
+        c.emplace_back(bc, w, h, l.c[i].rows, bc.y0 - l.c[i].first);
+        if (!c.back().Usable()) return CodecFail(img, "%s: component %u holds no data", name, i);
+        if (bc.y0 < l.c[i].first || !c.back().Holds(y0, y1))
+            return CodecFail(img, "%s: cannot decode the data: component %u misses rows", name, i);
+    }
+    const bool colour = l.colour, cmyk = l.cmyk, ycc = l.ycc;
+    const int alphaIndex = l.alphaIndex;
     auto clamp8 = [](OPJ_INT32 v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    for (uint32_t r = 0; r < h; ++r) {
+    for (uint32_t r = y0; r < y1; ++r) {
         const int32_t y = int32_t(h - 1 - r);
         uint8_t* dst = img.Row(y);
         uint8_t* alpha = alphaIndex >= 0 ? img.AlphaPlane() + size_t(y) * w : nullptr;
-        if (plain) {
-            const size_t at = size_t(r) * w;
-            const OPJ_INT32* p0 = image->comps[0].data + at;
+        if (l.plain) {
+            const OPJ_INT32* p0 = c[0].Row(r);
             if (colour) {
-                const OPJ_INT32* p1 = image->comps[1].data + at;
-                const OPJ_INT32* p2 = image->comps[2].data + at;
+                const OPJ_INT32* p1 = c[1].Row(r);
+                const OPJ_INT32* p2 = c[2].Row(r);
                 for (uint32_t x = 0; x < w; ++x) {
                     dst[3 * x] = clamp8(p2[x]);
                     dst[3 * x + 1] = clamp8(p1[x]);
@@ -404,7 +519,7 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
                 for (uint32_t x = 0; x < w; ++x) dst[x] = clamp8(p0[x]);
             }
             if (alpha) {
-                const OPJ_INT32* pa = image->comps[alphaIndex].data + at;
+                const OPJ_INT32* pa = c[size_t(alphaIndex)].Row(r);
                 for (uint32_t x = 0; x < w; ++x) alpha[x] = clamp8(pa[x]);
             }
             if (!RowsDone(img, name, r + 1, h)) return false;
@@ -434,6 +549,179 @@ bool DecodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
     }
     return true;
 }
+
+// Note 7: where bands of rows begin and end on the reference grid. A band ends every `step`
+// rows from `origin` (at most `maxRows` when the picture allows), and a band's window always
+// begins and ends at a multiple of `align` rows from `origin` or at the picture's edge.
+struct BandGrid {
+    uint64_t origin = 0, step = 1, align = 1;
+};
+
+// Whole rows of tiles when tiles are that short: openjpeg then decodes every tile whole, as it
+// does for the whole picture. Else windows within tiles, which start and end on a row of the
+// coarsest resolution level (a multiple of 2^(levels - 1) rows, times the largest vertical
+// subsampling): the irreversible wavelet's lifting steps then meet the same samples in the
+// same order as for the whole tile, so the pixels are the same to the bit; a window that
+// starts elsewhere comes out 1 off at a few pixels. Band ends fall on whole code-blocks of as
+// many resolution levels as fit, so that few code-blocks are decoded in two bands.
+BandGrid MakeBandGrid(opj_codec_t* codec, uint32_t maxRows, uint32_t maxDy)
+{
+    BandGrid g;
+    g.step = maxRows;
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) return g;
+    uint32_t levels = 1, cblkh = 0;  // resolutions, log2 of the code-block height
+    const opj_tccp_info_t* tccp = info->m_default_tile_info.tccp_info;
+    for (uint32_t i = 0; tccp && i < info->nbcomps; ++i) {
+        levels = std::max(levels, std::min<uint32_t>(tccp[i].numresolutions, 33));
+        cblkh = std::max(cblkh, std::min<uint32_t>(tccp[i].cblkh, 10));
+    }
+    if (info->th > 1 && info->tdy > 0 && info->tdy <= maxRows) {
+        g.origin = info->ty0;
+        g.align = info->tdy;
+        g.step = uint64_t(info->tdy) * (maxRows / info->tdy);
+    } else {
+        g.align = uint64_t(std::max<uint32_t>(maxDy, 1)) << (levels - 1);
+        g.step = g.align;
+        for (uint32_t k = levels; k-- > 0;) {
+            const uint64_t unit = uint64_t(1) << (cblkh + k);
+            if (unit >= g.align && unit <= maxRows) {
+                g.step = unit * (maxRows / unit);
+                break;
+            }
+        }
+        if (g.step == g.align && g.align < maxRows) g.step = g.align * (maxRows / g.align);
+    }
+    opj_destroy_cstr_info(&info);
+    return g;
+}
+
+// Note 7: openjpeg's planes of one band of rows at most this many bytes.
+constexpr uint64_t kBandBytes = uint64_t(16) << 20;
+
+}  // namespace
+
+// Decodes with openjpeg's planes for at most `bandBytes` at once (note 7); the codec's
+// decoders pass kBandBytes, tests other sizes to compare bands with whole decoding.
+bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId, uint64_t bandBytes)
+{
+    const char* name = formatId == kFormatJp2 ? "JPEG-2000" : "JPEG-2000 code stream";
+    const int64_t base = std::max<int64_t>(s.Tell(), 0);
+    uint8_t head[12] = {};
+    const size_t got = s.Read(head, sizeof head);
+    if (!s.Seek(base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
+    OPJ_CODEC_FORMAT kind;
+    if (IsJp2(head, got)) kind = OPJ_CODEC_JP2;
+    else if (IsJ2k(head, got)) kind = OPJ_CODEC_J2K;
+    else return CodecFail(img, "%s: not a JPEG-2000 file", name);
+
+    // Note 7: the sizes and the tile count before openjpeg allocates for them.
+    int64_t csStart = 0, csLength = 0;
+    CodestreamFacts facts;
+    if (!FindCodestream(s, base, kind == OPJ_CODEC_JP2, csStart, csLength) ||
+        !ReadCodestreamFacts(s, csStart, csLength, facts))
+        return CodecFail(img, "%s: invalid header: no usable code stream", name);
+    if (!s.Seek(base, SEEK_SET)) return CodecFail(img, "%s: cannot seek in the data", name);
+    if (!CheckDecodeSize(img, name, facts.width, facts.height)) return false;
+    const uint64_t fileBytes = uint64_t(std::max<int64_t>(s.Remaining(), 0));
+    if (facts.tiles > kMaxTiles || facts.tiles > kTileAllowance + fileBytes / kLeastTilePartBytes ||
+        facts.tiles * facts.components > kTileComponentAllowance + fileBytes)
+        return CodecFail(img, "%s: too many tiles (%llu) or components (%u)", name, (unsigned long long)facts.tiles,
+                         facts.components);
+    // B3 before openjpeg reads the header (and sets up every tile).
+    const uint64_t samples = uint64_t(facts.width) * uint64_t(facts.height) * (facts.components >= 3 ? 3 : 1);
+    if (!SizeOnly(img) && !facts.complete && !TruncatedSizeAllowed(samples, fileBytes))
+        return CodecFail(img, "%s: file is truncated", name);  // note 7
+
+    std::string error;
+    PassPtr pass = ReadHeader(s, base, kind, error);
+    if (!pass) return CodecFail(img, "%s: %s", name, error.c_str());
+    const opj_image_t& header = *pass->image;
+    const int64_t width = int64_t(header.x1) - int64_t(header.x0);
+    const int64_t height = int64_t(header.y1) - int64_t(header.y0);
+    if (!CheckDecodeSize(img, name, width, height)) return false;
+    if (header.numcomps < 1) return CodecFail(img, "%s: no components", name);
+    if (!LimitComponents(*pass)) return CodecFail(img, "%s: cannot limit the components", name);
+    const uint32_t comps = std::min<uint32_t>(header.numcomps, 4);
+    const bool colour = comps >= 3;
+    const uint64_t planeBytes = uint64_t(width) * uint64_t(height) * 4 * comps;
+    if (planeBytes > kMaxOpenjpegBytes)  // note 7
+        return CodecFail(img, "%s: image too large (%lld x %lld, %u components)", name, (long long)width,
+                         (long long)height, comps);
+    if (!CreateForDecode(img, int32_t(width), int32_t(height), colour ? 24 : 8, formatId)) return false;
+    img.SetFrameCount(1);
+    if (!colour) SetGreyRamp(img, 256);
+    if (SizeOnly(img)) return true;
+
+    const uint32_t w = uint32_t(width), h = uint32_t(height);
+    const uint32_t gridLeft = header.x0, gridRight = header.x1, gridTop = header.y0, gridBottom = header.y1;
+    auto decodeFailed = [&](const Pass& p) {
+        return CodecFail(img, "%s: cannot decode the data%s%s", name, p.messages.error.empty() ? "" : ": ",
+                         p.messages.error.c_str());
+    };
+    Layout layout;
+    if (planeBytes <= bandBytes) {  // the whole picture at once
+        if (!opj_decode(pass->codec.get(), pass->stream.get(), pass->image.get()) ||
+            !opj_end_decompress(pass->codec.get(), pass->stream.get()))
+            return decodeFailed(*pass);
+        if (!MakeLayout(*pass->image, colour, true, gridTop, gridBottom, layout))
+            return CodecFail(img, "%s: component 0 holds no data", name);
+        if (layout.alphaIndex >= 0 && !img.AlphaAllocate()) return false;
+        return ConvertRows(img, name, *pass->image, layout, 0, h);
+    }
+
+    // Note 7: bands of rows, each decoded by a pass of its own over the data.
+    const uint32_t maxRows = uint32_t(std::clamp<uint64_t>(bandBytes / (uint64_t(w) * 4 * comps), 1, h));
+    // The rows each component needs, to widen a band for subsampled components (the pass that
+    // read the header is replaced after the first band).
+    uint32_t headerDy[4] = {1, 1, 1, 1}, maxDy = 1;
+    for (uint32_t i = 0; i < comps; ++i) {
+        headerDy[i] = std::max<uint32_t>(header.comps[i].dy, 1);
+        maxDy = std::max(maxDy, headerDy[i]);
+    }
+    const BandGrid grid = MakeBandGrid(pass->codec.get(), maxRows, maxDy);
+    // A picture of one tile is decoded band after band by one codec, which keeps the tile's
+    // data and the code-blocks that the next band needs too; else each band takes a pass of
+    // its own (whole rows of tiles need no code-block twice).
+    const bool oneCodec = facts.tiles == 1 && (kind == OPJ_CODEC_J2K || !Jp2MapsChannels(s, base));
+    for (uint32_t top = gridTop; top < gridBottom;) {
+        const uint32_t bottom = uint32_t(
+            std::min<uint64_t>(gridBottom, grid.origin + ((top - grid.origin) / grid.step + 1) * grid.step));
+        const uint32_t y0 = top - gridTop, y1 = bottom - gridTop;  // picture rows
+        uint64_t from = top, to = bottom;
+        for (uint32_t i = 0; i < comps; ++i) {
+            const uint32_t dy = headerDy[i];
+            if (dy == 1) continue;
+            const uint32_t rows = CeilDiv(gridBottom, dy) - CeilDiv(gridTop, dy), first = CeilDiv(gridTop, dy);
+            from = std::min<uint64_t>(from, uint64_t(first + ComponentRow(y0, rows, h)) * dy);
+            to = std::max<uint64_t>(to, uint64_t(first + ComponentRow(y1 - 1, rows, h)) * dy + 1);
+        }
+        from = std::max<uint64_t>(gridTop, grid.origin + (std::max(from, grid.origin) - grid.origin) / grid.align * grid.align);
+        to = std::min<uint64_t>(gridBottom, grid.origin + (to - grid.origin + grid.align - 1) / grid.align * grid.align);
+        if (top != gridTop && !oneCodec) {
+            pass = ReadHeader(s, base, kind, error);
+            if (!pass) return CodecFail(img, "%s: %s", name, error.c_str());
+            if (!LimitComponents(*pass)) return CodecFail(img, "%s: cannot limit the components", name);
+        }
+        if (!opj_set_decode_area(pass->codec.get(), pass->image.get(), OPJ_INT32(gridLeft), OPJ_INT32(from),
+                                 OPJ_INT32(gridRight), OPJ_INT32(to)) ||
+            !opj_decode(pass->codec.get(), pass->stream.get(), pass->image.get()) ||
+            (bottom == gridBottom && !opj_end_decompress(pass->codec.get(), pass->stream.get())))
+            return decodeFailed(*pass);
+        if (top == gridTop) {
+            if (!MakeLayout(*pass->image, colour, false, gridTop, gridBottom, layout))
+                return CodecFail(img, "%s: component 0 holds no data", name);
+            if (layout.alphaIndex >= 0 && !img.AlphaAllocate()) return false;
+        } else if (!SameComponents(*pass->image, layout)) {
+            return CodecFail(img, "%s: cannot decode the data: the components change", name);
+        }
+        if (!ConvertRows(img, name, *pass->image, layout, y0, y1)) return false;
+        top = bottom;
+    }
+    return true;
+}
+
+namespace {
 
 // Note 6.
 int Resolutions(int32_t w, int32_t h)
@@ -549,12 +837,12 @@ bool JpcProbe(const uint8_t* head, size_t size)
 
 bool Jp2Decode(RasterImage& img, RasterStream& s)
 {
-    return DecodeJpeg2000(img, s, kFormatJp2);
+    return Jpeg2000DecodeInBands(img, s, kFormatJp2, kBandBytes);
 }
 
 bool JpcDecode(RasterImage& img, RasterStream& s)
 {
-    return DecodeJpeg2000(img, s, kFormatJpc);
+    return Jpeg2000DecodeInBands(img, s, kFormatJpc, kBandBytes);
 }
 
 bool Jp2Encode(RasterImage& img, RasterStream& s)
