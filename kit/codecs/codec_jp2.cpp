@@ -296,6 +296,7 @@ bool Jp2MapsChannels(RasterStream& s, int64_t base)
                 if (std::memcmp(inner.type, "pclr", 4) == 0 || std::memcmp(inner.type, "cdef", 4) == 0) return true;
                 if (inner.length > uint64_t(end - in)) return true;
             }
+            return false;
         }
         if (box.length >= left) return false;
         at = end;
@@ -633,6 +634,12 @@ bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId,
     if (!SizeOnly(img) && !facts.complete && !TruncatedSizeAllowed(samples, fileBytes))
         return CodecFail(img, "%s: file is truncated", name);  // note 7
 
+    // A picture of one tile is decoded band after band by one codec, which keeps the tile's
+    // data and the code-blocks that the next band needs too; else each band takes a pass of
+    // its own (whole rows of tiles need no code-block twice). Asked before openjpeg reads:
+    // it reads on from where the stream is.
+    const bool oneCodec = facts.tiles == 1 && (kind == OPJ_CODEC_J2K || !Jp2MapsChannels(s, base));
+
     std::string error;
     PassPtr pass = ReadHeader(s, base, kind, error);
     if (!pass) return CodecFail(img, "%s: %s", name, error.c_str());
@@ -680,10 +687,6 @@ bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId,
         maxDy = std::max(maxDy, headerDy[i]);
     }
     const BandGrid grid = MakeBandGrid(pass->codec.get(), maxRows, maxDy);
-    // A picture of one tile is decoded band after band by one codec, which keeps the tile's
-    // data and the code-blocks that the next band needs too; else each band takes a pass of
-    // its own (whole rows of tiles need no code-block twice).
-    const bool oneCodec = facts.tiles == 1 && (kind == OPJ_CODEC_J2K || !Jp2MapsChannels(s, base));
     for (uint32_t top = gridTop; top < gridBottom;) {
         const uint32_t bottom = uint32_t(
             std::min<uint64_t>(gridBottom, grid.origin + ((top - grid.origin) / grid.step + 1) * grid.step));

@@ -267,30 +267,33 @@ TEST(Jpeg2000Bands, PeakHeapIsAboutTheBitmapPlusOneBand)
     struct Case {
         const char* name;
         int tile;          // side of the tiles, 0 one tile
+        bool jp2;          // a JP2 file (larger than openjpeg's read buffer: one codec reads on)
         double mostBands;  // the highest peak in bands, in bitmaps
     };
-    const Case cases[] = {{"one tile", 0, 3.0}, {"tiles of 256 x 256", 256, 2.0}};
+    const Case cases[] = {{"one tile, JP2", 0, true, 3.0}, {"tiles of 256 x 256", 256, false, 2.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Coding k = {"RGB", w, h, 3, 1, 8, false, true, c.tile, c.tile, 6, 64, 0, 0, false, false,
+        const Coding k = {"RGB", w, h, 3, 1, 8, false, true, c.tile, c.tile, 6, 64, 0, 0, c.jp2, false,
                           OPJ_CLRSPC_SRGB};
         const std::vector<uint8_t> bytes = EncodeWithOpenjpeg(k);
-        ASSERT_FALSE(bytes.empty());
-        double whole = 0, bands = 0;
+        ASSERT_GT(bytes.size(), size_t(1) << 20);
+        RasterImage whole, bands;
+        double wholePeak = 0, bandsPeak = 0;
+        bool metered = false;
         {
             codectest::HeapMeter meter;
-            RasterImage img;
-            ASSERT_TRUE(DecodeInBands(bytes, kWhole, img));
-            if (!meter.Available()) GTEST_SKIP() << "the heap is metered in sanitizer builds only";
-            whole = double(meter.PeakBytes()) / bitmap;
+            ASSERT_TRUE(DecodeInBands(bytes, kWhole, whole));
+            wholePeak = double(meter.PeakBytes()) / bitmap;
         }
         {
             codectest::HeapMeter meter;
-            RasterImage img;
-            ASSERT_TRUE(DecodeInBands(bytes, band, img));
-            bands = double(meter.PeakBytes()) / bitmap;
+            ASSERT_TRUE(DecodeInBands(bytes, band, bands));
+            bandsPeak = double(meter.PeakBytes()) / bitmap;
+            metered = meter.Available();
         }
-        EXPECT_GT(whole, 4.5) << "the whole picture's planes";
-        EXPECT_LT(bands, c.mostBands) << "in bands";
+        ExpectSameBitmap(whole, bands);
+        if (!metered) GTEST_SKIP() << "the heap is metered in sanitizer builds only";
+        EXPECT_GT(wholePeak, 4.5) << "the whole picture's planes";
+        EXPECT_LT(bandsPeak, c.mostBands) << "in bands";
     }
 }
