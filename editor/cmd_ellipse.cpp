@@ -5,9 +5,9 @@
 #include "editor/pictrel_doc.h"
 
 #include "editor/cmd_support.h"
-#include "editor/ellipse_transform.h"
 #include "editor/resource.h"
 #include "editor/framework/dialog_runner.h"
+#include "imageops/ellipse_transform.h"
 
 void CPictrelDoc::MapEllipseCommands() { MapCommand(ID_ELLIPSE_TRANSFORM, [this] { OnEllipseTransform(); }); }
 

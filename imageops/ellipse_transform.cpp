@@ -1,5 +1,5 @@
 // ellipse_transform.cpp: SquareToCircleMap, EllipseTransformed.
-#include "editor/ellipse_transform.h"
+#include "imageops/ellipse_transform.h"
 
 #include "kit/geometry.h"
 
