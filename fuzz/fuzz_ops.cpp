@@ -16,7 +16,7 @@
 // What counts as a finding: a sanitizer report, a crash, a timeout or an oversized
 // allocation (libFuzzer's limits), and an operation that fails without leaving a text where
 // its contract promises one (checked for the operations whose failures all carry a text).
-#include "editor/image_dispatch.h"
+#include "editor/worker/image_dispatch.h"
 #include "imageops/decrease_bpp.h"
 #include "imageops/flood_fill.h"
 #include "imageops/gaussian.h"

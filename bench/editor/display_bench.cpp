@@ -4,7 +4,7 @@
 // a plain copy of the same number of bytes into a QImage of the same size (the least any
 // conversion has to do). "ratio" = conversion time / reference time.
 #include "editor/framework/raster_qimage.h"
-#include "editor/pictrel_view.h"
+#include "editor/document/pictrel_view.h"
 #include "kit/raster_image.h"
 
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 // and the histogram panel.
 #include "pictrel_fixture.h"
 
-#include "editor/clipboard_image.h"
-#include "editor/histogram_bar.h"
-#include "editor/resource.h"
+#include "editor/document/clipboard_image.h"
+#include "editor/document/histogram_bar.h"
+#include "editor/app/resource.h"
 #include "editor/platform/twain.h"
 #include "editor/platform/window_capture.h"
 #include "editor/framework/data_exchange.h"

@@ -4,9 +4,9 @@
 #include "cmd_fixture.h"
 #include "local_http_server.h"
 
-#include "editor/cmd_app.h"
-#include "editor/dlg_about.h"
-#include "editor/dlg_download_url.h"
+#include "editor/commands/cmd_app.h"
+#include "editor/dialogs/dlg_about.h"
+#include "editor/dialogs/dlg_download_url.h"
 #include "kit/codecs/raster_image_gif.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // titles and the shared counter, the channel contents, and a Combine source that is busy.
 #include "doc_commands_fixture.h"
 
-#include "editor/image_dispatch.h"
+#include "editor/worker/image_dispatch.h"
 
 #include <atomic>
 

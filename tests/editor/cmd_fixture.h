@@ -5,8 +5,8 @@
 
 #include "pictrel_fixture.h"
 
-#include "editor/resource.h"
-#include "editor/worker_commands.h"
+#include "editor/app/resource.h"
+#include "editor/worker/worker_commands.h"
 #include "editor/framework/data_exchange.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // Increase Bpp and Dither, and Threshold with its three suggestions.
 #include "cmd_fixture.h"
 
-#include "editor/cmd_colors.h"
+#include "editor/commands/cmd_colors.h"
 #include "imageops/decrease_bpp.h"
 #include "imageops/octree_quantizer.h"
 

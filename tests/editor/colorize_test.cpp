@@ -2,7 +2,7 @@
 // the worker's cases, failures and the iteration range.
 #include "doc_commands_fixture.h"
 
-#include "editor/cmd_colorize.h"
+#include "editor/commands/cmd_colorize.h"
 
 #include <QColorDialog>
 

@@ -1,7 +1,7 @@
 // Tests of the worker/poller protocol with a recording client and scripted waits: the
 // order of the messages, progress read while the operation runs, failures, a close during
 // a long operation, a missing image, and the stopwatch.
-#include "editor/command_worker.h"
+#include "editor/worker/command_worker.h"
 
 #include <gtest/gtest.h>
 

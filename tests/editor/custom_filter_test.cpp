@@ -2,8 +2,8 @@
 // foreign, short, odd sizes), the remembered kernel and the convolution the worker runs.
 #include "doc_commands_fixture.h"
 
-#include "editor/dlg_custom_filter.h"
-#include "editor/kernel_files.h"
+#include "editor/dialogs/dlg_custom_filter.h"
+#include "editor/formats/kernel_files.h"
 
 #include <QFileDialog>
 

@@ -3,9 +3,9 @@
 // remembered settings.
 #include "doc_commands_fixture.h"
 
-#include "editor/clipboard_image.h"
-#include "editor/data_extraction.h"
-#include "editor/dlg_data_extraction.h"
+#include "editor/document/clipboard_image.h"
+#include "editor/commands/data_extraction.h"
+#include "editor/dialogs/dlg_data_extraction.h"
 
 #include <QClipboard>
 #include <QColorDialog>

@@ -6,7 +6,7 @@
 #include "pictrel_fixture.h"
 
 #include "editor/framework/data_exchange.h"
-#include "editor/resource.h"
+#include "editor/app/resource.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The flood-fill tool with its palette, Remove Selection, and the text tool's dialog.
 #include "pictrel_fixture.h"
 
-#include "editor/dlg_common.h"
-#include "editor/dlg_flood_fill.h"
-#include "editor/dlg_place_text.h"
-#include "editor/resource.h"
+#include "editor/dialogs/dlg_common.h"
+#include "editor/dialogs/dlg_flood_fill.h"
+#include "editor/dialogs/dlg_place_text.h"
+#include "editor/app/resource.h"
 #include "editor/framework/flat_icon_button.h"
-#include "editor/view_tools.h"
+#include "editor/document/view_tools.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

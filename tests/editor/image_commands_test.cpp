@@ -2,8 +2,8 @@
 // dialogs, remembered parameters and worker cases), Skew, Canvas Size and Crop, and Opacity.
 #include "cmd_fixture.h"
 
-#include "editor/cmd_image.h"
-#include "editor/dlg_resample.h"
+#include "editor/commands/cmd_image.h"
+#include "editor/dialogs/dlg_resample.h"
 #include "kit/geometry.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Tests of the worker's dispatch: rows carry the right arguments (checked on pixels worked
 // out by hand), an unknown id succeeds untouched, dialog cases can be registered, and the
 // saturation stretch and the selection-border blur behave as their rules say.
-#include "editor/image_dispatch.h"
+#include "editor/worker/image_dispatch.h"
 
 #include "imageops/gaussian.h"
 

@@ -2,7 +2,7 @@
 // the preview's scale and flattening, and unchanged inputs.
 #include "doc_commands_fixture.h"
 
-#include "editor/dlg_mix.h"
+#include "editor/dialogs/dlg_mix.h"
 #include "kit/mix.h"
 
 namespace {

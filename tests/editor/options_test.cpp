@@ -3,8 +3,8 @@
 // the EXIF listing.
 #include "doc_commands_fixture.h"
 
-#include "editor/dlg_options.h"
-#include "editor/image_dispatch.h"
+#include "editor/dialogs/dlg_options.h"
+#include "editor/worker/image_dispatch.h"
 
 #include <atomic>
 #include <cstring>

@@ -2,8 +2,8 @@
 // entries through the swatches, and the three ways OK applies the palette.
 #include "doc_commands_fixture.h"
 
-#include "editor/dlg_palette.h"
-#include "editor/palette_files.h"
+#include "editor/dialogs/dlg_palette.h"
+#include "editor/formats/palette_files.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "editor/framework/dialog_runner.h"
-#include "editor/main_frame.h"
-#include "editor/pictrel_app.h"
-#include "editor/pictrel_doc.h"
-#include "editor/pictrel_view.h"
+#include "editor/app/main_frame.h"
+#include "editor/app/pictrel_app.h"
+#include "editor/document/pictrel_doc.h"
+#include "editor/document/pictrel_view.h"
 #include "kit/codecs/raster_image_gif.h"
 #include "kit/raster_image.h"
 #include "kit/raster_stream.h"

@@ -7,8 +7,8 @@
 #include "pictrel_fixture.h"
 
 #include "editor/framework/file_names.h"
-#include "editor/image_dispatch.h"
-#include "editor/resource.h"
+#include "editor/worker/image_dispatch.h"
+#include "editor/app/resource.h"
 #include "kit/safe_file.h"
 
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 // the result as a new document.
 #include "cmd_fixture.h"
 
-#include "editor/cmd_shadow.h"
+#include "editor/commands/cmd_shadow.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // the dialog's filter and suffix rules, the busy update handlers, the save-modified prompt.
 #include "pictrel_fixture.h"
 
-#include "editor/document_types.h"
-#include "editor/file_dialogs.h"
-#include "editor/resource.h"
+#include "editor/app/document_types.h"
+#include "editor/app/file_dialogs.h"
+#include "editor/app/resource.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

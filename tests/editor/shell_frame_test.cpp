@@ -2,7 +2,7 @@
 // titles, the recent-file list in the profile, EXIF on JPEG open, and the window list.
 #include "pictrel_fixture.h"
 
-#include "editor/resource.h"
+#include "editor/app/resource.h"
 
 #include <QMenu>
 #include <QToolBar>

@@ -3,9 +3,9 @@
 // close, the command line taken as one name, and the three languages.
 #include "pictrel_fixture.h"
 
-#include "editor/document_types.h"
-#include "editor/logo_client.h"
-#include "editor/resource.h"
+#include "editor/app/document_types.h"
+#include "editor/app/logo_client.h"
+#include "editor/app/resource.h"
 #include "editor/framework/menu_kit.h"
 
 #include <QDialogButtonBox>

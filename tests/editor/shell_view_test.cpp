@@ -2,7 +2,7 @@
 // size, printing transparency as white, and a real print into a PDF file.
 #include "pictrel_fixture.h"
 
-#include "editor/resource.h"
+#include "editor/app/resource.h"
 #include "editor/framework/raster_qimage.h"
 
 #include <QMdiArea>

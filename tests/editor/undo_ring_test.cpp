@@ -1,6 +1,6 @@
 // Tests of the undo history: its depth of eight, the loss of redo states on a new step,
 // whole-image swaps with planes, and frames that stay with the current image.
-#include "editor/undo_ring.h"
+#include "editor/document/undo_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // (point conversion, dashes, tracker handles).
 #include "pictrel_fixture.h"
 
-#include "editor/menu_resources.h"
-#include "editor/resource.h"
-#include "editor/view_tools.h"
+#include "editor/app/menu_resources.h"
+#include "editor/app/resource.h"
+#include "editor/document/view_tools.h"
 #include "editor/framework/data_exchange.h"
 
 #include <QMenu>

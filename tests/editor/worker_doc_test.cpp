@@ -4,10 +4,10 @@
 // commands and frame stepping.
 #include "pictrel_fixture.h"
 
-#include "editor/clipboard_image.h"
-#include "editor/image_dispatch.h"
-#include "editor/resource.h"
-#include "editor/worker_commands.h"
+#include "editor/document/clipboard_image.h"
+#include "editor/worker/image_dispatch.h"
+#include "editor/app/resource.h"
+#include "editor/worker/worker_commands.h"
 #include "imageops/serialized_image.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // Tests of the zoom ladder, its status texts and the frame wrap.
-#include "editor/zoom_steps.h"
+#include "editor/document/zoom_steps.h"
 
 #include <gtest/gtest.h>
 

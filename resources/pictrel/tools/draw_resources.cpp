@@ -7,8 +7,8 @@
 // with QPainter, and the samples are saved through our own kit (so they are files the kit
 // reads back).
 #include "editor/framework/raster_qimage.h"
-#include "editor/menu_resources.h"
-#include "editor/resource.h"
+#include "editor/app/menu_resources.h"
+#include "editor/app/resource.h"
 #include "kit/raster_image.h"
 
 #include <QDir>

@@ -648,10 +648,24 @@ def unescape(body):
     return text.encode("utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
 
 
+# The editor's sources sit in folders by role beside framework/ and platform/.
+EDITOR_FOLDERS = ("app", "document", "worker", "commands", "dialogs", "formats", "framework", "platform")
+
+
+def source_files():
+    return [path for folder in EDITOR_FOLDERS for path in (ROOT / "editor" / folder).glob("*.cpp")]
+
+
+def source_order(path):
+    # The texts of a context keep the order of the file names (framework's and platform's under
+    # their folder), so the generated files do not reorder when a file changes folder.
+    folder = path.parent.name
+    return f"{folder}/{path.name}" if folder in ("framework", "platform") else path.name
+
+
 def collect():
     found = {}
-    for path in sorted(list((ROOT / "editor").glob("*.cpp")) + list((ROOT / "editor" / "framework").glob("*.cpp"))
-                       + list((ROOT / "editor" / "platform").glob("*.cpp"))):
+    for path in sorted(source_files(), key=source_order):
         src = path.read_text(encoding="utf-8")
         for regex, ctx in PATTERNS:
             for m in regex.finditer(src):

@@ -1,0 +1,121 @@
+// cmd_alpha.cpp: the alpha and transparency commands of the document, run on the
+// user-interface thread.
+//
+//   OnSetTransparency      the next left click in a view picks the transparent colour
+//   OnRemoveTransparency   no transparent index any more (the colour stays stored)
+//   OnTransparencyMask     a new 1-bit document: white where the pixel is transparent
+//   OnAlphaRemove          drops the alpha plane, opacity back to 255
+//   OnAlphaInvert          every alpha byte a -> 255 - a
+//   OnAlphaPaletteToggle   whether the palette entries' alpha bytes count
+//   OnAlphaStrip           flattens the transparency onto white
+//   OnAlphaFromLightness   the alpha plane from the inverted grey levels (dark = opaque)
+//
+// Notes:
+//  1. Every command here takes its undo step before it changes the image, except Create
+//     from lightness (which takes none, so Undo then restores the state before the previous
+//     command) and the mask (which changes nothing). The pick takes its step in the view.
+//  2. The update handlers are the shared family of the worker's table (image, not busy, and
+//     the transparency state each command needs); Create from lightness is disabled only
+//     while busy, and its handler checks the busy marker again, since the image belongs to
+//     the worker then.
+//  3. The mask's title takes the counter after one increment.
+#include "editor/document/pictrel_doc.h"
+
+#include "editor/commands/cmd_support.h"
+#include "editor/document/generated_documents.h"
+#include "editor/app/pictrel_app.h"
+#include "editor/app/resource.h"
+#include "kit/alpha_ops.h"
+
+void CPictrelDoc::MapAlphaCommands()
+{
+    MapCommand(ID_SET_TRANSPARENCY, [this] { OnSetTransparency(); });
+    MapUpdate(ID_SET_TRANSPARENCY, [this](CCmdUI* ui) { OnUpdateSetTransparency(ui); });
+    MapCommand(ID_REMOVE_TRANSPARENCY, [this] { OnRemoveTransparency(); });
+    MapCommand(ID_TRANSPARENCY_MASK, [this] { OnTransparencyMask(); });
+    MapCommand(ID_ALPHA_REMOVE, [this] { OnAlphaRemove(); });
+    MapCommand(ID_ALPHA_INVERT, [this] { OnAlphaInvert(); });
+    MapCommand(ID_ALPHA_PALETTE_TOGGLE, [this] { OnAlphaPaletteToggle(); });
+    MapCommand(ID_ALPHA_STRIP, [this] { OnAlphaStrip(); });
+    MapCommand(ID_ALPHA_FROM_LIGHTNESS, [this] { OnAlphaFromLightness(); });
+}
+
+void CPictrelDoc::OnUpdateSetTransparency(CCmdUI* ui) { ui->Enable(m_pImage && !IsBusy()); }
+
+void CPictrelDoc::OnSetTransparency() { m_bPickTransparency = 1; }
+
+void CPictrelDoc::OnRemoveTransparency()
+{
+    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    m_pImage->SetTransparentIndex(-1);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CPictrelDoc::OnTransparencyMask()
+{
+    if (!m_pImage || IsBusy()) return;
+    auto mask = std::make_unique<RasterImage>();
+    OperationTimer(false);
+    GetTransparencyMask(*m_pImage, *mask);
+    OperationTimer(true);
+    ShowImageStatus();
+    CPictrelApp* app = theApp();
+    if (!app) return;
+    // Note 3.
+    ++app->m_nImageCounter;
+    OpenImageDocument(std::move(mask), tr("Transparency mask %1 from %2").arg(app->m_nImageCounter).arg(GetTitle()));
+}
+
+void CPictrelDoc::OnAlphaRemove()
+{
+    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    m_pImage->RemoveAlpha();
+    m_pImage->SetOpacity(255);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CPictrelDoc::OnAlphaInvert()
+{
+    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    m_pImage->InvertAlpha();
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CPictrelDoc::OnAlphaPaletteToggle()
+{
+    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    m_pImage->EnablePaletteAlpha(!m_pImage->IsPaletteAlphaEnabled());
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+}
+
+void CPictrelDoc::OnAlphaStrip()
+{
+    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    {
+        WaitCursor wait;
+        OperationTimer(false);
+        m_pImage->SetTransparentColor(MakeRgbQuad(255, 255, 255));
+        StripAlpha(*m_pImage);
+        OperationTimer(true);
+    }
+    ShowImageStatus();
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+}
+
+void CPictrelDoc::OnAlphaFromLightness()
+{
+    // Note 2.
+    if (!m_pImage || IsBusy()) return;
+    RasterImage grey(*m_pImage, true, false, false);
+    grey.IncreaseBpp(8);
+    grey.Negative();
+    grey.GrayScale();
+    AlphaFromImage(*m_pImage, grey);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, 0);
+}

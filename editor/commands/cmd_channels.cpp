@@ -1,0 +1,215 @@
+// cmd_channels.cpp: channel splits, the alpha split, Pseudo Colors and Combine, run on the
+// user-interface thread.
+//
+//   OnSplitRgb .. OnSplitXyz   one new 8-bit grey document per channel of a colour space
+//   OnAlphaSplit               the alpha plane as a new grey document
+//   OnPseudoColors             a rainbow palette over the grey levels, in place
+//   OnCombine                  three channel images (and an alpha image) of open documents
+//                              read in a colour space into one new 24-bit document
+//
+// Notes:
+//  1. A split counts the application's image counter up once and puts the new value into
+//     every title of its channels; the split's result is not checked, so a source without
+//     pixels gives documents without pixels. A channel whose document cannot be made is
+//     dropped.
+//  2. Combine titles its document "NewImage%d" with the counter as it stands and counts it
+//     up afterwards (the other way round from the splits), and only when the document was
+//     made. Combine's result is used whatever it returned.
+//  3. Combine reads the images of the documents chosen as sources. A source whose own worker
+//     is running would be read while the worker changes it, so Combine refuses such a source
+//     with a message instead; a source without an image gives an empty channel.
+//  4. Pseudo Colors first turns an image whose palette is not the identity grey ramp into an
+//     8-bit grey image, so entry i gets the hue of grey level i.
+#include "editor/document/pictrel_doc.h"
+
+#include "editor/commands/cmd_support.h"
+#include "editor/dialogs/dlg_combine.h"
+#include "editor/document/generated_documents.h"
+#include "editor/app/pictrel_app.h"
+#include "editor/app/resource.h"
+#include "editor/framework/dialog_runner.h"
+#include "editor/framework/view.h"
+#include "kit/alpha_ops.h"
+#include "kit/channels.h"
+#include "kit/color_ops.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+using SplitFunction = std::function<bool(RasterImage& src, std::vector<std::unique_ptr<RasterImage>>& dest)>;
+
+struct SplitSpec {
+    std::vector<const char*> titles;
+    SplitFunction split;
+};
+
+template <bool (*Split3)(RasterImage&, RasterImage*, RasterImage*, RasterImage*)>
+SplitFunction ThreeWay()
+{
+    return [](RasterImage& src, std::vector<std::unique_ptr<RasterImage>>& d) {
+        return Split3(src, d[0].get(), d[1].get(), d[2].get());
+    };
+}
+
+const SplitSpec& SpecOf(CommandId id)
+{
+    static const std::map<CommandId, SplitSpec> specs = {
+        {ID_SPLIT_RGB,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "Red Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Green Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Blue Channel %1 from %2")},
+          ThreeWay<SplitRGB>()}},
+        {ID_SPLIT_YUV,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "Y Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "U Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "V Channel %1 from %2")},
+          ThreeWay<SplitYUV>()}},
+        {ID_SPLIT_HSL,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "Hue Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Saturation Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Lightness Channel %1 from %2")},
+          ThreeWay<SplitHSL>()}},
+        {ID_SPLIT_CMYK,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "C Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "M Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Y Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "K Channel %1 from %2")},
+          [](RasterImage& src, std::vector<std::unique_ptr<RasterImage>>& d) {
+              return SplitCMYK(src, d[0].get(), d[1].get(), d[2].get(), d[3].get());
+          }}},
+        {ID_SPLIT_YIQ,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "Y Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "I Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Q Channel %1 from %2")},
+          ThreeWay<SplitYIQ>()}},
+        {ID_SPLIT_XYZ,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "X Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Y Channel %1 from %2"),
+           QT_TRANSLATE_NOOP("CPictrelDoc", "Z Channel %1 from %2")},
+          ThreeWay<SplitXYZ>()}},
+        {ID_ALPHA_SPLIT,
+         {{QT_TRANSLATE_NOOP("CPictrelDoc", "Alpha Channel %1 from %2")},
+          [](RasterImage& src, std::vector<std::unique_ptr<RasterImage>>& d) { return AlphaToImage(src, *d[0]); }}},
+    };
+    return specs.at(id);
+}
+
+// One channel of a Combine source: "gray" (0) the grey image of its pixels, "red" (1),
+// "green" (2), "blue" (3) that channel of its RGB split.
+std::unique_ptr<RasterImage> ChannelOf(const CPictrelDoc* doc, int kind)
+{
+    auto channel = std::make_unique<RasterImage>();
+    if (!doc || !doc->m_pImage || !doc->m_pImage->HasImage()) return channel;  // note 3
+    RasterImage& src = *doc->m_pImage;
+    switch (kind) {
+    case 1: SplitRGB(src, channel.get(), nullptr, nullptr); break;
+    case 2: SplitRGB(src, nullptr, channel.get(), nullptr); break;
+    case 3: SplitRGB(src, nullptr, nullptr, channel.get()); break;
+    default:
+        if (channel->CopyFrom(src, true, false, false)) channel->GrayScale();
+        break;
+    }
+    return channel;
+}
+
+}  // namespace
+
+void CPictrelDoc::MapChannelCommands()
+{
+    for (CommandId id : {ID_SPLIT_RGB, ID_SPLIT_YUV, ID_SPLIT_HSL, ID_SPLIT_CMYK, ID_SPLIT_YIQ, ID_SPLIT_XYZ,
+                         ID_ALPHA_SPLIT}) {
+        MapCommand(id, [this, id] {
+            switch (id) {
+            case ID_SPLIT_RGB: OnSplitRgb(); break;
+            case ID_SPLIT_YUV: OnSplitYuv(); break;
+            case ID_SPLIT_HSL: OnSplitHsl(); break;
+            case ID_SPLIT_CMYK: OnSplitCmyk(); break;
+            case ID_SPLIT_YIQ: OnSplitYiq(); break;
+            case ID_SPLIT_XYZ: OnSplitXyz(); break;
+            default: OnAlphaSplit(); break;
+            }
+        });
+    }
+    MapCommand(ID_PSEUDO_COLORS, [this] { OnPseudoColors(); });
+    MapCommand(ID_COMBINE, [this] { OnCombine(); });
+}
+
+namespace {
+
+// Note 1: the procedure the splits share.
+void SplitIntoDocuments(CPictrelDoc& doc, CommandId id)
+{
+    if (!doc.m_pImage || doc.IsBusy()) return;
+    const SplitSpec& spec = SpecOf(id);
+    std::vector<std::unique_ptr<RasterImage>> channels;
+    for (size_t i = 0; i < spec.titles.size(); ++i) channels.push_back(std::make_unique<RasterImage>());
+    doc.OperationTimer(false);
+    spec.split(*doc.m_pImage, channels);
+    doc.OperationTimer(true);
+    doc.ShowImageStatus();
+    CPictrelApp* app = theApp();
+    if (!app) return;
+    const int number = ++app->m_nImageCounter;
+    const QString source = doc.GetTitle();
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const QString title = QCoreApplication::translate("CPictrelDoc", spec.titles[i]).arg(number).arg(source);
+        OpenImageDocument(std::move(channels[i]), title);
+    }
+}
+
+}  // namespace
+
+void CPictrelDoc::OnSplitRgb() { SplitIntoDocuments(*this, ID_SPLIT_RGB); }
+void CPictrelDoc::OnSplitYuv() { SplitIntoDocuments(*this, ID_SPLIT_YUV); }
+void CPictrelDoc::OnSplitHsl() { SplitIntoDocuments(*this, ID_SPLIT_HSL); }
+void CPictrelDoc::OnSplitCmyk() { SplitIntoDocuments(*this, ID_SPLIT_CMYK); }
+void CPictrelDoc::OnSplitYiq() { SplitIntoDocuments(*this, ID_SPLIT_YIQ); }
+void CPictrelDoc::OnSplitXyz() { SplitIntoDocuments(*this, ID_SPLIT_XYZ); }
+void CPictrelDoc::OnAlphaSplit() { SplitIntoDocuments(*this, ID_ALPHA_SPLIT); }
+
+void CPictrelDoc::OnPseudoColors()
+{
+    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    // Note 4.
+    if (!m_pImage->HasGrayPalette()) m_pImage->GrayScale();
+    PseudoColorPalette(*m_pImage, 1.0f);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
+}
+
+void CPictrelDoc::OnCombine()
+{
+    CPictrelApp* app = theApp();
+    if (!m_pImage || IsBusy() || !app) return;
+    CCombineDlg dlg(OpenImageDocuments(), FirstView());
+    if (dlg.DoModal() != QDialog::Accepted) return;
+
+    // Note 3.
+    for (const CPictrelDoc* source : dlg.m_pSourceDoc) {
+        if (source && source->IsBusy()) {
+            AfxMessageBox(tr("%1 is still busy with a command; choose it when the command has finished.")
+                              .arg(source->GetTitle()),
+                          MB_OK);
+            return;
+        }
+    }
+
+    WaitCursor wait;
+    OperationTimer(false);
+    std::array<std::unique_ptr<RasterImage>, 3> channels;
+    for (int i = 0; i < 3; ++i) channels[size_t(i)] = ChannelOf(dlg.m_pSourceDoc[i], dlg.m_nChannelKind[i]);
+    std::unique_ptr<RasterImage> alpha;
+    if (dlg.m_pSourceDoc[3]) alpha = ChannelOf(dlg.m_pSourceDoc[3], dlg.m_nChannelKind[3]);
+    auto result = std::make_unique<RasterImage>();
+    Combine(*result, channels[0].get(), channels[1].get(), channels[2].get(), alpha.get(), dlg.m_nColorSpace);
+    // Note 2.
+    if (OpenImageDocument(std::move(result), tr("NewImage%1").arg(app->m_nImageCounter))) ++app->m_nImageCounter;
+    OperationTimer(true);
+    ShowImageStatus();
+}
