@@ -1,7 +1,7 @@
 // Documents: untitled numbering, one document per path, multi-image files ("Read all?",
 // "Play animation?"), save by extension with the safe replace, the Save As default names,
 // the dialog's filter and suffix rules, the busy update handlers, the save-modified prompt.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/app/document_types.h"
 #include "editor/app/file_dialogs.h"

@@ -2,7 +2,7 @@
 // short command sends, commands disabled while busy, a close during a long operation, an
 // unknown id, failures, the undo ring through the Edit commands, Copy, Duplicate, the zoom
 // commands and frame stepping.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/document/clipboard_image.h"
 #include "editor/worker/image_dispatch.h"

@@ -1,6 +1,6 @@
 // The view: refit of the document window, the status panes after an open, the printed
 // size, printing transparency as white, and a real print into a PDF file.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/app/resource.h"
 #include "editor/framework/raster_qimage.h"

@@ -1,5 +1,5 @@
 // The flood-fill tool with its palette, Remove Selection, and the text tool's dialog.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/dialogs/dlg_common.h"
 #include "editor/dialogs/dlg_flood_fill.h"

@@ -3,7 +3,7 @@
 // run to the end of its worker.
 #pragma once
 
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/app/resource.h"
 #include "editor/worker/worker_commands.h"

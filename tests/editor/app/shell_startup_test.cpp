@@ -1,7 +1,7 @@
 // Start-up and settings: defaults without a profile, the values of a profile (byte
 // truncation, negative numbers, the single-precision JPEG quality), the round trip written at
 // close, the command line taken as one name, and the three languages.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/app/document_types.h"
 #include "editor/app/logo_client.h"

@@ -1,6 +1,6 @@
 // Paste, the scanner over SANE's test backend, window capture on a display the test starts,
 // and the histogram panel.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/document/clipboard_image.h"
 #include "editor/document/histogram_bar.h"

@@ -2,7 +2,7 @@
 // the zoom tool, the transparency click, the Shift rectangle and the right-button gestures,
 // the context menu, Esc in full-screen mode, the move tool's drag; and the pure helpers
 // (point conversion, dashes, tracker handles).
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/app/menu_resources.h"
 #include "editor/app/resource.h"

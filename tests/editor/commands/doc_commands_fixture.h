@@ -3,7 +3,7 @@
 // OK or Cancel, and a wait for a command on the worker to finish.
 #pragma once
 
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/framework/data_exchange.h"
 #include "editor/app/resource.h"

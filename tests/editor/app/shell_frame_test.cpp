@@ -1,6 +1,6 @@
 // The main frame: the Toolbar item acting on toolbar 128 only, full-screen mode, New Window
 // titles, the recent-file list in the profile, EXIF on JPEG open, and the window list.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/app/resource.h"
 

@@ -2,7 +2,7 @@
 // field, the dialog staying open, and writing only changed texts.
 #include "editor/framework/data_exchange.h"
 #include "editor/framework/number_text.h"
-#include "scripted_runner.h"
+#include "tests/editor/scripted_runner.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // waits for the running command and saves its finished result; Yes on a file with more
 // pages, frames or icons than the document writes goes through Save As, and the original
 // keeps them all.
-#include "pictrel_fixture.h"
+#include "tests/editor/pictrel_fixture.h"
 
 #include "editor/framework/file_names.h"
 #include "editor/worker/image_dispatch.h"
