@@ -2,6 +2,7 @@
 // of the corners and the long axis of a wide picture.
 #include "imageops/ellipse_transform.h"
 
+#include "image_fixtures.h"
 #include "kit/raster_image.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,7 @@
 #include <memory>
 #include <utility>
 
-namespace {
-
-// Every pixel a different colour: (x, y, x + y).
-std::unique_ptr<RasterImage> Coordinates(int w, int h)
-{
-    auto img = std::make_unique<RasterImage>(w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img->SetPixelColorAt(x, y, MakeRgbQuad(uint8_t(x), uint8_t(y), uint8_t(x + y)));
-    return img;
-}
-
-}  // namespace
+using fixtures::Coordinates;
 
 TEST(EllipseTransform, SquareToCircleMap)
 {

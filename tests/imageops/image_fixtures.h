@@ -3,6 +3,7 @@
 //   Rgb24          a 24-bit image from rows of 0xRRGGBB words, top row first as drawn
 //   Grey8          an 8-bit identity-grey image from rows of grey levels, top row first
 //   Indexed        a paletted image from rows of indices, top row first, with a palette
+//   Coordinates    a 24-bit image whose pixel (x, y) is (x, y, x + y) as red, green, blue
 //   Grid24 / GridIndex / GridGrey   the pixels back as rows, top row first, for comparisons
 #pragma once
 
@@ -56,6 +57,15 @@ inline std::unique_ptr<RasterImage> Grey8(const Rows& rows)
     img->SetGrayscalePalette();
     for (int32_t r = 0; r < h; ++r)
         for (int32_t x = 0; x < w; ++x) img->SetPixelIndexAt(x, h - 1 - r, uint8_t(rows[size_t(r)][size_t(x)]));
+    return img;
+}
+
+// Rows counted from the bottom, as stored; the editor's tests use it too.
+inline std::unique_ptr<RasterImage> Coordinates(int w, int h)
+{
+    auto img = std::make_unique<RasterImage>(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img->SetPixelColorAt(x, y, MakeRgbQuad(uint8_t(x), uint8_t(y), uint8_t(x + y)));
     return img;
 }
 

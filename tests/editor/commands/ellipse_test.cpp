@@ -2,18 +2,9 @@
 // step.
 #include "doc_commands_fixture.h"
 
-namespace {
+#include "tests/imageops/image_fixtures.h"
 
-// Every pixel a different colour: (x, y, x + y).
-std::unique_ptr<RasterImage> Coordinates(int w, int h)
-{
-    auto img = std::make_unique<RasterImage>(w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img->SetPixelColorAt(x, y, MakeRgbQuad(uint8_t(x), uint8_t(y), uint8_t(x + y)));
-    return img;
-}
-
-}  // namespace
+using fixtures::Coordinates;
 
 TEST_F(DocCommands, EllipseTransformDropsTheSelectionKeepsAlphaAndCanBeUndone)
 {
