@@ -14,7 +14,9 @@
 //  3. A child still running at the deadline is killed; the child is always waited for.
 #include "deskew/isolated_decode.h"
 
+#include "deskew/kit_bridge.h"
 #include "deskew/own_formats.h"
+#include "kit/raster_types.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -124,6 +126,8 @@ Picture DecodeInProcess(IsolatedFormat format, const uint8_t* data, size_t size)
         return DecodeAviFirstFrame(data, size);
     case IsolatedFormat::HdPhoto:
         return DecodeHdPhoto(data, size);
+    case IsolatedFormat::Emf:
+        return KitDecode(data, size, kFormatWmf);
     }
     throw PictureError("unknown isolated format");
 }

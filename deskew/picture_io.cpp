@@ -3,7 +3,8 @@
 //   LowerExtension, FindReader, FindWriter, ReaderExtensions, WriterExtensions,
 //   DecodeByReader, DecodeByContent, EncodeByWriter, LoadPicture, SavePicture, ReadWholeFile
 //
-// DICOM, AVI and HD Photo files are decoded in a helper process (isolated_decode.h).
+// DICOM, AVI, HD Photo and enhanced metafiles (whatever their extension) are decoded in a helper
+// process (isolated_decode.h).
 //
 // Output decisions: JPEG at quality 90 (grey for bilevel and grey pictures); TIFF as CCITT G4 for
 // bilevel pictures and LZW otherwise; 256-colour formats (GIF, ICO) through the small quantiser;
@@ -15,6 +16,7 @@
 #include "deskew/own_formats.h"
 #include "deskew/resample.h"
 #include "deskew/url_fetch.h"
+#include "kit/codecs/emf_metafile.h"
 #include "kit/raster_types.h"
 #include "kit/safe_file.h"
 
@@ -48,6 +50,13 @@ struct WriterEntry {
 };
 
 namespace {
+
+// An enhanced metafile's header record, as the kit recognises it.
+bool IsEnhancedMetafile(const uint8_t* data, size_t size)
+{
+    EmfHeader header;
+    return ReadEmfHeader(data, size, header);
+}
 
 constexpr ReaderEntry kReaders[] = {
     {"jpg", ReaderKind::Kit, kFormatJpg},   {"jpeg", ReaderKind::Kit, kFormatJpg},
@@ -208,6 +217,7 @@ Picture DecodeByReader(const ReaderEntry& reader, const uint8_t* data, size_t si
 {
     switch (reader.kind) {
     case ReaderKind::Kit:
+        if (IsEnhancedMetafile(data, size)) return DecodeIsolated(IsolatedFormat::Emf, data, size);
         return KitDecode(data, size, reader.formatId);
     case ReaderKind::Pnm:
         return DecodePnm(data, size);
@@ -234,6 +244,7 @@ Picture DecodeByContent(const uint8_t* data, size_t size)
     if (IsDicom(data, size)) return DecodeIsolated(IsolatedFormat::Dicom, data, size);
     if (IsAvi(data, size)) return DecodeIsolated(IsolatedFormat::Avi, data, size);
     if (IsHdPhoto(data, size)) return DecodeIsolated(IsolatedFormat::HdPhoto, data, size);
+    if (IsEnhancedMetafile(data, size)) return DecodeIsolated(IsolatedFormat::Emf, data, size);
     return KitDecode(data, size, kFormatUnknown);
 }
 

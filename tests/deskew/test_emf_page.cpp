@@ -1,5 +1,6 @@
 // A tilted page drawn as an enhanced metafile (bars of "words" as polygons, written here) is
 // read by extension through the kit, straightened by the export and comes out level.
+#include "deskew/isolated_decode.h"
 #include "deskew/own_formats.h"
 #include "deskew/picture_io.h"
 
@@ -64,6 +65,12 @@ TEST(EmfPage, ReadByExtensionAndStraightened)
     ASSERT_EQ(read.width, 900);
     ASSERT_EQ(read.height, 1200);
     EXPECT_NEAR(pagetest::MeasureSkew(read, 5.0), angle, 0.1) << "the page as the kit draws it";
+    // Drawn in the helper process (the converter shuts fontconfig down, which a host may use),
+    // with the same pixels as in this process.
+    const Picture here = dorvane::DecodeInProcess(dorvane::IsolatedFormat::Emf, page.data(), page.size());
+    ASSERT_EQ(here.width, read.width);
+    ASSERT_EQ(here.stride, read.stride);
+    EXPECT_TRUE(here.bits == read.bits);
 
     hosttest::TempDir dir;
     const std::string src = dir / "page.EMF", dst = dir / "level.ppm";
