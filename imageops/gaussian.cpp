@@ -30,6 +30,13 @@
 //     registers over all n taps (j ascending, the same order), sixteen bytes at a time with
 //     256-bit vectors where the processor has them, and is stored at once: no row of partial
 //     sums goes through memory.
+//  9. Where the processor has 256-bit vectors and fused multiply-add, each full-kernel sum is
+//     first taken in single precision over rows already turned into floats (once per row, not
+//     once per tap). That sum differs from the exact one by less than FastMargin: (n + 3) roundings
+//     of at most 2^-24 of the largest partial sum, 255 times the taps' total, plus the adding of 0.5.
+//     Where r + 0.5 lies further than that from a whole number it truncates to the same byte as the
+//     exact sum, and is stored; the few bytes that lie closer are summed again exactly as note 8
+//     says. The stored bytes are therefore those of note 5 and 6, whatever the picture.
 #include "imageops/gaussian.h"
 
 #include "imageops/decrease_bpp.h"
@@ -101,7 +108,110 @@ __attribute__((target("avx2"))) size_t WeightedSumsAvx2(const uint8_t* const* in
     }
     return i;
 }
+
+// Note 9: bytes to floats, eight at a time.
+__attribute__((target("avx2"))) void BytesToFloatsAvx2(const uint8_t* in, size_t count, float* out)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+        _mm256_storeu_ps(out + i, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(b)));
+    }
+    for (; i < count; ++i) out[i] = float(in[i]);
+}
+
+// One byte as note 8 sums it.
+inline uint8_t ExactSum(const uint8_t* const* in, const float* kernel, int n, size_t i)
+{
+    double r = 0.0;
+    for (int j = 0; j < n; ++j) r += double(float(in[j][i]) * kernel[j]);
+    return Store(r);
+}
+
+// Note 9: eight sums in single precision from the float rows f, stored where they decide the byte;
+// returns the lanes that lie within the margin of a whole number.
+__attribute__((target("avx2,fma"))) inline unsigned FastEight(const float* const* f, const float* kernel, int n,
+                                                              size_t i, __m256 lo, __m256 hi, uint8_t* out)
+{
+    __m256 a = _mm256_setzero_ps();
+    for (int j = 0; j < n; ++j) a = _mm256_fmadd_ps(_mm256_loadu_ps(f[j] + i), _mm256_broadcast_ss(kernel + j), a);
+    const __m256 t = _mm256_add_ps(a, _mm256_set1_ps(0.5f));
+    const __m256 d = _mm256_sub_ps(t, _mm256_floor_ps(t));
+    const __m256 nearWhole = _mm256_or_ps(_mm256_cmp_ps(d, lo, _CMP_LT_OQ), _mm256_cmp_ps(d, hi, _CMP_GT_OQ));
+    const __m256i v = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+    const __m128i w = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w, w));
+    return unsigned(_mm256_movemask_ps(nearWhole));
+}
+
+// Note 9 over count bytes: f[j] are the float forms of the byte rows in[j].
+__attribute__((target("avx2,fma"))) void FastSumsAvx2(const float* const* f, const uint8_t* const* in,
+                                                      const float* kernel, int n, size_t count, float margin,
+                                                      uint8_t* out)
+{
+    const __m256 lo = _mm256_set1_ps(margin), hi = _mm256_set1_ps(1.0f - margin);
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int j = 0; j < n; ++j) {
+            const __m256 k = _mm256_broadcast_ss(kernel + j);
+            const float* r = f[j] + i;
+            a0 = _mm256_fmadd_ps(_mm256_loadu_ps(r), k, a0);
+            a1 = _mm256_fmadd_ps(_mm256_loadu_ps(r + 8), k, a1);
+            a2 = _mm256_fmadd_ps(_mm256_loadu_ps(r + 16), k, a2);
+            a3 = _mm256_fmadd_ps(_mm256_loadu_ps(r + 24), k, a3);
+        }
+        const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f);
+        const __m256 t0 = _mm256_add_ps(a0, half), t1 = _mm256_add_ps(a1, half);
+        const __m256 t2 = _mm256_add_ps(a2, half), t3 = _mm256_add_ps(a3, half);
+        unsigned nearWhole = 0;
+        int shift = 0;
+        for (__m256 t : {t0, t1, t2, t3}) {
+            const __m256 d = _mm256_sub_ps(t, _mm256_floor_ps(t));
+            nearWhole |= unsigned(_mm256_movemask_ps(
+                             _mm256_or_ps(_mm256_cmp_ps(d, lo, _CMP_LT_OQ), _mm256_cmp_ps(d, hi, _CMP_GT_OQ))))
+                         << shift;
+            shift += 8;
+        }
+        const __m256i v0 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(t0, zero), top));
+        const __m256i v1 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(t1, zero), top));
+        const __m256i v2 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(t2, zero), top));
+        const __m256i v3 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(t3, zero), top));
+        // Packing works within 128-bit lanes; the permutation puts the 32 bytes back in order.
+        const __m256i w01 = _mm256_packs_epi32(v0, v1), w23 = _mm256_packs_epi32(v2, v3);
+        const __m256i b = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(w01, w23),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), b);
+        while (nearWhole) {
+            const size_t b0 = i + size_t(__builtin_ctz(nearWhole));
+            out[b0] = ExactSum(in, kernel, n, b0);
+            nearWhole &= nearWhole - 1;
+        }
+    }
+    for (; i + 8 <= count; i += 8)
+        for (unsigned m = FastEight(f, kernel, n, i, lo, hi, out); m; m &= m - 1)
+            out[i + size_t(__builtin_ctz(m))] = ExactSum(in, kernel, n, i + size_t(__builtin_ctz(m)));
+    for (; i < count; ++i) out[i] = ExactSum(in, kernel, n, i);
+}
 #endif
+
+// Note 9: the distance from a whole number beyond which a single-precision sum decides the byte,
+// twice the bound on its error; 0 where the fast sums are not to be used.
+float FastMargin(const float* kernel, int n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool fast = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (!fast) return 0.0f;
+    double total = 0.0;
+    for (int j = 0; j < n; ++j) total += std::fabs(double(kernel[j]));
+    const double m = 2.0 * double(n + 3) * std::ldexp(255.0 * total + 1.0, -24);
+    return m < 0.125 ? float(m) : 0.0f;
+#else
+    (void)kernel;
+    (void)n;
+    return 0.0f;
+#endif
+}
 
 // out[i] = Store(sum over j = 0 .. n - 1 of double(float(in[j][i]) * kernel[j])), the sum in
 // double from 0 in increasing j (notes 5, 6 and 8) for every i < count: one full kernel per byte.
@@ -148,8 +258,8 @@ void BlurColumnsRow(const float* kernel, int n, const RasterImage& src, RasterIm
 
 // One row as BlurLine computes it (notes 5 and 8): the middle bytes as a contiguous sum of
 // products, the ends per pixel.
-void BlurRow(const float* table, const float* kernel, int n, const uint8_t* src, uint8_t* dst, int32_t count,
-             int step, std::vector<double>& acc)
+void BlurRow(const float* table, const float* kernel, int n, float margin, const uint8_t* src, uint8_t* dst,
+             int32_t count, int step)
 {
     const int mid = n / 2;
     if (count < n + 2 * mid) {
@@ -162,11 +272,61 @@ void BlurRow(const float* table, const float* kernel, int n, const uint8_t* src,
     BlurLine(table, kernel, n, src + size_t(tail) * step, dst + size_t(tail) * step, 2 * mid, step);
     // The middle: pixels mid .. count - mid - 1.
     const size_t first = size_t(mid) * step, end = size_t(count - mid) * step;
-    (void)acc;
     thread_local std::vector<const uint8_t*> taps;
     taps.resize(size_t(n));
     for (int j = 0; j < n; ++j) taps[size_t(j)] = src + first + size_t(j) * step - size_t(mid) * step;
+#if defined(__x86_64__) || defined(__i386__)
+    if (margin > 0.0f) {
+        thread_local std::vector<float> line;
+        thread_local std::vector<const float*> floats;
+        line.resize(size_t(count) * size_t(step));
+        floats.resize(size_t(n));
+        BytesToFloatsAvx2(src, line.size(), line.data());
+        for (int j = 0; j < n; ++j) floats[size_t(j)] = line.data() + first + size_t(j) * step - size_t(mid) * step;
+        FastSumsAvx2(floats.data(), taps.data(), kernel, n, end - first, margin, dst + first);
+        return;
+    }
+#endif
     WeightedSums(taps.data(), kernel, n, end - first, dst + first);
+}
+
+// The column pass for the output rows [y0, y1) (note 7). With the fast sums (note 9) the rows of
+// the row-pass result are turned into floats once each, into a ring of n rows that follows the
+// output row down the band.
+void BlurColumnsBand(const float* kernel, int n, float margin, const RasterImage& src, RasterImage& dst, int32_t y0,
+                     int32_t y1, size_t bytes)
+{
+    thread_local std::vector<double> acc;
+    const int32_t h = src.Height();
+    const int mid = n / 2;
+#if defined(__x86_64__) || defined(__i386__)
+    if (margin > 0.0f) {
+        thread_local std::vector<float> ring;
+        thread_local std::vector<const float*> floats;
+        thread_local std::vector<const uint8_t*> rows;
+        ring.resize(size_t(n) * bytes);
+        floats.resize(size_t(n));
+        rows.resize(size_t(n));
+        int32_t next = -1;  // the next row to turn into floats; -1 while the ring is empty
+        for (int32_t y = y0; y < y1; ++y) {
+            if (y < mid || y + mid >= h) {
+                BlurColumnsRow(kernel, n, src, dst, y, bytes, acc);
+                continue;
+            }
+            if (next < 0) next = y - mid;
+            for (; next <= y + mid; ++next)
+                BytesToFloatsAvx2(src.Row(next), bytes, ring.data() + size_t(next % n) * bytes);
+            for (int j = 0; j < n; ++j) {
+                floats[size_t(j)] = ring.data() + size_t((y + j - mid) % n) * bytes;
+                rows[size_t(j)] = src.Row(y + j - mid);
+            }
+            FastSumsAvx2(floats.data(), rows.data(), kernel, n, bytes, margin, dst.Row(y));
+        }
+        return;
+    }
+#endif
+    (void)margin;
+    for (int32_t y = y0; y < y1; ++y) BlurColumnsRow(kernel, n, src, dst, y, bytes, acc);
 }
 
 bool RefuseRadius(RasterImage& img, const char* name)
@@ -195,16 +355,23 @@ bool Smooth(RasterImage& img, float radius, RasterImage* dest, RasterImage& ctl)
     const int32_t w = img.Width(), h = img.Height();
     const size_t rowBytes = size_t(w) * size_t(step);
 
+    // The ring of float rows (note 9) stays within a few MiB per thread; longer kernels on wide
+    // pictures take the exact sums alone.
+    float margin = FastMargin(kernel.data(), n);
+    if (double(n) * double(rowBytes) * sizeof(float) > double(8 << 20)) margin = 0.0f;
     RunItems(ctl, h, int64_t(rowBytes) * n, 0, 50, [&](int32_t y) {
-        thread_local std::vector<double> acc;
-        BlurRow(table.data(), kernel.data(), n, img.Row(y), tmpX.Row(y), w, step, acc);
+        BlurRow(table.data(), kernel.data(), n, margin, img.Row(y), tmpX.Row(y), w, step);
     });
     RasterImage tmpY(tmpX, false, true, true);
     if (!tmpY.HasImage()) return img.Fail(tmpY.LastErrorText());
     if (ctl.AbortFlag() == 0) {
-        RunItems(ctl, h, int64_t(rowBytes) * n, 50, 50, [&](int32_t y) {
-            thread_local std::vector<double> acc;
-            BlurColumnsRow(kernel.data(), n, tmpX, tmpY, y, rowBytes, acc);
+        // Bands of rows, so that each row is turned into floats about once.
+        const int32_t band = margin > 0.0f ? std::max(32, 2 * n) : 1;
+        const int32_t bands = int32_t((int64_t(h) + band - 1) / band);
+        RunItems(ctl, bands, int64_t(rowBytes) * n * band, 50, 50, [&](int32_t i) {
+            const int32_t y0 = i * band;
+            BlurColumnsBand(kernel.data(), n, margin, tmpX, tmpY, y0, int32_t(std::min<int64_t>(h, int64_t(y0) + band)),
+                            rowBytes);
         });
     }
 

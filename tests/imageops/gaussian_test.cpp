@@ -127,6 +127,10 @@ TEST(Gaussian, SmoothMatchesColumnByColumnReference)
         {"8-bit grey, radius 5, fewer rows than taps", 40, 6, 8, 5.0f},
         {"24 bits, large enough for several threads", 300, 200, 24, 2.0f},
         {"one row", 9, 1, 24, 1.0f},
+        // Bands of rows and the exact sums where the single-precision ones are too close to call.
+        {"24 bits, radius 5, several bands, width not a multiple of 32 bytes", 301, 157, 24, 5.0f},
+        {"8-bit grey, radius 20 (41 taps)", 203, 190, 8, 20.0f},
+        {"24 bits, radius 0.3 (3 taps, small end taps)", 77, 70, 24, 0.3f},
     };
     for (const Case& c : cases) {
         auto img = Noise(c.w, c.h, c.bpp, uint32_t(c.w * 7 + c.h));
