@@ -2,10 +2,8 @@
 // accepts the data).
 #include "fuzz_common.h"
 
-// Enhanced metafiles with text make librsvg ask fontconfig for fonts, which it keeps for the rest
-// of the process, and cairo loses a few hundred bytes on very large glyphs: both the libraries'
-// own, as in the EMF target.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+// Any data may be an enhanced metafile.
+FUZZ_LEAVE_OUT_METAFILE_LIBRARY_LEAKS
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

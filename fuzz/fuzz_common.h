@@ -10,6 +10,16 @@
 // above about twice the largest picture.
 #pragma once
 
+// Metafiles with text make librsvg ask fontconfig for fonts, which it keeps for the rest of the
+// process (once, not per picture), and cairo loses a few hundred bytes when it draws glyphs of
+// more than about 32,000 pixels: the libraries' own memory, of bounded size. The targets that can
+// reach the EMF path leave them out of the leak report at exit with this line.
+#define FUZZ_LEAVE_OUT_METAFILE_LIBRARY_LEAKS                       \
+    extern "C" const char* __lsan_default_suppressions()           \
+    {                                                               \
+        return "leak:libfontconfig.so\nleak:libcairo.so\n";         \
+    }
+
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/codec_registry.h"
 

@@ -61,11 +61,7 @@ void Paste(const uint8_t* data, size_t size)
 
 }  // namespace
 
-// Text records make librsvg ask fontconfig for fonts; fontconfig keeps what it loads for the
-// rest of the process (once, not per picture), which the leak check at exit would report.
-// cairo itself loses a few hundred bytes when it draws glyphs of more than about 32,000
-// pixels: a library fault of bounded size, not one of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+FUZZ_LEAVE_OUT_METAFILE_LIBRARY_LEAKS
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,8 @@
 // libFuzzer target: the WMF decoder (libwmf).
 #include "fuzz_common.h"
 
-// An enhanced metafile given under the WMF id is drawn by the EMF path: fontconfig keeps what it
-// loads for text, and cairo loses a few hundred bytes on very large glyphs (the libraries' own).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+// An enhanced metafile given under the WMF id is drawn by the EMF path.
+FUZZ_LEAVE_OUT_METAFILE_LIBRARY_LEAKS
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

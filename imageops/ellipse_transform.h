@@ -1,4 +1,4 @@
-// ellipse_transform.h: the ellipse transform of the document's image: the picture's
+// ellipse_transform.h: the ellipse transform of an image: the picture's
 // rectangle drawn into the ellipse inscribed in it.
 //
 //   SquareToCircleMap   a point of the circle of radius R to the border of the square of
