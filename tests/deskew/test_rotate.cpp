@@ -126,6 +126,33 @@ TEST(Rotate, AntialiasedBilevelStaysBilevel)
     EXPECT_TRUE(p.BitAt(0, 0));
 }
 
+// The antialiased rotation of a bilevel page interpolates black 0 and white 255 and thresholds at
+// 128; a 24-bit copy of the page turned the same way and thresholded must therefore agree pixel for
+// pixel, whatever shortcuts the bilevel path takes over uniform runs. Random specks with solid
+// blocks, at sizes around the word sizes and at angles small, large and steep.
+TEST(Rotate, AntialiasedBilevelAgreesWithItsColourCopy)
+{
+    pagetest::Lcg rng(77);
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {9, 4}, {31, 33}, {64, 65}, {65, 64}, {127, 40}, {129, 131}, {200, 97}};
+    const double angles[] = {0.05, -0.1, 0.7, -1.9, 3.3, -6.1, 9.9, -12.0, 17.5, -33.0, 58.0, -89.9};
+    for (auto [w, h] : sizes)
+        for (double a : angles) {
+            Picture p = dorvane::MakeBilevel(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) p.SetBit(x, y, rng.Next() % 100 >= 25);
+            pagetest::FillRect(p, w / 4, h / 4, w / 2, h / 2);
+            for (int y = 0; y < h / 5; ++y)
+                for (int x = w / 2; x < w; ++x) p.SetBit(x, y, true);
+            Picture colour = dorvane::ToRgb24(p);
+            dorvane::RotateAntialiased(p, a);
+            dorvane::RotateAntialiased(colour, a);
+            const Picture expected = dorvane::ToBilevel(colour, 128);
+            ASSERT_EQ(p.width, expected.width);
+            ASSERT_EQ(p.height, expected.height);
+            EXPECT_EQ(pagetest::PixelSum(p), pagetest::PixelSum(expected)) << w << "x" << h << " at " << a;
+        }
+}
+
 TEST(Crop, RenderedWindowEqualsTurningAndCutting)
 {
     for (const Picture& original : {Pattern24(230, 170), PatternBilevel(301, 207)})
