@@ -4,6 +4,7 @@
 #include "kit/row_ops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 using namespace kitops;
@@ -96,7 +100,6 @@ inline int32_t UniformIn(uint64_t r, int32_t lo, int32_t hi)
 // Convolve
 
 struct ConvolveCtx {
-    const Snapshot* src;
     int32_t w, h;
     int n, half;
     std::vector<int32_t> k;  // k[(dy + half) * n + (dx + half)], dy > 0 = rows above
@@ -124,16 +127,18 @@ inline uint8_t ConvolveResult(const ConvolveCtx& c, int64_t s, int64_t wsum)
     return Clamp255(v);
 }
 
+// The source rows of one output row y: rows[i] is row y + i - half as it was before the
+// operation, null outside the picture.
+
 // One pixel near the border: taps outside the picture are left out.
 template <int C>
-void ConvolveBorderPixel(const ConvolveCtx& c, int32_t x, int32_t y, uint8_t* out)
+void ConvolveBorderPixel(const ConvolveCtx& c, const uint8_t* const* rows, int32_t x, uint8_t* out)
 {
     int64_t s[C] = {};
     int64_t wsum = 0;
     for (int dy = -c.half; dy <= c.half; ++dy) {
-        int32_t yy = y + dy;
-        if (yy < 0 || yy >= c.h) continue;
-        const uint8_t* row = c.src->Row(yy);
+        const uint8_t* row = rows[dy + c.half];
+        if (!row) continue;
         for (int dx = -c.half; dx <= c.half; ++dx) {
             int32_t xx = x + dx;
             if (xx < 0 || xx >= c.w) continue;
@@ -145,21 +150,16 @@ void ConvolveBorderPixel(const ConvolveCtx& c, int32_t x, int32_t y, uint8_t* ou
     for (int ch = 0; ch < C; ++ch) out[ch] = ConvolveResult(c, s[ch], wsum);
 }
 
-// Interior span [x0, x1) of row y: every tap inside, so W == T. The sums go through a plain
-// loop the compiler vectorises (in the narrowest integer type that cannot overflow), then
-// through the table.
+// Interior sums of bytes [0, len) from the tap rows r (r[i] points at the byte of the window's
+// left column, row i): every tap inside, so W == T. A plain loop the compiler vectorises (in
+// the narrowest integer type that cannot overflow).
 template <int N, int C, class Acc>
-void ConvolveInteriorSpan(const ConvolveCtx& c, int32_t y, int32_t x0, int32_t x1, Acc* __restrict sums)
+void ConvolveSumsPlain(const int32_t* cells, const uint8_t* const* rows, size_t len, Acc* __restrict sums)
 {
-    constexpr int H = N / 2;
-    const uint8_t* rows[N];
-    for (int i = 0; i < N; ++i) rows[i] = c.src->Row(y + i - H) - H * C;
     Acc kk[N * N];
-    for (int i = 0; i < N * N; ++i) kk[i] = Acc(c.k[size_t(i)]);
-    const size_t b0 = size_t(x0) * C, b1 = size_t(x1) * C;
-    const size_t len = b1 - b0;
+    for (int i = 0; i < N * N; ++i) kk[i] = Acc(cells[i]);
     const uint8_t* __restrict r[N];
-    for (int i = 0; i < N; ++i) r[i] = rows[i] + b0;
+    for (int i = 0; i < N; ++i) r[i] = rows[i];
     for (size_t b = 0; b < len; ++b) {
         Acc s = 0;
         for (int i = 0; i < N; ++i)
@@ -168,18 +168,152 @@ void ConvolveInteriorSpan(const ConvolveCtx& c, int32_t y, int32_t x0, int32_t x
     }
 }
 
-// Interior results (W == T) of 16-bit sums, eight at a time, as ConvolveResult gives them:
+#if defined(__x86_64__)
+// The same sums with AVX2, 32 bytes (16-bit sums) or 16 bytes (32-bit sums) a step in two
+// independent accumulators. The sums are integers that fit their type (and 16-bit lanes wrap as
+// the plain loop's conversion does), so the order of the additions changes no value. The reads
+// stay within the bytes the plain loop reads.
+template <int N, int C>
+__attribute__((target("avx2"))) void ConvolveSums16Avx2(const int32_t* cells, const uint8_t* const* r, size_t len,
+                                                        int16_t* sums)
+{
+    __m256i k[N * N];
+    for (int i = 0; i < N * N; ++i) k[i] = _mm256_set1_epi16(int16_t(cells[i]));
+    size_t b = 0;
+    for (; b + 32 <= len; b += 32) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) {
+                const uint8_t* p = r[i] + b + size_t(j * C);
+                const __m256i v0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+                const __m256i v1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+                s0 = _mm256_add_epi16(s0, _mm256_mullo_epi16(v0, k[i * N + j]));
+                s1 = _mm256_add_epi16(s1, _mm256_mullo_epi16(v1, k[i * N + j]));
+            }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b + 16), s1);
+    }
+    for (; b + 16 <= len; b += 16) {
+        __m256i s0 = _mm256_setzero_si256();
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) {
+                const uint8_t* p = r[i] + b + size_t(j * C);
+                const __m256i v0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+                s0 = _mm256_add_epi16(s0, _mm256_mullo_epi16(v0, k[i * N + j]));
+            }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s0);
+    }
+    for (; b < len; ++b) {
+        int16_t s = 0;
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) s = int16_t(s + int16_t(cells[i * N + j]) * int16_t(r[i][b + size_t(j * C)]));
+        sums[b] = s;
+    }
+}
+
+template <int N, int C>
+__attribute__((target("avx2"))) void ConvolveSums32Avx2(const int32_t* cells, const uint8_t* const* r, size_t len,
+                                                        int32_t* sums)
+{
+    __m256i k[N * N];
+    for (int i = 0; i < N * N; ++i) k[i] = _mm256_set1_epi32(cells[i]);
+    size_t b = 0;
+    for (; b + 16 <= len; b += 16) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) {
+                const uint8_t* p = r[i] + b + size_t(j * C);
+                const __m256i v0 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+                const __m256i v1 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+                s0 = _mm256_add_epi32(s0, _mm256_mullo_epi32(v0, k[i * N + j]));
+                s1 = _mm256_add_epi32(s1, _mm256_mullo_epi32(v1, k[i * N + j]));
+            }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b + 8), s1);
+    }
+    for (; b < len; ++b) {
+        int32_t s = 0;
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j) s += cells[i * N + j] * int32_t(r[i][b + size_t(j * C)]);
+        sums[b] = s;
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+// Interior span [x0, x1) of an output row: the sums of its bytes into sums.
+template <int N, int C, class Acc>
+void ConvolveInteriorSpan(const ConvolveCtx& c, const uint8_t* const* rows, int32_t x0, int32_t x1, Acc* sums)
+{
+    constexpr int H = N / 2;
+    const size_t b0 = size_t(x0) * C, len = size_t(x1 - x0) * C;
+    const uint8_t* r[N];
+    for (int i = 0; i < N; ++i) r[i] = rows[i] - H * C + b0;
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<Acc, int16_t>) {
+        if (HasAvx2()) return ConvolveSums16Avx2<N, C>(c.k.data(), r, len, sums);
+    } else if constexpr (std::is_same_v<Acc, int32_t>) {
+        if (HasAvx2()) return ConvolveSums32Avx2<N, C>(c.k.data(), r, len, sums);
+    }
+#endif
+    ConvolveSumsPlain<N, C, Acc>(c.k.data(), r, len, sums);
+}
+
+// Interior results (W == T) of 16-bit sums, several at a time, as ConvolveResult gives them:
 // offset + S, or offset + S / divisor truncated toward zero, clamped to 0..255. The quotient is
 // taken in single precision and truncated: S and the divisor are exact there, and for |S| < 2^15
 // the correctly rounded quotient never reaches the next integer (it is at least 1 / |divisor|
 // away, far more than half a unit in the last place), so the truncation is the integer one.
 // Returns how many leading results it wrote (0 where the conditions for this do not hold).
+size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, uint8_t* out);
+
+// Offsets and divisors for which the single-precision quotient above is exact.
+bool Results16Apply(const ConvolveCtx& c)
+{
+    constexpr int32_t kExactFloat = 1 << 24;
+    return c.offset >= -(1 << 30) && c.offset <= (1 << 30) && c.divisor >= -kExactFloat && c.divisor <= kExactFloat;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t ConvolveResults16Avx2(const ConvolveCtx& c, const int16_t* sums, size_t len,
+                                                             uint8_t* out)
+{
+    const bool divide = c.divisor != 0 && c.total != 0;
+    const __m256 d = _mm256_set1_ps(float(divide ? c.divisor : 1));
+    const __m256i off = _mm256_set1_epi32(c.offset);
+    size_t b = 0;
+    for (; b + 16 <= len; b += 16) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + b));
+        __m256i lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(s));
+        __m256i hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(s, 1));
+        if (divide) {
+            lo = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(lo), d));
+            hi = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(hi), d));
+        }
+        lo = _mm256_add_epi32(lo, off);
+        hi = _mm256_add_epi32(hi, off);
+        // The packs work within 128-bit lanes: put the words back in order before the bytes.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), bytes);
+    }
+    return b;
+}
+#endif
+
 size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, uint8_t* out)
 {
+    if (!Results16Apply(c)) return 0;
     size_t b = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) b = ConvolveResults16Avx2(c, sums, len, out);
+#endif
 #if defined(__SSE2__)
-    constexpr int32_t kExactFloat = 1 << 24;
-    if (c.offset < -(1 << 30) || c.offset > (1 << 30) || c.divisor < -kExactFloat || c.divisor > kExactFloat) return 0;
     const bool divide = c.divisor != 0 && c.total != 0;
     const __m128 d = _mm_set1_ps(float(divide ? c.divisor : 1));
     const __m128i off = _mm_set1_epi32(c.offset);
@@ -198,7 +332,6 @@ size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, 
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b), bytes);
     }
 #else
-    (void)c;
     (void)sums;
     (void)len;
     (void)out;
@@ -206,8 +339,10 @@ size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, 
     return b;
 }
 
+// Output row y from its source rows (see ConvolveBorderPixel), written into the image.
 template <int N, int C, class Acc>
-void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_t y, Acc* sums)
+void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_t y, const uint8_t* const* rows,
+                 Acc* sums)
 {
     uint8_t* out = img.Row(y);
     const bool sel = img.HasSelection();
@@ -215,9 +350,9 @@ void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_
     int32_t ix0 = std::max(r.left, c.half), ix1 = std::min(r.right, c.w - c.half);
     if (!rowInterior || ix0 >= ix1) ix0 = ix1 = r.left;
     for (int32_t x = r.left; x < ix0; ++x)
-        if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, x, y, out + size_t(x) * C);
+        if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, rows, x, out + size_t(x) * C);
     if (ix0 < ix1) {
-        ConvolveInteriorSpan<N, C, Acc>(c, y, ix0, ix1, sums);
+        ConvolveInteriorSpan<N, C, Acc>(c, rows, ix0, ix1, sums);
         const size_t len = size_t(ix1 - ix0) * C;
         uint8_t* o = out + size_t(ix0) * C;
         if (!c.lut.empty()) {
@@ -242,24 +377,90 @@ void ConvolveRow(RasterImage& img, const ConvolveCtx& c, const Region& r, int32_
         }
     }
     for (int32_t x = std::max(ix1, r.left); x < r.right; ++x)
-        if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, x, y, out + size_t(x) * C);
+        if (!sel || img.SelectionContainsFast(x, y)) ConvolveBorderPixel<C>(c, rows, x, out + size_t(x) * C);
 }
 
+// Notes:
+//  1. The result is written into the image's own rows, without a copy of the whole picture
+//     (a fresh copy of a large picture costs more in first touches of its pages than the
+//     convolution itself). The rows of the region are cut into bands, one worker each, and a
+//     band's rows are done from the bottom up: before row y is written, its bytes go into a
+//     ring of the last half + 1 rows, where the rows below y that the band has written are
+//     still read as they were.
+//  2. Rows within half a window of a band that other bands write (its halo) are copied before
+//     any band starts. Rows outside the region are never written and are read in place.
+//  3. Progress and the abort flag per row, as RunRows does.
 template <class Acc>
 bool ConvolveRows(RasterImage& img, const ConvolveCtx& c, const Region& r, int C)
 {
-    const size_t len = size_t(c.w) * size_t(C);
-    auto body = [&](int32_t y) {
-        thread_local std::vector<Acc> buffer;
-        if (buffer.size() < len) buffer.resize(len);
-        Acc* sums = buffer.data();
-        if (c.n == 3) {
-            if (C == 1) ConvolveRow<3, 1, Acc>(img, c, r, y, sums); else ConvolveRow<3, 3, Acc>(img, c, r, y, sums);
-        } else {
-            if (C == 1) ConvolveRow<5, 1, Acc>(img, c, r, y, sums); else ConvolveRow<5, 3, Acc>(img, c, r, y, sums);
+    const int32_t rows = r.Height();
+    const int half = c.half;
+    const size_t stride = img.Stride();
+    const int threads = RowThreadCount(rows, int64_t(r.Width()) * C * c.n * 2);
+    // Two bands a thread, so that a thread slowed by other work holds the rest up less.
+    const int bands = int(std::min<int64_t>(threads <= 1 ? 1 : int64_t(threads) * 2, rows));
+    auto bandStart = [&](int b) { return r.bottom + int32_t(int64_t(rows) * b / bands); };
+    // Halo rows of band b: slot i < half is row y0 - half + i, slot half + i is row y1 + i.
+    std::vector<uint8_t> halo;
+    try {
+        halo.resize(size_t(bands) * size_t(2 * half) * stride);
+    } catch (const std::bad_alloc&) {
+        return img.Fail("Convolve: not enough memory");
+    }
+    auto haloRow = [&](int b, int slot) { return halo.data() + (size_t(b) * size_t(2 * half) + size_t(slot)) * stride; };
+    for (int b = 0; b < bands; ++b) {
+        const int32_t y0 = bandStart(b), y1 = bandStart(b + 1);
+        for (int i = 0; i < half; ++i) {
+            const int32_t below = y0 - half + i, above = y1 + i;
+            if (below >= r.bottom) std::memcpy(haloRow(b, i), img.Row(below), stride);
+            if (above < r.top) std::memcpy(haloRow(b, half + i), img.Row(above), stride);
+        }
+    }
+    RasterImage& ctl = ControlImage(img);
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> noMemory{false};
+    auto band = [&](int b) {
+        const int32_t y0 = bandStart(b), y1 = bandStart(b + 1);
+        thread_local std::vector<Acc> sumStore;
+        thread_local std::vector<uint8_t> ringStore;
+        try {
+            if (sumStore.size() < size_t(c.w) * size_t(C)) sumStore.resize(size_t(c.w) * size_t(C));
+            if (ringStore.size() < size_t(half + 1) * stride) ringStore.resize(size_t(half + 1) * stride);
+        } catch (const std::bad_alloc&) {
+            noMemory.store(true, std::memory_order_relaxed);
+            stopped.store(true, std::memory_order_relaxed);
+            return;
+        }
+        auto ring = [&](int32_t yy) { return ringStore.data() + size_t((yy - y0) % (half + 1)) * stride; };
+        const uint8_t* src[5];
+        for (int32_t y = y0; y < y1; ++y) {
+            if (stopped.load(std::memory_order_relaxed) || ctl.Aborted()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            std::memcpy(ring(y), img.Row(y), stride);
+            for (int i = 0; i < c.n; ++i) {
+                const int32_t yy = y + i - half;
+                if (yy < 0 || yy >= c.h) src[i] = nullptr;
+                else if (yy < r.bottom || yy >= r.top) src[i] = img.Row(yy);
+                else if (yy < y0) src[i] = haloRow(b, yy - (y0 - half));
+                else if (yy >= y1) src[i] = haloRow(b, half + (yy - y1));
+                else if (yy <= y) src[i] = ring(yy);
+                else src[i] = img.Row(yy);
+            }
+            Acc* sums = sumStore.data();
+            if (c.n == 3) {
+                if (C == 1) ConvolveRow<3, 1, Acc>(img, c, r, y, src, sums); else ConvolveRow<3, 3, Acc>(img, c, r, y, src, sums);
+            } else {
+                if (C == 1) ConvolveRow<5, 1, Acc>(img, c, r, y, src, sums); else ConvolveRow<5, 3, Acc>(img, c, r, y, src, sums);
+            }
+            RaiseProgress(ctl, int32_t((done.fetch_add(1, std::memory_order_relaxed) + 1) * 100 / rows));
         }
     };
-    return RunRows(img, r.bottom, r.top, int64_t(r.Width()) * C * c.n * 2, body);
+    RunOnThreads(bands, band);
+    if (noMemory.load()) return img.Fail("Convolve: not enough memory");
+    return !stopped.load();
 }
 
 bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t divisor, int32_t offset)
@@ -290,9 +491,6 @@ bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t d
         c.lut.resize(size_t(255 * (pos - neg) + 1));
         for (size_t i = 0; i < c.lut.size(); ++i) c.lut[i] = ConvolveResult(c, c.sMin + int64_t(i), c.total);
     }
-    Snapshot snap;
-    if (!TakeSnapshot(img, r.bottom - c.half, r.top + c.half, snap, "Convolve")) return false;
-    c.src = &snap;
     // Interior sums lie in [255 * neg, 255 * pos]: 16 bits hold them for small kernels (the
     // presets), 32 bits for most others.
     const int64_t widest = 255 * std::max(pos, -neg) * 2;

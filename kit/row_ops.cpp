@@ -209,11 +209,16 @@ void RaiseProgress(RasterImage& img, int32_t p)
     }
 }
 
+RasterImage& ControlImage(RasterImage& img)
+{
+    return t_control ? *t_control : img;
+}
+
 bool RunRows(RasterImage& img, int32_t y0, int32_t y1, int64_t bytesPerRow,
              const std::function<void(int32_t)>& body, RunOptions opt)
 {
     if (y1 <= y0) return true;
-    RasterImage& ctl = t_control ? *t_control : img;
+    RasterImage& ctl = ControlImage(img);
     const int64_t rows = int64_t(y1) - y0;
     const int threads = opt.threads > 0 ? CapThreads(opt.threads) : RowThreadCount(rows, bytesPerRow);
 

@@ -3,6 +3,7 @@
 //   RunRows              runs a per-row body over a band of rows on several threads, with
 //                        progress (completed rows * 100 / rows) and the abort check per row
 //   RowThreadCount       how many threads RunRows uses for a given amount of work
+//   ControlImage         the image whose progress and abort flag a row loop uses
 //   RunOnThreads         runs work(0 .. count - 1) on the calling thread and the kit's kept threads
 //   SetRowThreads        fixes that count (tests and benchmarks compare one thread with many)
 //   UsableCores          the cores this process may run on (its affinity mask)
@@ -80,6 +81,10 @@ struct RunOptions {
     bool checkAbort = true;  // stop at the next row once the abort flag is set
     int threads = 0;         // 0: RowThreadCount
 };
+
+// The image whose progress and abort flag a loop over img's rows reports to and reads: img
+// itself, or the palette image while WithTrueColour runs an operation on its working copy.
+RasterImage& ControlImage(RasterImage& img);
 
 // Calls body(y) once for every y in [y0, y1) (any order, several threads). Returns false when
 // it stopped because the abort flag was set.

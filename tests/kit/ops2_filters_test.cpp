@@ -159,6 +159,62 @@ TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
     }
 }
 
+// Small and odd pictures on forced thread counts: widths that are not a multiple of the vector
+// steps, one-pixel pictures, bands of one or two rows whose neighbours other bands write, a
+// selection box inside the picture, 16- and 32-bit sums.
+TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
+{
+    const int32_t sharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
+    const int32_t odd5[25] = {1, -2, 3, 0, 1, 0, 4, 0, -1, 2, 1, 1, 9, 1, 1, -3, 0, 2, 0, 0, 1, 1, -1, 1, 5};
+    const int32_t wide3[9] = {300, -70, 0, 5, 1000, -2, 0, 9, -400};  // 32-bit sums, table
+    const int32_t huge5[25] = {90000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -5};
+    struct Case {
+        const char* what;
+        int32_t w, h;
+        int bpp;
+        const int32_t* kernel;
+        int n;
+        int32_t div, off;
+        bool select;
+    } cases[] = {
+        {"grey 1x1 sharpen", 1, 1, 8, sharpen, 3, 7, 0, false},
+        {"24-bit 1x1 5x5", 1, 1, 24, odd5, 5, 4, 10, false},
+        {"grey 1 wide, 9 high", 1, 9, 8, sharpen, 3, 7, 0, false},
+        {"24-bit 9 wide, 1 high", 9, 1, 24, odd5, 5, -3, 100, false},
+        {"grey 47x7 sharpen", 47, 7, 8, sharpen, 3, 7, 0, false},
+        {"24-bit 17x6 sharpen", 17, 6, 24, sharpen, 3, 7, 0, false},
+        {"24-bit 33x11 5x5", 33, 11, 24, odd5, 5, 4, 10, false},
+        {"grey 70x9 5x5 divisor 0", 70, 9, 8, odd5, 5, 0, -20, false},
+        {"24-bit 29x8 32-bit sums", 29, 8, 24, wide3, 3, 9, 3, false},
+        {"grey 41x7 32-bit sums 5x5", 41, 7, 8, huge5, 5, 1000, 0, false},
+        {"24-bit 61x13 selection 5x5", 61, 13, 24, odd5, 5, 4, 10, true},
+        {"grey 45x10 selection sharpen", 45, 10, 8, sharpen, 3, 7, 0, true},
+    };
+    for (const int threads : {1, 2, 3, 8}) {
+        kitops::SetRowThreads(threads);
+        for (const Case& c : cases) {
+            auto img = Random(c.w, c.h, c.bpp, 11);
+            if (c.select)
+                Select(*img, [](int32_t x, int32_t y) { return x >= 3 && x < 40 && y >= 2 && y < 9 && (x + y) % 4 != 0; });
+            RasterImage src(*img, true, true, true);
+            ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << c.what;
+            const int channels = c.bpp / 8;
+            int bad = 0;
+            for (int32_t y = 0; y < img->Height(); ++y)
+                for (int32_t x = 0; x < img->Width(); ++x)
+                    for (int ch = 0; ch < channels; ++ch) {
+                        const int expect = src.SelectionContainsFast(x, y)
+                                               ? ConvolveReference(src, x, y, ch, c.kernel, c.n, c.div, c.off)
+                                               : At(src, x, y, ch);
+                        if (At(*img, x, y, ch) != expect && ++bad < 5)
+                            ADD_FAILURE() << c.what << " on " << threads << " threads at " << x << "," << y << " ch " << ch;
+                    }
+            EXPECT_EQ(bad, 0) << c.what << " on " << threads << " threads";
+        }
+    }
+    kitops::SetRowThreads(0);
+}
+
 TEST(Ops2Convolve, ColourPaletteImageKeepsItsEntries)
 {
     RasterImage img(5, 4, 4);
