@@ -12,6 +12,10 @@
 #include <vector>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace kitops;
 
 namespace {
@@ -47,6 +51,113 @@ inline void MapLuma(const uint8_t* t, uint8_t& b, uint8_t& g, uint8_t& r)
     b = uint8_t(Thousandths(y2 + 1770 * u));
 }
 
+#if defined(__x86_64__)
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Eight pixels at a time with AVX2, in 32-bit lanes, with the same integers as YuvY, MapLuma
+// and Thousandths. A quotient by 1000 is floor(floor(n / 8) / 125), and floor(m / 125) is
+// (m * 33555) >> 22 for every m below 59124 (checked for each m): so every numerator up to
+// 472991 divides exactly in 16-bit lanes. The numerators of YuvY and of U and V stay below
+// 310000; those of Thousandths are first clamped to 256000, which changes no result (256 and
+// more is clamped to 255 anyway).
+__attribute__((target("avx2"))) inline __m256i Div1000(__m256i n)
+{
+    // The high half of each 32-bit lane is 0 in both factors, so its product is 0 too.
+    return _mm256_srli_epi32(_mm256_mulhi_epu16(_mm256_srli_epi32(n, 3), _mm256_set1_epi32(33555)), 6);
+}
+
+__attribute__((target("avx2"))) inline __m256i ThousandthsAvx2(__m256i n)
+{
+    const __m256i clamped = _mm256_min_epi32(_mm256_max_epi32(n, _mm256_setzero_si256()), _mm256_set1_epi32(256000));
+    return _mm256_min_epi32(Div1000(clamped), _mm256_set1_epi32(255));
+}
+
+// The B, G and R bytes of the eight pixels at p, one a 32-bit lane. Reads 28 bytes from p.
+__attribute__((target("avx2"))) inline void LoadBgr8(const uint8_t* p, __m256i& b, __m256i& g, __m256i& r)
+{
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    b = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1,
+                                                -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1));
+    g = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1,
+                                                -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1));
+    r = _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1,
+                                                -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1));
+}
+
+__attribute__((target("avx2"))) inline __m256i YuvYAvx2(__m256i b, __m256i g, __m256i r)
+{
+    const __m256i n = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(299)),
+                                                        _mm256_mullo_epi32(g, _mm256_set1_epi32(587))),
+                                       _mm256_mullo_epi32(b, _mm256_set1_epi32(114)));
+    return Div1000(n);
+}
+
+// Counts the Y of the pixels [0, n) of a 24-bit row into four sub-histograms (so that equal
+// neighbours do not wait for each other's increment). Returns how many pixels it counted; the
+// vector steps stop where a 28-byte read would pass the row's last pixel.
+__attribute__((target("avx2"))) int32_t CountLumaRowAvx2(const uint8_t* p, int32_t n, uint32_t (*h)[256])
+{
+    int32_t x = 0;
+    alignas(32) int32_t ys[8];
+    for (; x + 10 <= n; x += 8, p += 24) {
+        __m256i b, g, r;
+        LoadBgr8(p, b, g, r);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ys), YuvYAvx2(b, g, r));
+        ++h[0][ys[0]];
+        ++h[1][ys[1]];
+        ++h[2][ys[2]];
+        ++h[3][ys[3]];
+        ++h[0][ys[4]];
+        ++h[1][ys[5]];
+        ++h[2][ys[6]];
+        ++h[3][ys[7]];
+    }
+    return x;
+}
+
+// MapLuma on the pixels [0, n) of a 24-bit row; t32 is the table in 32 bits. Returns how many
+// pixels it mapped (as CountLumaRowAvx2).
+__attribute__((target("avx2"))) int32_t MapLumaRowAvx2(const int32_t* t32, uint8_t* p, int32_t n)
+{
+    const __m256i k128000 = _mm256_set1_epi32(128000), k128 = _mm256_set1_epi32(128);
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t x = 0;
+    for (; x + 10 <= n; x += 8, p += 24) {
+        __m256i b, g, r;
+        LoadBgr8(p, b, g, r);
+        const __m256i y = YuvYAvx2(b, g, r);
+        const __m256i u = _mm256_sub_epi32(
+            ThousandthsAvx2(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(b, y), _mm256_set1_epi32(565)), k128000)),
+            k128);
+        const __m256i v = _mm256_sub_epi32(
+            ThousandthsAvx2(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(r, y), _mm256_set1_epi32(713)), k128000)),
+            k128);
+        const __m256i y2 = _mm256_mullo_epi32(_mm256_i32gather_epi32(t32, y, 4), _mm256_set1_epi32(1000));
+        const __m256i r2 = ThousandthsAvx2(_mm256_add_epi32(y2, _mm256_mullo_epi32(v, _mm256_set1_epi32(1403))));
+        const __m256i g2 = ThousandthsAvx2(_mm256_sub_epi32(
+            _mm256_sub_epi32(y2, _mm256_mullo_epi32(u, _mm256_set1_epi32(344))), _mm256_mullo_epi32(v, _mm256_set1_epi32(714))));
+        const __m256i b2 = ThousandthsAvx2(_mm256_add_epi32(y2, _mm256_mullo_epi32(u, _mm256_set1_epi32(1770))));
+        const __m256i bgr = _mm256_shuffle_epi8(
+            _mm256_or_si256(b2, _mm256_or_si256(_mm256_slli_epi32(g2, 8), _mm256_slli_epi32(r2, 16))), pack);
+        const __m128i lo = _mm256_castsi256_si128(bgr), hi = _mm256_extracti128_si256(bgr, 1);
+        // Twelve bytes from each half: the four bytes after them are the next pixels' own.
+        const int32_t loTail = _mm_extract_epi32(lo, 2), hiTail = _mm_extract_epi32(hi, 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), lo);
+        std::memcpy(p + 8, &loTail, 4);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), hi);
+        std::memcpy(p + 20, &hiTail, 4);
+    }
+    return x;
+}
+#endif
+
 // Counts the selected pixels (rule 1), rows in parallel with one set of counts per thread.
 // lumaOnly: only the Y counts (in c[0]) and the pixel count, for the luminance operations.
 Histograms Count(const RasterImage& img, int space, bool lumaOnly = false)
@@ -65,6 +176,33 @@ Histograms Count(const RasterImage& img, int space, bool lumaOnly = false)
         const int32_t y0 = r.bottom + int32_t(int64_t(r.Height()) * t / threads);
         const int32_t y1 = r.bottom + int32_t(int64_t(r.Height()) * (t + 1) / threads);
         if (lumaOnly && direct && !sel) {
+#if defined(__x86_64__)
+            if (HasAvx2()) {
+                // Sub-histograms in 32 bits, added to the counts before any of them could
+                // pass 2^32 - 1 (each row adds at most its width to one bin).
+                uint32_t sub[4][256] = {};
+                const int64_t rowsPerFlush = std::max<int64_t>(1, int64_t(UINT32_MAX) / std::max(r.Width(), 1));
+                int64_t pending = 0;
+                auto flush = [&]() {
+                    for (auto& hk : sub)
+                        for (int i = 0; i < 256; ++i) {
+                            mine.c[0][size_t(i)] += hk[i];
+                            hk[i] = 0;
+                        }
+                    pending = 0;
+                };
+                for (int32_t y = y0; y < y1; ++y) {
+                    const uint8_t* p = img.Row(y) + size_t(r.left) * 3;
+                    const int32_t done = CountLumaRowAvx2(p, r.Width(), sub);
+                    p += size_t(done) * 3;
+                    for (int32_t x = r.left + done; x < r.right; ++x, p += 3) ++sub[0][YuvY(p[2], p[1], p[0])];
+                    if (++pending == rowsPerFlush) flush();
+                }
+                flush();
+                mine.pixels = int64_t(y1 - y0) * r.Width();
+                return;
+            }
+#endif
             for (int32_t y = y0; y < y1; ++y) {
                 const uint8_t* p = img.Row(y) + size_t(r.left) * 3;
                 for (int32_t x = r.left; x < r.right; ++x, p += 3) ++mine.c[0][size_t(YuvY(p[2], p[1], p[0]))];
@@ -115,6 +253,19 @@ bool ApplyLuminanceTable(RasterImage& img, const uint8_t* t)
 {
     if (IsIdentity(t)) return true;
     if (IsGrey8(img)) return ApplyChannelTables(img, t, t, t);
+#if defined(__x86_64__)
+    // Unselected 24-bit pictures: whole rows through the vector steps (same integers).
+    if (img.BitsPerPixel() == 24 && !img.HasSelection() && HasAvx2()) {
+        int32_t t32[256];
+        for (int i = 0; i < 256; ++i) t32[i] = t[i];
+        const int32_t w = img.Width();
+        return RunRows(img, 0, img.Height(), int64_t(w) * 3 * 8, [&](int32_t y) {
+            uint8_t* p = img.Row(y);
+            const int32_t done = MapLumaRowAvx2(t32, p, w);
+            for (p += size_t(done) * 3; p < img.Row(y) + size_t(w) * 3; p += 3) MapLuma(t, p[0], p[1], p[2]);
+        });
+    }
+#endif
     return MapColours(img, [&](RgbQuad c) {
         MapLuma(t, c.rgbBlue, c.rgbGreen, c.rgbRed);
         return c;

@@ -3,6 +3,7 @@
 #include "kit/channels.h"
 #include "kit/color_ops.h"
 #include "kit/histogram.h"
+#include "kit/row_ops.h"
 
 #include "ops2_helpers.h"
 
@@ -280,4 +281,65 @@ TEST(Ops2Colour, Repair)
     EXPECT_EQ(pal.BitsPerPixel(), 24);
     EXPECT_FALSE(Repair(pal, 0.25f, 51, 0));
     EXPECT_FALSE(Repair(pal, 0.25f, 0, 0));
+}
+
+// Equalisation read literally (Y counts of the selected pixels, the cumulative table, each
+// selected colour through YUV and back) on widths around the vector steps, one-pixel and
+// one-row pictures, every corner of the colour cube and a selection, on forced thread counts.
+TEST(Ops2Histogram, EqualizeMatchesItsRuleOnOddSizes)
+{
+    auto cube = [] {
+        auto img = std::make_unique<RasterImage>(64, 64, 24);
+        for (int i = 0; i < 4096; ++i)
+            img->SetPixelColorAt(i % 64, i / 64, MakeRgbQuad(uint8_t(17 * (i & 15)), uint8_t(17 * ((i >> 4) & 15)),
+                                                              uint8_t(17 * (i >> 8))));
+        return img;
+    };
+    struct Case {
+        const char* what;
+        int32_t w, h;
+        bool select;
+    } cases[] = {
+        {"1x1", 1, 1, false},          {"2x1", 2, 1, false},    {"9x3", 9, 3, false},   {"10x2", 10, 2, false},
+        {"11x5", 11, 5, false},        {"17x4", 17, 4, false},  {"33x7", 33, 7, false}, {"1x40", 1, 40, false},
+        {"colour cube", 64, 64, false}, {"41x9 selection", 41, 9, true},
+    };
+    for (const int threads : {1, 3, 8}) {
+        kitops::SetRowThreads(threads);
+        for (const Case& c : cases) {
+            auto img = c.w == 64 ? cube() : Random(c.w, c.h, 24, 5);
+            if (c.select) Select(*img, [](int32_t x, int32_t y) { return x > 2 && x < 37 && (x + 2 * y) % 3 != 0; });
+            RasterImage src(*img, true, true, true);
+            int64_t counts[256] = {}, n = 0;
+            for (int32_t y = 0; y < src.Height(); ++y)
+                for (int32_t x = 0; x < src.Width(); ++x)
+                    if (src.SelectionContainsFast(x, y)) {
+                        ++counts[RasterImage::RgbToYuv(src.PixelColorAt(x, y)).rgbRed];
+                        ++n;
+                    }
+            int64_t cum[256], run = 0, first = 0;
+            for (int i = 0; i < 256; ++i) {
+                run += counts[i];
+                cum[i] = run;
+                if (first == 0) first = run;
+            }
+            ASSERT_TRUE(HistogramEqualize(*img)) << c.what;
+            int bad = 0;
+            for (int32_t y = 0; y < src.Height(); ++y)
+                for (int32_t x = 0; x < src.Width(); ++x) {
+                    RgbQuad expect = src.PixelColorAt(x, y);
+                    if (src.SelectionContainsFast(x, y) && n != first) {
+                        RgbQuad yuv = RasterImage::RgbToYuv(expect);
+                        yuv.rgbRed = uint8_t((cum[yuv.rgbRed] - first) * 255 / (n - first));
+                        expect = RasterImage::YuvToRgb(yuv);
+                    }
+                    const RgbQuad got = img->PixelColorAt(x, y);
+                    if ((got.rgbRed != expect.rgbRed || got.rgbGreen != expect.rgbGreen || got.rgbBlue != expect.rgbBlue) &&
+                        ++bad < 5)
+                        ADD_FAILURE() << c.what << " on " << threads << " threads at " << x << "," << y;
+                }
+            EXPECT_EQ(bad, 0) << c.what << " on " << threads << " threads";
+        }
+    }
+    kitops::SetRowThreads(0);
 }
