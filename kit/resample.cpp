@@ -19,6 +19,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace kitgeo;
 
 namespace {
@@ -209,6 +213,110 @@ void BuildIntAxis(int32_t src, int32_t dst, IntAxis& a)
     }
 }
 
+#if defined(__x86_64__)
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// rs[e] = sum over t < n of w[t] x rows[t][e] for e in [0, len), with AVX2 in 16-bit lanes:
+// the caller checks that 255 x (sum of the weights) fits 16 bits, so every partial sum is the
+// exact integer and the order of the additions changes nothing.
+__attribute__((target("avx2"))) void SumRowsAvx2(const uint8_t* const* rows, const uint32_t* w, int n, size_t len,
+                                                 uint32_t* rs)
+{
+    size_t e = 0;
+    for (; e + 32 <= len; e += 32) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+        for (int t = 0; t < n; ++t) {
+            const uint8_t* p = rows[t] + e;
+            __m256i v0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            __m256i v1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+            if (w[t] != 1) {
+                const __m256i wt = _mm256_set1_epi16(int16_t(uint16_t(w[t])));
+                v0 = _mm256_mullo_epi16(v0, wt);
+                v1 = _mm256_mullo_epi16(v1, wt);
+            }
+            s0 = _mm256_add_epi16(s0, v0);
+            s1 = _mm256_add_epi16(s1, v1);
+        }
+        uint32_t* d = rs + e;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(s0)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8), _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s0, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(s1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 24), _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s1, 1)));
+    }
+    for (; e < len; ++e) {
+        uint32_t sum = 0;
+        for (int t = 0; t < n; ++t) sum += w[t] * rows[t][e];
+        rs[e] = sum;
+    }
+}
+
+// d[e] = floor(acc[e] / denom) (round: floor((2 acc[e] + denom) / (2 denom))) for acc[e] at
+// most 255 x denom and denom at most 256, with AVX2; returns how many it wrote. The quotient is
+// taken in single precision and truncated: the numerator (below 2^18) and the divisor are exact
+// there, and a quotient that is not an integer lies at least 1 / 512 below the next one, far
+// more than half a unit in the last place of a number below 256, so the truncation is the
+// integer one.
+__attribute__((target("avx2"))) size_t QuotientsAvx2(const uint32_t* acc, size_t len, uint32_t denom, bool round,
+                                                     uint8_t* d)
+{
+    const __m256 divisor = _mm256_set1_ps(float(round ? 2 * denom : denom));
+    const __m256i add = _mm256_set1_epi32(int32_t(round ? denom : 0));
+    const __m128i shift = _mm_cvtsi32_si128(round ? 1 : 0);
+    size_t e = 0;
+    for (; e + 32 <= len; e += 32) {
+        __m256i q[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + e + 8 * i));
+            const __m256i n = _mm256_add_epi32(_mm256_sll_epi32(a, shift), add);
+            q[i] = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor));
+        }
+        // The packs work within 128-bit lanes; the permutation puts the bytes back in order.
+        const __m256i w01 = _mm256_packs_epi32(q[0], q[1]);
+        const __m256i w23 = _mm256_packs_epi32(q[2], q[3]);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(w01, w23),
+                                                          _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + e), bytes);
+    }
+    return e;
+}
+#endif
+
+// The x sums of one destination row with the tap count a constant (every destination column of
+// the axis has n taps), so the compiler unrolls them.
+template <int CH, int N, typename Acc>
+void SumColumnsFixed(const IntAxis& ax, int32_t nw, const uint32_t* rs, Acc* acc)
+{
+    const int maxTaps = ax.maxTaps;
+    for (int32_t x = 0; x < nw; ++x) {
+        const uint32_t* wt = &ax.weight[size_t(x) * size_t(maxTaps)];
+        const uint32_t* p = rs + size_t(ax.start[size_t(x)]) * CH;
+        Acc sum[CH] = {};
+        for (int t = 0; t < N; ++t)
+            for (int c = 0; c < CH; ++c) sum[c] += Acc(wt[t]) * Acc(p[t * CH + c]);
+        for (int c = 0; c < CH; ++c) acc[size_t(x) * CH + c] = sum[c];
+    }
+}
+
+// SumColumnsFixed for the axis's common tap count n (2 to 8); false for other counts.
+template <int CH, typename Acc>
+bool SumColumnsUniform(const IntAxis& ax, int n, int32_t nw, const uint32_t* rs, Acc* acc)
+{
+    switch (n) {
+    case 2: SumColumnsFixed<CH, 2>(ax, nw, rs, acc); return true;
+    case 3: SumColumnsFixed<CH, 3>(ax, nw, rs, acc); return true;
+    case 4: SumColumnsFixed<CH, 4>(ax, nw, rs, acc); return true;
+    case 5: SumColumnsFixed<CH, 5>(ax, nw, rs, acc); return true;
+    case 6: SumColumnsFixed<CH, 6>(ax, nw, rs, acc); return true;
+    case 7: SumColumnsFixed<CH, 7>(ax, nw, rs, acc); return true;
+    case 8: SumColumnsFixed<CH, 8>(ax, nw, rs, acc); return true;
+    default: return false;
+    }
+}
+
 // Notes:
 //  1. Per destination row: acc = sum over row taps of wy x (sum over column taps of wx x v),
 //     in 64-bit integers; the value is acc / (denom_x x denom_y), truncated when `round` is
@@ -248,7 +356,9 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
     std::vector<std::vector<uint64_t>> accs;
     std::vector<std::vector<uint32_t>> accs32;
     try {
-        if (!MakeCaches(caches, threads, ay.maxTaps + 1, len)) return img.Fail("Not enough memory to resample");
+        // Only a growing or equal axis of rows reads filtered source rows (see rowsFirst below).
+        if (nh >= h && !MakeCaches(caches, threads, ay.maxTaps + 1, len))
+            return img.Fail("Not enough memory to resample");
         if (narrow) accs32.assign(size_t(threads), std::vector<uint32_t>(len));
         else accs.assign(size_t(threads), std::vector<uint64_t>(len));
     } catch (const std::bad_alloc&) {
@@ -310,9 +420,16 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
             return img.Fail("Not enough memory to resample");
         }
     }
+    // The common tap count of the x axis (0 when the counts differ), and whether the row sums
+    // may be formed in 16-bit lanes.
+    int uniformTaps = ax.count.empty() ? 0 : ax.count[0];
+    for (const int32_t n : ax.count)
+        if (n != uniformTaps) uniformTaps = 0;
+    const bool rowSums16 = 255 * ay.denom < 65536;
     auto sumColumnsCh = [&](auto chTag, const uint32_t* rs, auto* acc) {
         constexpr int CH = decltype(chTag)::value;
         using Acc = std::remove_pointer_t<decltype(acc)>;
+        if (SumColumnsUniform<CH>(ax, uniformTaps, nw, rs, acc)) return;
         const int maxTaps = ax.maxTaps;
         for (int32_t x = 0; x < nw; ++x) {
             const uint32_t* wt = &ax.weight[size_t(x) * size_t(maxTaps)];
@@ -330,6 +447,13 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
         const uint32_t* wt = &ay.weight[size_t(y) * size_t(ay.maxTaps)];
         if (rowsFirst) {
             uint32_t* rs = rowSums[size_t(worker)].data();
+#if defined(__x86_64__)
+            if (rowSums16 && HasAvx2() && ay.count[size_t(y)] <= 64) {
+                const uint8_t* rows[64];
+                for (int t = 0; t < ay.count[size_t(y)]; ++t) rows[t] = src.Row(ay.start[size_t(y)] + t);
+                SumRowsAvx2(rows, wt, ay.count[size_t(y)], srcLen, rs);
+            } else
+#endif
             for (int t = 0; t < ay.count[size_t(y)]; ++t) {
                 const uint8_t* row = src.Row(ay.start[size_t(y)] + t);
                 const uint32_t wy = wt[t];
@@ -359,7 +483,12 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
         const Acc dn = Acc(denom);
         if (!quotients.empty()) {
             const uint8_t* q = quotients.data();
-            for (size_t e = 0; e < len; ++e) d[e] = q[acc[e]];
+            size_t e = 0;
+#if defined(__x86_64__)
+            if constexpr (std::is_same_v<Acc, uint32_t>)
+                if (HasAvx2()) e = QuotientsAvx2(acc, len, uint32_t(denom), round, d);
+#endif
+            for (; e < len; ++e) d[e] = q[acc[e]];
         } else if (round) {
             for (size_t e = 0; e < len; ++e) d[e] = uint8_t(quotient(Acc(2 * acc[e] + dn), Acc(2 * dn), invRound));
         } else {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace geotest;
@@ -285,6 +286,56 @@ TEST(QIShrink, ExactMeans)
             for (int32_t x = 0; x < row.nw; ++x)
                 EXPECT_EQ(img.PixelIndexAtFast(x, y), row.out[size_t(y * row.nw + x)]) << row.what << " " << x << "," << y;
     }
+}
+
+// The area mean read literally: destination (i, j) covers [i * w, (i + 1) * w) x [j * h,
+// (j + 1) * h) in units of 1 / nw and 1 / nh source pixels; each source sample weighs its
+// overlap, and the mean is rounded half up. Integer ratios (every column the same number of
+// taps), uneven ones, one-pixel results, widths around the vector steps and a tall axis whose
+// row sums need more than 16 bits, grey and 24-bit, on one thread and several.
+TEST(QIShrink, MatchesTheAreaMeanOnOddSizes)
+{
+    struct Row {
+        const char* what;
+        int32_t w, h, nw, nh;
+    } rows[] = {
+        {"quarter, 16 columns", 64, 8, 16, 2},   {"quarter, one row", 100, 3, 25, 1},  {"thirds", 99, 9, 33, 3},
+        {"sevenths, rows kept", 203, 7, 29, 7},  {"eighths", 80, 2, 10, 1},           {"ninths", 90, 1, 10, 1},
+        {"uneven", 50, 50, 7, 6},                {"to one pixel", 37, 5, 1, 1},        {"one pixel", 1, 1, 1, 1},
+        {"tall, wide row sums", 40, 300, 10, 1}, {"odd width", 131, 12, 43, 5},
+    };
+    auto overlap = [](int64_t i, int64_t k, int64_t src, int64_t dst) {
+        return std::max<int64_t>(0, std::min((i + 1) * src, (k + 1) * dst) - std::max(i * src, k * dst));
+    };
+    for (const int threads : {1, 3}) {
+        SetGeometryThreads(threads);
+        for (const Row& row : rows)
+            for (const int bpp : {8, 24}) {
+                auto level = [](int32_t x, int32_t y, int c) { return uint8_t((x * 37 + y * 101 + c * 59 + x * y) % 256); };
+                RasterImage img = bpp == 8 ? MakeGrey8(row.w, row.h, [&](int32_t x, int32_t y) { return level(x, y, 0); })
+                                           : Make24(row.w, row.h, [&](int32_t x, int32_t y) {
+                                                 return MakeRgbQuad(level(x, y, 2), level(x, y, 1), level(x, y, 0));
+                                             });
+                ASSERT_TRUE(QIShrink(img, row.nw, row.nh)) << row.what;
+                const int64_t denom = int64_t(row.w) * row.h;
+                int bad = 0;
+                for (int32_t j = 0; j < row.nh; ++j)
+                    for (int32_t i = 0; i < row.nw; ++i)
+                        for (int c = 0; c < bpp / 8; ++c) {
+                            int64_t sum = 0;
+                            for (int32_t y = 0; y < row.h; ++y)
+                                for (int32_t x = 0; x < row.w; ++x)
+                                    sum += overlap(i, x, row.w, row.nw) * overlap(j, y, row.h, row.nh) * level(x, y, c);
+                            const int64_t expect = (2 * sum + denom) / (2 * denom);
+                            const int got = img.Row(j)[size_t(i) * size_t(bpp / 8) + size_t(c)];
+                            if (got != expect && ++bad < 5)
+                                ADD_FAILURE() << row.what << ", " << bpp << " bits, " << threads << " threads at " << i
+                                              << "," << j << " channel " << c << ": " << got << " not " << expect;
+                        }
+                EXPECT_EQ(bad, 0) << row.what << ", " << bpp << " bits, " << threads << " threads";
+            }
+    }
+    SetGeometryThreads(0);
 }
 
 TEST(QIShrink, RefusesToEnlarge)
