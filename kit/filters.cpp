@@ -169,10 +169,10 @@ void ConvolveSumsPlain(const int32_t* cells, const uint8_t* const* rows, size_t 
 }
 
 #if defined(__x86_64__)
-// The same sums with AVX2, 32 bytes (16-bit sums) or 16 bytes (32-bit sums) a step in two
-// independent accumulators. The sums are integers that fit their type (and 16-bit lanes wrap as
-// the plain loop's conversion does), so the order of the additions changes no value. The reads
-// stay within the bytes the plain loop reads.
+// The same sums with AVX2, 16 bytes (16-bit sums) or 8 bytes (32-bit sums) a step. The sums
+// are integers that fit their type (and 16-bit lanes wrap as the plain loop's conversion does),
+// so the order of the additions changes no value. The reads stay within the bytes the plain
+// loop reads.
 template <int N, int C>
 __attribute__((target("avx2"))) void ConvolveSums16Avx2(const int32_t* cells, const uint8_t* const* r, size_t len,
                                                         int16_t* sums)
@@ -180,28 +180,15 @@ __attribute__((target("avx2"))) void ConvolveSums16Avx2(const int32_t* cells, co
     __m256i k[N * N];
     for (int i = 0; i < N * N; ++i) k[i] = _mm256_set1_epi16(int16_t(cells[i]));
     size_t b = 0;
-    for (; b + 32 <= len; b += 32) {
-        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
-        for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j) {
-                const uint8_t* p = r[i] + b + size_t(j * C);
-                const __m256i v0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-                const __m256i v1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
-                s0 = _mm256_add_epi16(s0, _mm256_mullo_epi16(v0, k[i * N + j]));
-                s1 = _mm256_add_epi16(s1, _mm256_mullo_epi16(v1, k[i * N + j]));
-            }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b + 16), s1);
-    }
     for (; b + 16 <= len; b += 16) {
-        __m256i s0 = _mm256_setzero_si256();
+        __m256i s = _mm256_setzero_si256();
         for (int i = 0; i < N; ++i)
             for (int j = 0; j < N; ++j) {
                 const uint8_t* p = r[i] + b + size_t(j * C);
-                const __m256i v0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-                s0 = _mm256_add_epi16(s0, _mm256_mullo_epi16(v0, k[i * N + j]));
+                const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+                s = _mm256_add_epi16(s, _mm256_mullo_epi16(v, k[i * N + j]));
             }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s);
     }
     for (; b < len; ++b) {
         int16_t s = 0;
@@ -218,18 +205,15 @@ __attribute__((target("avx2"))) void ConvolveSums32Avx2(const int32_t* cells, co
     __m256i k[N * N];
     for (int i = 0; i < N * N; ++i) k[i] = _mm256_set1_epi32(cells[i]);
     size_t b = 0;
-    for (; b + 16 <= len; b += 16) {
-        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+    for (; b + 8 <= len; b += 8) {
+        __m256i s = _mm256_setzero_si256();
         for (int i = 0; i < N; ++i)
             for (int j = 0; j < N; ++j) {
                 const uint8_t* p = r[i] + b + size_t(j * C);
-                const __m256i v0 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-                const __m256i v1 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
-                s0 = _mm256_add_epi32(s0, _mm256_mullo_epi32(v0, k[i * N + j]));
-                s1 = _mm256_add_epi32(s1, _mm256_mullo_epi32(v1, k[i * N + j]));
+                const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+                s = _mm256_add_epi32(s, _mm256_mullo_epi32(v, k[i * N + j]));
             }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b + 8), s1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s);
     }
     for (; b < len; ++b) {
         int32_t s = 0;

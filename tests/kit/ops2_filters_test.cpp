@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,24 @@ int ConvolveReference(const RasterImage& src, int32_t x, int32_t y, int c, const
     else if (w == t) v = off + s / div;
     else v = off + s * t / (int64_t(div) * w);
     return int(std::clamp<int64_t>(v, 0, 255));
+}
+
+// Counts the bytes of img (the result of Convolve on src) that differ from the rule (unselected
+// pixels keep their value), reporting the first few.
+int ConvolveMismatches(const RasterImage& src, const RasterImage& img, const int32_t* k, int n, int32_t div,
+                       int32_t off, const std::string& what)
+{
+    const int channels = src.BitsPerPixel() / 8;
+    int bad = 0;
+    for (int32_t y = 0; y < img.Height(); ++y)
+        for (int32_t x = 0; x < img.Width(); ++x)
+            for (int ch = 0; ch < channels; ++ch) {
+                const int expect = src.SelectionContainsFast(x, y) ? ConvolveReference(src, x, y, ch, k, n, div, off)
+                                                                   : At(src, x, y, ch);
+                if (At(img, x, y, ch) != expect && ++bad < 5)
+                    ADD_FAILURE() << what << " at " << x << "," << y << " ch " << ch;
+            }
+    return bad;
 }
 
 // Sorted window values of one channel byte (window rule of filters.h).
@@ -144,18 +163,7 @@ TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
         if (c.select) Select(*img, [](int32_t x, int32_t y) { return (x * 7 + y * 3) % 5 != 0 && x > 20; });
         RasterImage src(*img, true, true, true);
         ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << c.what;
-        const int channels = c.bpp / 8;
-        int bad = 0;
-        for (int32_t y = 0; y < img->Height(); ++y)
-            for (int32_t x = 0; x < img->Width(); ++x)
-                for (int ch = 0; ch < channels; ++ch) {
-                    const int expect = src.SelectionContainsFast(x, y)
-                                           ? ConvolveReference(src, x, y, ch, c.kernel, c.n, c.div, c.off)
-                                           : At(src, x, y, ch);
-                    if (At(*img, x, y, ch) != expect && ++bad < 5)
-                        ADD_FAILURE() << c.what << " at " << x << "," << y << " ch " << ch;
-                }
-        EXPECT_EQ(bad, 0) << c.what;
+        EXPECT_EQ(ConvolveMismatches(src, *img, c.kernel, c.n, c.div, c.off, c.what), 0) << c.what;
     }
 }
 
@@ -198,18 +206,8 @@ TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
                 Select(*img, [](int32_t x, int32_t y) { return x >= 3 && x < 40 && y >= 2 && y < 9 && (x + y) % 4 != 0; });
             RasterImage src(*img, true, true, true);
             ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << c.what;
-            const int channels = c.bpp / 8;
-            int bad = 0;
-            for (int32_t y = 0; y < img->Height(); ++y)
-                for (int32_t x = 0; x < img->Width(); ++x)
-                    for (int ch = 0; ch < channels; ++ch) {
-                        const int expect = src.SelectionContainsFast(x, y)
-                                               ? ConvolveReference(src, x, y, ch, c.kernel, c.n, c.div, c.off)
-                                               : At(src, x, y, ch);
-                        if (At(*img, x, y, ch) != expect && ++bad < 5)
-                            ADD_FAILURE() << c.what << " on " << threads << " threads at " << x << "," << y << " ch " << ch;
-                    }
-            EXPECT_EQ(bad, 0) << c.what << " on " << threads << " threads";
+            const std::string what = std::string(c.what) + " on " + std::to_string(threads) + " threads";
+            EXPECT_EQ(ConvolveMismatches(src, *img, c.kernel, c.n, c.div, c.off, what), 0) << what;
         }
     }
     kitops::SetRowThreads(0);
