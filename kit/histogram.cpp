@@ -61,40 +61,44 @@ bool HasAvx2()
 // Eight pixels at a time with AVX2, in 32-bit lanes, with the same integers as YuvY, MapLuma
 // and Thousandths. A quotient by 1000 is floor(floor(n / 8) / 125), and floor(m / 125) is
 // (m * 33555) >> 22 for every m below 59124 (checked for each m): so every numerator up to
-// 472991 divides exactly in 16-bit lanes. The numerators of YuvY and of U and V stay below
-// 310000; those of Thousandths are first clamped to 256000, which changes no result (256 and
-// more is clamped to 255 anyway).
+// 472991 divides exactly in 16-bit lanes. The numerators stay below 440000, except that of B
+// in MapLuma (up to 479790), which is first clamped to 256000: that changes no result (256 and
+// more is clamped to 255 anyway). The products are 16-bit multiply-adds of a lane's low half
+// (the factors fit 16 signed bits; the high half of every constant is 0).
 __attribute__((target("avx2"))) inline __m256i Div1000(__m256i n)
 {
     // The high half of each 32-bit lane is 0 in both factors, so its product is 0 too.
     return _mm256_srli_epi32(_mm256_mulhi_epu16(_mm256_srli_epi32(n, 3), _mm256_set1_epi32(33555)), 6);
 }
 
+// Thousandths of n, for n below 472992.
 __attribute__((target("avx2"))) inline __m256i ThousandthsAvx2(__m256i n)
 {
-    const __m256i clamped = _mm256_min_epi32(_mm256_max_epi32(n, _mm256_setzero_si256()), _mm256_set1_epi32(256000));
-    return _mm256_min_epi32(Div1000(clamped), _mm256_set1_epi32(255));
+    return _mm256_min_epi32(Div1000(_mm256_max_epi32(n, _mm256_setzero_si256())), _mm256_set1_epi32(255));
 }
 
-// The B, G and R bytes of the eight pixels at p, one a 32-bit lane. Reads 28 bytes from p.
-__attribute__((target("avx2"))) inline void LoadBgr8(const uint8_t* p, __m256i& b, __m256i& g, __m256i& r)
+// v x c for v and c that fit 16 signed bits (v in the lane's low half, sign-extended or not).
+__attribute__((target("avx2"))) inline __m256i Times(__m256i v, int16_t c)
+{
+    return _mm256_madd_epi16(v, _mm256_set1_epi32(int32_t(uint16_t(c))));
+}
+
+// The B bytes and the R, G pairs (R in the low half) of the eight pixels at p, one a 32-bit
+// lane. Reads 28 bytes from p.
+__attribute__((target("avx2"))) inline void LoadBgr8(const uint8_t* p, __m256i& b, __m256i& rg)
 {
     const __m256i v = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
     b = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1,
                                                 -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1));
-    g = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1,
-                                                -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1));
-    r = _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1,
-                                                -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1));
+    rg = _mm256_shuffle_epi8(v, _mm256_setr_epi8(2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1, 2, -1, 1,
+                                                 -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1));
 }
 
-__attribute__((target("avx2"))) inline __m256i YuvYAvx2(__m256i b, __m256i g, __m256i r)
+__attribute__((target("avx2"))) inline __m256i YuvYAvx2(__m256i b, __m256i rg)
 {
-    const __m256i n = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(299)),
-                                                        _mm256_mullo_epi32(g, _mm256_set1_epi32(587))),
-                                       _mm256_mullo_epi32(b, _mm256_set1_epi32(114)));
+    const __m256i n = _mm256_add_epi32(_mm256_madd_epi16(rg, _mm256_set1_epi32(299 | (587 << 16))), Times(b, 114));
     return Div1000(n);
 }
 
@@ -106,9 +110,9 @@ __attribute__((target("avx2"))) int32_t CountLumaRowAvx2(const uint8_t* p, int32
     int32_t x = 0;
     alignas(32) int32_t ys[8];
     for (; x + 10 <= n; x += 8, p += 24) {
-        __m256i b, g, r;
-        LoadBgr8(p, b, g, r);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ys), YuvYAvx2(b, g, r));
+        __m256i b, rg;
+        LoadBgr8(p, b, rg);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ys), YuvYAvx2(b, rg));
         ++h[0][ys[0]];
         ++h[1][ys[1]];
         ++h[2][ys[2]];
@@ -121,29 +125,26 @@ __attribute__((target("avx2"))) int32_t CountLumaRowAvx2(const uint8_t* p, int32
     return x;
 }
 
-// MapLuma on the pixels [0, n) of a 24-bit row; t32 is the table in 32 bits. Returns how many
-// pixels it mapped (as CountLumaRowAvx2).
-__attribute__((target("avx2"))) int32_t MapLumaRowAvx2(const int32_t* t32, uint8_t* p, int32_t n)
+// MapLuma on the pixels [0, n) of a 24-bit row; t1000 is 1000 x the table, in 32 bits.
+// Returns how many pixels it mapped (as CountLumaRowAvx2).
+__attribute__((target("avx2"))) int32_t MapLumaRowAvx2(const int32_t* t1000, uint8_t* p, int32_t n)
 {
     const __m256i k128000 = _mm256_set1_epi32(128000), k128 = _mm256_set1_epi32(128);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
                                           9, 10, 12, 13, 14, -1, -1, -1, -1);
     int32_t x = 0;
     for (; x + 10 <= n; x += 8, p += 24) {
-        __m256i b, g, r;
-        LoadBgr8(p, b, g, r);
-        const __m256i y = YuvYAvx2(b, g, r);
-        const __m256i u = _mm256_sub_epi32(
-            ThousandthsAvx2(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(b, y), _mm256_set1_epi32(565)), k128000)),
-            k128);
-        const __m256i v = _mm256_sub_epi32(
-            ThousandthsAvx2(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(r, y), _mm256_set1_epi32(713)), k128000)),
-            k128);
-        const __m256i y2 = _mm256_mullo_epi32(_mm256_i32gather_epi32(t32, y, 4), _mm256_set1_epi32(1000));
-        const __m256i r2 = ThousandthsAvx2(_mm256_add_epi32(y2, _mm256_mullo_epi32(v, _mm256_set1_epi32(1403))));
-        const __m256i g2 = ThousandthsAvx2(_mm256_sub_epi32(
-            _mm256_sub_epi32(y2, _mm256_mullo_epi32(u, _mm256_set1_epi32(344))), _mm256_mullo_epi32(v, _mm256_set1_epi32(714))));
-        const __m256i b2 = ThousandthsAvx2(_mm256_add_epi32(y2, _mm256_mullo_epi32(u, _mm256_set1_epi32(1770))));
+        __m256i b, rg;
+        LoadBgr8(p, b, rg);
+        const __m256i y = YuvYAvx2(b, rg);
+        const __m256i r = _mm256_and_si256(rg, low);
+        const __m256i u = _mm256_sub_epi32(ThousandthsAvx2(_mm256_add_epi32(Times(_mm256_sub_epi32(b, y), 565), k128000)), k128);
+        const __m256i v = _mm256_sub_epi32(ThousandthsAvx2(_mm256_add_epi32(Times(_mm256_sub_epi32(r, y), 713), k128000)), k128);
+        const __m256i y2 = _mm256_i32gather_epi32(t1000, y, 4);
+        const __m256i r2 = ThousandthsAvx2(_mm256_add_epi32(y2, Times(v, 1403)));
+        const __m256i g2 = ThousandthsAvx2(_mm256_add_epi32(y2, _mm256_add_epi32(Times(u, -344), Times(v, -714))));
+        const __m256i b2 = ThousandthsAvx2(_mm256_min_epi32(_mm256_add_epi32(y2, Times(u, 1770)), _mm256_set1_epi32(256000)));
         const __m256i bgr = _mm256_shuffle_epi8(
             _mm256_or_si256(b2, _mm256_or_si256(_mm256_slli_epi32(g2, 8), _mm256_slli_epi32(r2, 16))), pack);
         const __m128i lo = _mm256_castsi256_si128(bgr), hi = _mm256_extracti128_si256(bgr, 1);
@@ -256,12 +257,12 @@ bool ApplyLuminanceTable(RasterImage& img, const uint8_t* t)
 #if defined(__x86_64__)
     // Unselected 24-bit pictures: whole rows through the vector steps (same integers).
     if (img.BitsPerPixel() == 24 && !img.HasSelection() && HasAvx2()) {
-        int32_t t32[256];
-        for (int i = 0; i < 256; ++i) t32[i] = t[i];
+        int32_t t1000[256];
+        for (int i = 0; i < 256; ++i) t1000[i] = 1000 * t[i];
         const int32_t w = img.Width();
         return RunRows(img, 0, img.Height(), int64_t(w) * 3 * 8, [&](int32_t y) {
             uint8_t* p = img.Row(y);
-            const int32_t done = MapLumaRowAvx2(t32, p, w);
+            const int32_t done = MapLumaRowAvx2(t1000, p, w);
             for (p += size_t(done) * 3; p < img.Row(y) + size_t(w) * 3; p += 3) MapLuma(t, p[0], p[1], p[2]);
         });
     }

@@ -303,11 +303,18 @@ TEST(Ops2Histogram, EqualizeMatchesItsRuleOnOddSizes)
         {"1x1", 1, 1, false},          {"2x1", 2, 1, false},    {"9x3", 9, 3, false},   {"10x2", 10, 2, false},
         {"11x5", 11, 5, false},        {"17x4", 17, 4, false},  {"33x7", 33, 7, false}, {"1x40", 1, 40, false},
         {"colour cube", 64, 64, false}, {"41x9 selection", 41, 9, true},
+        {"blue on black: the largest U goes to Y 255", 13, 3, false},
+    };
+    auto blue = [](int32_t w, int32_t h) {
+        auto img = std::make_unique<RasterImage>(w, h, 24);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) img->SetPixelColorAt(x, y, MakeRgbQuad(0, 0, x + y == 0 ? 0 : 255));
+        return img;
     };
     for (const int threads : {1, 3, 8}) {
         kitops::SetRowThreads(threads);
         for (const Case& c : cases) {
-            auto img = c.w == 64 ? cube() : Random(c.w, c.h, 24, 5);
+            auto img = c.w == 64 ? cube() : c.w == 13 ? blue(c.w, c.h) : Random(c.w, c.h, 24, 5);
             if (c.select) Select(*img, [](int32_t x, int32_t y) { return x > 2 && x < 37 && (x + 2 * y) % 3 != 0; });
             RasterImage src(*img, true, true, true);
             int64_t counts[256] = {}, n = 0;
