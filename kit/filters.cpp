@@ -107,7 +107,32 @@ struct ConvolveCtx {
     int32_t divisor, offset;
     std::vector<uint8_t> lut;  // interior results by S - sMin, when the range is small
     int64_t sMin = 0;
+    // 16-bit sums: S / |divisor| truncated is (mulhi(S, magic) >> magicShift) + (S < 0) for
+    // every interior S when magic > 0 (see FindMagic).
+    int16_t magic = 0;
+    int magicShift = 0;
 };
+
+// Looks for a multiplier and shift that give the truncated quotient s / d (d >= 2) for every
+// s in [lo, hi] (|s| below 2^15) in 16-bit lanes, checking each s; false when none does.
+bool FindMagic(int64_t lo, int64_t hi, int32_t d, int16_t& magic, int& shift)
+{
+    for (int sh = 0; sh < 16; ++sh) {
+        const int64_t m = ((int64_t(1) << (16 + sh)) + d - 1) / d;
+        if (m > 32767) return false;
+        bool exact = true;
+        for (int64_t v = lo; v <= hi && exact; ++v) {
+            const int64_t high = (v * m) >> 16;  // arithmetic: floor, as the vector multiply gives it
+            exact = (high >> sh) + (v < 0 ? 1 : 0) == v / d;
+        }
+        if (exact) {
+            magic = int16_t(m);
+            shift = sh;
+            return true;
+        }
+    }
+    return false;
+}
 
 // S is at most 25 * 255 * 2^31 (about 2^44) in magnitude and T, W at most 25 * 2^31 (about
 // 2^36), so S * T and divisor * W can pass 64 bits for large cells; they are formed in 128 bits,
@@ -290,12 +315,43 @@ __attribute__((target("avx2"))) size_t ConvolveResults16Avx2(const ConvolveCtx& 
 }
 #endif
 
+#if defined(__x86_64__)
+// The same results with the multiplier of FindMagic, 32 at a time in 16-bit lanes: |S| is below
+// 2^14, so the quotient is too; the offset is first clamped to +-16640, which changes no result
+// (beyond that every result is 0 or 255 either way) and keeps the sum within 16 bits.
+__attribute__((target("avx2"))) size_t ConvolveResults16Magic(const ConvolveCtx& c, const int16_t* sums, size_t len,
+                                                              uint8_t* out)
+{
+    const __m256i m = _mm256_set1_epi16(c.magic);
+    const __m128i shift = _mm_cvtsi32_si128(c.magicShift);
+    const __m256i off = _mm256_set1_epi16(int16_t(std::clamp(c.offset, -16640, 16640)));
+    const bool negate = c.divisor < 0;
+    auto quotient = [&](__m256i s) __attribute__((target("avx2"))) {
+        __m256i q = _mm256_sub_epi16(_mm256_sra_epi16(_mm256_mulhi_epi16(s, m), shift), _mm256_srai_epi16(s, 15));
+        if (negate) q = _mm256_sub_epi16(_mm256_setzero_si256(), q);
+        return _mm256_add_epi16(q, off);
+    };
+    size_t b = 0;
+    for (; b + 32 <= len; b += 32) {
+        const __m256i v0 = quotient(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + b)));
+        const __m256i v1 = quotient(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + b + 16)));
+        // The pack works within 128-bit lanes; the permutation puts the bytes back in order.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), bytes);
+    }
+    return b;
+}
+#endif
+
 size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, uint8_t* out)
 {
     if (!Results16Apply(c)) return 0;
     size_t b = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) b = ConvolveResults16Avx2(c, sums, len, out);
+    if (HasAvx2()) {
+        if (c.magic > 0) b = ConvolveResults16Magic(c, sums, len, out);
+        b += ConvolveResults16Avx2(c, sums + b, len - b, out + b);
+    }
 #endif
 #if defined(__SSE2__)
     const bool divide = c.divisor != 0 && c.total != 0;
@@ -478,7 +534,11 @@ bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t d
     // Interior sums lie in [255 * neg, 255 * pos]: 16 bits hold them for small kernels (the
     // presets), 32 bits for most others.
     const int64_t widest = 255 * std::max(pos, -neg) * 2;
-    if (widest < (int64_t(1) << 15)) return ConvolveRows<int16_t>(img, c, r, C);
+    if (widest < (int64_t(1) << 15)) {
+        if (divisor != 0 && c.total != 0 && std::abs(divisor) >= 2 && std::abs(divisor) < (1 << 15))
+            if (!FindMagic(255 * neg, 255 * pos, std::abs(divisor), c.magic, c.magicShift)) c.magic = 0;
+        return ConvolveRows<int16_t>(img, c, r, C);
+    }
     if (widest < (int64_t(1) << 31)) return ConvolveRows<int32_t>(img, c, r, C);
     return ConvolveRows<int64_t>(img, c, r, C);
 }

@@ -169,7 +169,8 @@ TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
 
 // Small and odd pictures on forced thread counts: widths that are not a multiple of the vector
 // steps, one-pixel pictures, bands of one or two rows whose neighbours other bands write, a
-// selection box inside the picture, 16- and 32-bit sums.
+// selection box inside the picture, 16- and 32-bit sums, divisors of either sign and offsets
+// far beyond the sums.
 TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
 {
     const int32_t sharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
@@ -197,6 +198,11 @@ TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
         {"grey 41x7 32-bit sums 5x5", 41, 7, 8, huge5, 5, 1000, 0, false},
         {"24-bit 61x13 selection 5x5", 61, 13, 24, odd5, 5, 4, 10, true},
         {"grey 45x10 selection sharpen", 45, 10, 8, sharpen, 3, 7, 0, true},
+        {"24-bit 40x6 5x5 negative divisor", 40, 6, 24, odd5, 5, -3, 100, false},
+        {"grey 50x5 sharpen, offset past every sum", 50, 5, 8, sharpen, 3, 7, 20000, false},
+        {"24-bit 30x4 sharpen, offset below every sum", 30, 4, 24, sharpen, 3, 7, -20000, false},
+        {"24-bit 31x5 sharpen, offset near the last level", 31, 5, 24, sharpen, 3, 7, 250, false},
+        {"grey 45x4 box divisor 2", 45, 4, 8, kBox, 3, 2, -1, false},
     };
     for (const int threads : {1, 2, 3, 8}) {
         kitops::SetRowThreads(threads);
