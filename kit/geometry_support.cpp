@@ -276,6 +276,7 @@ bool StoreChannels(const Channels& c, Layout layout, RasterImage& dst, const Bac
     const bool hasAlpha = (c.ch == 2 || c.ch == 4);
     uint8_t* alpha = dst.AlphaPlane();
     const bool borrowed = c.store.empty() && c.data == dst.Bits();
+    if (borrowed && !(hasAlpha && alpha)) return true;  // nothing to write: spare the threads a wake-up
     const int threads = ThreadsFor(h, int64_t(w) * c.ch * (bpp == 24 ? 1 : 4));
     std::vector<PaletteCache> caches;
     try {
