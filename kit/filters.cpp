@@ -495,7 +495,9 @@ bool ConvolveRows(RasterImage& img, const ConvolveCtx& c, const Region& r, int C
             } else {
                 if (C == 1) ConvolveRow<5, 1, Acc>(img, c, r, y, src, sums); else ConvolveRow<5, 3, Acc>(img, c, r, y, src, sums);
             }
-            RaiseProgress(ctl, int32_t((done.fetch_add(1, std::memory_order_relaxed) + 1) * 100 / rows));
+            const int32_t percent = int32_t((done.fetch_add(1, std::memory_order_relaxed) + 1) * 100 / rows);
+            if (bands == 1) ctl.SetProgressPercent(percent);  // one band: in order, as a serial RunRows
+            else RaiseProgress(ctl, percent);
         }
     };
     RunOnThreads(bands, band);
