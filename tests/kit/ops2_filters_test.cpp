@@ -74,6 +74,8 @@ std::vector<int> Window(const RasterImage& src, int32_t x, int32_t y, int c, int
 
 const int32_t kEdge140[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
 const int32_t kBox[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int32_t kSharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
+const int32_t kOdd5[25] = {1, -2, 3, 0, 1, 0, 4, 0, -1, 2, 1, 1, 9, 1, 1, -3, 0, 2, 0, 0, 1, 1, -1, 1, 5};
 
 }  // namespace
 
@@ -139,8 +141,6 @@ TEST(Ops2Convolve, FirstKernelRowIsTheRowAbove)
 
 TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
 {
-    const int32_t sharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
-    const int32_t odd5[25] = {1, -2, 3, 0, 1, 0, 4, 0, -1, 2, 1, 1, 9, 1, 1, -3, 0, 2, 0, 0, 1, 1, -1, 1, 5};
     const int32_t huge[9] = {1000, 0, 0, 0, 20000, 0, 0, 0, -3};  // beyond the table: plain division
     struct Case {
         const char* what;
@@ -150,10 +150,10 @@ TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
         int32_t div, off;
         bool select;
     } cases[] = {
-        {"24-bit sharpen 3x3", 24, sharpen, 3, 7, 0, false},
+        {"24-bit sharpen 3x3", 24, kSharpen, 3, 7, 0, false},
         {"grey box 3x3", 8, kBox, 3, 9, 0, false},
-        {"24-bit 5x5 mixed signs, selection", 24, odd5, 5, 4, 10, true},
-        {"grey 5x5 divisor -3", 8, odd5, 5, -3, 100, false},
+        {"24-bit 5x5 mixed signs, selection", 24, kOdd5, 5, 4, 10, true},
+        {"grey 5x5 divisor -3", 8, kOdd5, 5, -3, 100, false},
         {"24-bit large cells", 24, huge, 3, 77, -5, false},
     };
     for (const Case& c : cases) {
@@ -173,8 +173,6 @@ TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
 // far beyond the sums.
 TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
 {
-    const int32_t sharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
-    const int32_t odd5[25] = {1, -2, 3, 0, 1, 0, 4, 0, -1, 2, 1, 1, 9, 1, 1, -3, 0, 2, 0, 0, 1, 1, -1, 1, 5};
     const int32_t wide3[9] = {300, -70, 0, 5, 1000, -2, 0, 9, -400};  // 32-bit sums, table
     const int32_t huge5[25] = {90000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -5};
     struct Case {
@@ -186,22 +184,22 @@ TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
         int32_t div, off;
         bool select;
     } cases[] = {
-        {"grey 1x1 sharpen", 1, 1, 8, sharpen, 3, 7, 0, false},
-        {"24-bit 1x1 5x5", 1, 1, 24, odd5, 5, 4, 10, false},
-        {"grey 1 wide, 9 high", 1, 9, 8, sharpen, 3, 7, 0, false},
-        {"24-bit 9 wide, 1 high", 9, 1, 24, odd5, 5, -3, 100, false},
-        {"grey 47x7 sharpen", 47, 7, 8, sharpen, 3, 7, 0, false},
-        {"24-bit 17x6 sharpen", 17, 6, 24, sharpen, 3, 7, 0, false},
-        {"24-bit 33x11 5x5", 33, 11, 24, odd5, 5, 4, 10, false},
-        {"grey 70x9 5x5 divisor 0", 70, 9, 8, odd5, 5, 0, -20, false},
+        {"grey 1x1 sharpen", 1, 1, 8, kSharpen, 3, 7, 0, false},
+        {"24-bit 1x1 5x5", 1, 1, 24, kOdd5, 5, 4, 10, false},
+        {"grey 1 wide, 9 high", 1, 9, 8, kSharpen, 3, 7, 0, false},
+        {"24-bit 9 wide, 1 high", 9, 1, 24, kOdd5, 5, -3, 100, false},
+        {"grey 47x7 sharpen", 47, 7, 8, kSharpen, 3, 7, 0, false},
+        {"24-bit 17x6 sharpen", 17, 6, 24, kSharpen, 3, 7, 0, false},
+        {"24-bit 33x11 5x5", 33, 11, 24, kOdd5, 5, 4, 10, false},
+        {"grey 70x9 5x5 divisor 0", 70, 9, 8, kOdd5, 5, 0, -20, false},
         {"24-bit 29x8 32-bit sums", 29, 8, 24, wide3, 3, 9, 3, false},
         {"grey 41x7 32-bit sums 5x5", 41, 7, 8, huge5, 5, 1000, 0, false},
-        {"24-bit 61x13 selection 5x5", 61, 13, 24, odd5, 5, 4, 10, true},
-        {"grey 45x10 selection sharpen", 45, 10, 8, sharpen, 3, 7, 0, true},
-        {"24-bit 40x6 5x5 negative divisor", 40, 6, 24, odd5, 5, -3, 100, false},
-        {"grey 50x5 sharpen, offset past every sum", 50, 5, 8, sharpen, 3, 7, 20000, false},
-        {"24-bit 30x4 sharpen, offset below every sum", 30, 4, 24, sharpen, 3, 7, -20000, false},
-        {"24-bit 31x5 sharpen, offset near the last level", 31, 5, 24, sharpen, 3, 7, 250, false},
+        {"24-bit 61x13 selection 5x5", 61, 13, 24, kOdd5, 5, 4, 10, true},
+        {"grey 45x10 selection sharpen", 45, 10, 8, kSharpen, 3, 7, 0, true},
+        {"24-bit 40x6 5x5 negative divisor", 40, 6, 24, kOdd5, 5, -3, 100, false},
+        {"grey 50x5 sharpen, offset past every sum", 50, 5, 8, kSharpen, 3, 7, 20000, false},
+        {"24-bit 30x4 sharpen, offset below every sum", 30, 4, 24, kSharpen, 3, 7, -20000, false},
+        {"24-bit 31x5 sharpen, offset near the last level", 31, 5, 24, kSharpen, 3, 7, 250, false},
         {"grey 45x4 box divisor 2", 45, 4, 8, kBox, 3, 2, -1, false},
     };
     for (const int threads : {1, 2, 3, 8}) {
