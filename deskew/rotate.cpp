@@ -20,11 +20,19 @@
 //     outside the page counts as the background, so the page edge blends into it.
 //  7. RotateAndCrop renders only the window the crop keeps (same pixels as turning the whole
 //     canvas and cutting it), unless the crop would widen the canvas.
+//  8. Antialiased bilevel: a target is white exactly when the white corners' weights reach half,
+//     so one whose four neighbours are all white (all black) is white (black) whatever its weights.
+//     Along a target row the source position moves by (cos, sin): over a run of targets that read
+//     one pair of source rows, with ix advancing by one each step, the all-white and all-black
+//     targets come from a few word operations on the two rows; only targets with mixed neighbours
+//     are interpolated. Run ends (iy changing, ix staying put for a step) follow arithmetic
+//     progressions with a fractional step, stepped exactly in integers.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -177,29 +185,6 @@ Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegree
     return out;
 }
 
-// 1 when bits lo..hi (inclusive) of a bilevel row are all set, 0 when all clear, else -1.
-int UniformBits(const uint8_t* row, int64_t lo, int64_t hi)
-{
-    const int64_t b0 = lo >> 3, b1 = hi >> 3;
-    const uint8_t m0 = uint8_t(0xFFu >> (lo & 7)), m1 = uint8_t(0xFF00u >> ((hi & 7) + 1));
-    if (b0 == b1) {
-        const uint8_t m = m0 & m1, v = row[b0] & m;
-        return v == m ? 1 : v == 0 ? 0 : -1;
-    }
-    const uint8_t first = row[b0] & m0, last = row[b1] & m1;
-    int all;
-    if (first == m0 && last == m1)
-        all = 1;
-    else if (first == 0 && last == 0)
-        all = 0;
-    else
-        return -1;
-    const uint8_t want = all ? 0xFF : 0x00;
-    for (int64_t b = b0 + 1; b < b1; ++b)
-        if (row[b] != want) return -1;
-    return all;
-}
-
 inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32_t fy)
 {
     const uint32_t top = a * (256 - fx) + b * fx;
@@ -243,18 +228,233 @@ void NarrowToSpan(int64_t v0, int64_t s, int64_t lo, int64_t hi, int64_t& a, int
     if (b < a) b = a;
 }
 
-Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w,
-                          int32_t h)
+
+// ---- The antialiased rotation of a bilevel page, run by run (note 8) ----
+
+inline uint64_t LoadBe64(const uint8_t* p)
 {
-    Picture out = MakePicture(pic.format, w, h);
-    out.CopyAttributes(pic);
-    const Mapping mp = MakeMapping(pic, cs, angleDegrees);
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+inline void StoreBe64(uint8_t* p, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// Whether the interpolation of the four neighbours (ix, iy) .. (ix + 1, iy + 1), all inside the
+// page, reaches 128. With corners of 0 or 255 it is (255 S + 32768) >> 16, S the sum of the white
+// corners' weights (of 65536 in all), and that reaches 128 exactly when S reaches 32768.
+inline uint32_t InsideWhite(const Picture& pic, int64_t ix, int64_t iy, uint32_t fx, uint32_t fy)
+{
+    const uint8_t* r0p = pic.Row(int32_t(iy));
+    const uint8_t* r1p = r0p + pic.stride;
+    const int64_t b0 = ix >> 3, b1 = (ix + 1) >> 3;
+    const int s0 = 7 - int(ix & 7), s1 = 7 - int((ix + 1) & 7);
+    const auto pair = [&](const uint8_t* row) { return ((uint32_t(row[b0]) >> s0 & 1u) << 1) | (uint32_t(row[b1]) >> s1 & 1u); };
+    const uint32_t code = (pair(r0p) << 2) | pair(r1p);
+    const uint32_t w01 = fx * (256 - fy), w10 = (256 - fx) * fy, w11 = fx * fy;
+    const uint32_t w00 = 65536 - w01 - w10 - w11;
+    const uint32_t sum = (code >> 3 & 1) * w00 + (code >> 2 & 1) * w01 + (code >> 1 & 1) * w10 + (code & 1) * w11;
+    return sum >= 32768 ? 1u : 0u;
+}
+
+// One target pixel of the bilevel rotation from its source position (32.32): 1 = white.
+inline uint32_t BilevelSmoothPixel(const Picture& pic, int64_t sx, int64_t sy)
+{
     const int64_t W = pic.width, H = pic.height;
-    const bool bilevel = pic.IsBilevel();
+    const int64_t ix = sx >> 32, iy = sy >> 32;  // floor
+    const uint32_t fx = uint32_t(sx >> 24) & 0xFF, fy = uint32_t(sy >> 24) & 0xFF;  // note 6
+    if (uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1)) return InsideWhite(pic, ix, iy, fx, fy);
+    if (ix < -1 || iy < -1 || ix >= W || iy >= H) return 1;  // the background, light: white
     const auto bit = [&](int64_t x, int64_t y) -> uint32_t {
         if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
         return ((pic.Row(int32_t(y))[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u;
     };
+    return Lerp2(bit(ix, iy), bit(ix + 1, iy), bit(ix, iy + 1), bit(ix + 1, iy + 1), fx, fy) >= 128 ? 1u : 0u;
+}
+
+// floor(a / s) for 0 <= a < 2^62 and 1 <= s < 2^33 (the quotient below 2^31), from a floating
+// estimate corrected in integers.
+inline int64_t FloorDivEstimated(int64_t a, int64_t s, double inv)
+{
+    int64_t q = int64_t(double(a) * inv);
+    while (q > 0 && q * s > a) --q;
+    while ((q + 1) * s <= a) ++q;
+    return q;
+}
+
+// ORs the low n bits of v (1 <= n <= 64; the first pixel in the highest of them) into a row of
+// 64-bit words (most significant bit first) at pixel x; the word after x's may be touched.
+inline void OrBits(uint64_t* words, int64_t x, uint64_t v, int64_t n)
+{
+    const uint64_t top = v << (64 - n);  // the first pixel in bit 63
+    const int o = int(x & 63);
+    uint64_t* w = words + (x >> 6);
+    w[0] |= top >> o;
+    w[1] |= (top << 1) << (63 - o);  // two shifts: o = 0 must give 0, not a shift by 64
+}
+
+// 64 bits of a bilevel row from byte b on (bytes past the row's stride read as 0).
+inline uint64_t LoadRowBits(const uint8_t* row, int64_t b, int64_t stride)
+{
+    if (b + 8 <= stride) return LoadBe64(row + b);
+    uint64_t v = 0;
+    for (int64_t i = b; i < b + 8; ++i) v = (v << 8) | (i < stride ? row[i] : 0u);
+    return v;
+}
+
+// Scratch of one thread: a row of result bits and a row of marks for the targets still to be
+// interpolated.
+struct BilevelRowScratch {
+    std::vector<uint64_t> words, mixed;
+};
+
+// Note 8: one target row of the antialiased bilevel rotation, w pixels from the walk rw, into
+// s.words (zeroed, (w + 63) / 64 + 1 of them).
+void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelRowScratch& s)
+{
+    const int64_t W = pic.width, H = pic.height;
+    const int64_t stepX = rw.stepX, stepY = rw.stepY;
+    uint64_t* const words = s.words.data();
+    int64_t inA = 0, inB = 0;
+    if (W > 1 && H > 1 && stepX > 0) {
+        inB = w;
+        NarrowToSpan(rw.sx, stepX, 0, (W - 1) << 32, inA, inB);
+        NarrowToSpan(rw.sy, stepY, 0, (H - 1) << 32, inA, inB);
+        inA = std::min(inA, w);  // an empty span may lie past the row's end
+        inB = std::max(inA, std::min(inB, w));
+    }
+    const auto setWhite = [&](int64_t X) { words[X >> 6] |= uint64_t(1) << (63 - (X & 63)); };
+    for (int64_t X = 0; X < inA; ++X)
+        if (BilevelSmoothPixel(pic, rw.sx + X * stepX, rw.sy + X * stepY)) setWhite(X);
+    for (int64_t X = inB; X < w; ++X)
+        if (BilevelSmoothPixel(pic, rw.sx + X * stepX, rw.sy + X * stepY)) setWhite(X);
+    if (inB <= inA) return;
+
+    // Inside the span every target's four neighbours lie in the page. The span splits into runs
+    // of at most 56 targets that read one pair of source rows (iy constant) with ix advancing by
+    // one per target (57 source bits per row). A run's targets whose four neighbours are all white
+    // or all black are found with word operations on the two rows; the mixed ones are marked and
+    // interpolated one by one afterwards.
+    constexpr int64_t kOne = int64_t(1) << 32;
+    const int64_t n = inB - inA;
+    const int64_t sxA = rw.sx + inA * stepX, syA = rw.sy + inA * stepY;
+    // Break points come in arithmetic progressions with a fractional step: the k-th is the
+    // smallest u with u s > f0 + (k - 1) 2^32 (strict: rows upwards, stalls) or u s >= f0 + k 2^32
+    // (rows downwards). Each is q or q + 1 after the previous (q = 2^32 div s), the choice made
+    // exactly by the overshoot u s - target, kept in integers.
+    struct Progression {
+        int64_t next = 0, over = 0, s = 1, q = 0, strict = 0;
+        void Start(int64_t target, int64_t step, bool isStrict)  // the first u with u s > target (or >=)
+        {
+            s = step;
+            q = kOne / step;
+            strict = isStrict;
+            next = FloorDivEstimated(target - (isStrict ? 0 : 1), step, 1.0 / double(step)) + 1;
+            over = next * step - target;
+        }
+        void Advance()  // branch-free: the choice is data, not control
+        {
+            const int64_t t = over + q * s - kOne;
+            const bool ok = t >= strict;
+            next += ok ? q : q + 1;
+            over = ok ? t : t + s;
+        }
+    };
+    // ix stays put after step u when ix(u + 1) = ix(u): the k-th such u + 1 is the smallest with
+    // u' stall > fx + (k - 1) 2^32.
+    const int64_t stall = kOne - stepX;  // 0 <= stall < 2^32
+    Progression stalls;
+    if (stall)
+        stalls.Start(int64_t(uint32_t(sxA)), stall, true);
+    else
+        stalls.next = int64_t(1) << 62, stalls.q = 0;
+    Progression rows;
+    const int64_t fy = int64_t(uint32_t(syA));
+    if (stepY > 0)
+        rows.Start(kOne - fy, stepY, false);
+    else if (stepY < 0)
+        rows.Start(fy, -stepY, true);
+    else
+        rows.next = n;
+    uint64_t* const mixedWords = s.mixed.data();
+    const int64_t stride = pic.stride;
+    int64_t iy = syA >> 32;
+    const int64_t rowDir = stepY < 0 ? -1 : 1;
+    for (int64_t u = 0; u < n; iy += rowDir) {
+        const int64_t rowEnd = std::min(rows.next, n);
+        rows.Advance();
+        const uint8_t* r0 = pic.Row(int32_t(iy));
+        const uint8_t* r1 = r0 + stride;
+        for (int64_t c = u; c < rowEnd;) {
+            if (stalls.next <= c) stalls.Advance();  // a run starts at each step where ix stays put
+            const int64_t e = std::min({rowEnd, c + 56, stalls.next});
+            const int64_t len = e - c;
+            const int64_t ix = (sxA + c * stepX) >> 32;
+            const int sh = int(ix & 7);
+            // len + 1 source bits from ix on, the first in bit len.
+            const uint64_t a = (LoadRowBits(r0, ix >> 3, stride) << sh) >> (63 - len);
+            const uint64_t b = (LoadRowBits(r1, ix >> 3, stride) << sh) >> (63 - len);
+            const uint64_t both = a & b, either = a | b;
+            const uint64_t all = (uint64_t(1) << len) - 1;
+            const uint64_t white = (both >> 1) & both & all;  // target i: columns ix + i, ix + i + 1
+            const uint64_t black = ~((either >> 1) | either) & all;
+            OrBits(words, inA + c, white, len);
+            OrBits(mixedWords, inA + c, ~(white | black) & all, len);
+            c = e;
+        }
+        u = rowEnd;
+    }
+    // The mixed targets, interpolated.
+    for (int64_t i = inA >> 6; i <= (inB - 1) >> 6; ++i) {
+        uint64_t white = 0;
+        for (uint64_t m = mixedWords[i]; m; m &= m - 1) {
+            const int b = __builtin_ctzll(m);
+            const int64_t X = 64 * i + 63 - b;
+            const int64_t px = rw.sx + X * stepX, py = rw.sy + X * stepY;
+            white |= uint64_t(InsideWhite(pic, px >> 32, py >> 32, uint32_t(px >> 24) & 0xFF, uint32_t(py >> 24) & 0xFF)) << b;
+        }
+        words[i] |= white;
+        mixedWords[i] = 0;
+    }
+}
+
+Picture RenderAntialiasedBilevel(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0,
+                                 int32_t w, int32_t h)
+{
+    Picture out = MakePicture(pic.format, w, h);
+    out.CopyAttributes(pic);
+    const Mapping mp = MakeMapping(pic, cs, angleDegrees);
+    const size_t rowWords = size_t(w + 63) / 64 + 1;
+    const size_t rowBytes = size_t(w + 7) / 8;
+    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+        BilevelRowScratch scratch;
+        scratch.words.resize(rowWords);
+        scratch.mixed.resize(rowWords);
+        for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
+            std::fill(scratch.words.begin(), scratch.words.end(), 0);
+            RenderBilevelRow(pic, StartRow(mp, x0, y0 + Y), w, scratch);
+            uint8_t* d = out.Row(Y);
+            size_t i = 0;
+            for (; 8 * i + 8 <= rowBytes; ++i) StoreBe64(d + 8 * i, scratch.words[i]);
+            for (size_t b = 8 * i; b < rowBytes; ++b) d[b] = uint8_t(scratch.words[i] >> (56 - 8 * (b - 8 * i)));
+        }
+    });
+    return out;
+}
+
+Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w,
+                          int32_t h)
+{
+    if (pic.IsBilevel()) return RenderAntialiasedBilevel(pic, cs, angleDegrees, x0, y0, w, h);
+    Picture out = MakePicture(pic.format, w, h);
+    out.CopyAttributes(pic);
+    const Mapping mp = MakeMapping(pic, cs, angleDegrees);
+    const int64_t W = pic.width, H = pic.height;
     const auto channel = [&](int64_t x, int64_t y, int ch) -> uint32_t {
         if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
         return pic.Row(int32_t(y))[x * 3 + ch];
@@ -263,11 +463,10 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
         for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
             RowWalk rw = StartRow(mp, x0, y0 + Y);
             uint8_t* d = out.Row(Y);
-            uint32_t acc = 0;
-            // Colour: the targets whose four neighbours all lie inside the page form one stretch
-            // of the row; it runs without the edge tests, the rest below with them.
+            // The targets whose four neighbours all lie inside the page form one stretch of the
+            // row; it runs without the edge tests, the rest below with them.
             int64_t inA = 0, inB = 0;
-            if (!bilevel && W > 1 && H > 1) {
+            if (W > 1 && H > 1) {
                 inB = w;
                 NarrowToSpan(rw.sx, rw.stepX, 0, (W - 1) << 32, inA, inB);
                 NarrowToSpan(rw.sy, rw.stepY, 0, (H - 1) << 32, inA, inB);
@@ -291,76 +490,23 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
                     X = int32_t(inB - 1);
                     continue;
                 }
-                if (bilevel && (X & 7) == 0 && X + 8 <= w) {
-                    // Eight targets whose neighbours all lie in one uniform block of source
-                    // pixels come out uniform: one byte, no per-pixel work. Positions move
-                    // linearly along the row, so the eight read columns lo..hi of rows
-                    // top..bottom (two rows when level, up to four at steep angles).
-                    const int64_t ixa = rw.sx >> 32, ixb = (rw.sx + 7 * rw.stepX) >> 32;
-                    const int64_t iya = rw.sy >> 32, iyb = (rw.sy + 7 * rw.stepY) >> 32;
-                    const int64_t lo = std::min(ixa, ixb), hi = std::max(ixa, ixb) + 1;
-                    const int64_t top = std::min(iya, iyb), bottom = std::max(iya, iyb) + 1;
-                    if (top >= 0 && bottom < H && bottom - top <= 3 && lo >= 0 && hi < W) {
-                        const int u0 = UniformBits(pic.Row(int32_t(top)), lo, hi);
-                        bool same = u0 >= 0;
-                        for (int64_t yy = top + 1; same && yy <= bottom; ++yy) same = UniformBits(pic.Row(int32_t(yy)), lo, hi) == u0;
-                        if (same) {
-                            d[X >> 3] = u0 ? 0xFF : 0x00;
-                            rw.sx += 7 * rw.stepX;
-                            rw.sy += 7 * rw.stepY;
-                            X += 7;
-                            continue;
-                        }
-                    }
-                }
                 const int64_t ix = rw.sx >> 32, iy = rw.sy >> 32;       // floor
                 const uint32_t fx = uint32_t(rw.sx >> 24) & 0xFF;       // note 6: 8-bit weights
                 const uint32_t fy = uint32_t(rw.sy >> 24) & 0xFF;
-                const bool inside = uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1);
-                if (bilevel) {
-                    uint32_t v;
-                    if (inside) {
-                        // The four neighbours as a 4-bit code.
-                        const uint8_t* r0p = pic.Row(int32_t(iy));
-                        const uint8_t* r1p = r0p + pic.stride;
-                        const int64_t byte = ix >> 3;
-                        const int sh = int(ix & 7);
-                        const auto pair = [&](const uint8_t* row) {
-                            const uint32_t v16 = (uint32_t(row[byte]) << 8) | (sh == 7 ? row[byte + 1] : 0u);
-                            return (v16 >> (14 - sh)) & 3u;
-                        };
-                        // With corners of 0 or 255 the interpolation is (255 S + 32768) >> 16,
-                        // S the sum of the white corners' weights (of 65536 in all), and it
-                        // reaches 128 exactly when S reaches 32768: no product per channel.
-                        const uint32_t code = (pair(r0p) << 2) | pair(r1p);
-                        const uint32_t w01 = fx * (256 - fy), w10 = (256 - fx) * fy, w11 = fx * fy;
-                        const uint32_t w00 = 65536 - w01 - w10 - w11;
-                        const uint32_t sum = (code >> 3 & 1) * w00 + (code >> 2 & 1) * w01 + (code >> 1 & 1) * w10 + (code & 1) * w11;
-                        v = sum >= 32768 ? 255 : 0;
-                    } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
-                        v = kBackgroundGrey;
-                    } else {
-                        v = Lerp2(bit(ix, iy), bit(ix + 1, iy), bit(ix, iy + 1), bit(ix + 1, iy + 1), fx, fy);
-                    }
-                    acc = (acc << 1) | (v >= 128 ? 1u : 0u);
-                    if ((X & 7) == 7) d[X >> 3] = uint8_t(acc), acc = 0;
+                uint8_t* q = d + size_t(X) * 3;
+                if (uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1)) {
+                    const uint8_t* p0 = pic.Row(int32_t(iy)) + ix * 3;
+                    const uint8_t* p1 = p0 + pic.stride;
+                    const Weights wt(fx, fy);
+                    for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(wt(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3]));
+                } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
+                    q[0] = q[1] = q[2] = kBackgroundGrey;
                 } else {
-                    uint8_t* q = d + size_t(X) * 3;
-                    if (inside) {
-                        const uint8_t* p0 = pic.Row(int32_t(iy)) + ix * 3;
-                        const uint8_t* p1 = p0 + pic.stride;
-                        const Weights wt(fx, fy);
-                        for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(wt(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3]));
-                    } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
-                        q[0] = q[1] = q[2] = kBackgroundGrey;
-                    } else {
-                        for (int ch = 0; ch < 3; ++ch)
-                            q[ch] = uint8_t(Lerp2(channel(ix, iy, ch), channel(ix + 1, iy, ch), channel(ix, iy + 1, ch),
-                                                  channel(ix + 1, iy + 1, ch), fx, fy));
-                    }
+                    for (int ch = 0; ch < 3; ++ch)
+                        q[ch] = uint8_t(Lerp2(channel(ix, iy, ch), channel(ix + 1, iy, ch), channel(ix, iy + 1, ch),
+                                              channel(ix + 1, iy + 1, ch), fx, fy));
                 }
             }
-            if (bilevel && (w & 7)) d[w >> 3] = uint8_t(acc << (8 - (w & 7)));
         }
     });
     return out;
