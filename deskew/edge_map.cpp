@@ -18,8 +18,13 @@
 //  5. Candidate: the first of four tests whose sign condition holds decides (down, right, up, left);
 //     its gradient is mean(off side) - mean(on side) over a window x window block, sums in double in
 //     row order, a mean of 0 when its sum is exactly 0. Stored as float; it may be negative.
+//  5a. Where the window rows' values span few enough binary places (the smallest nonzero magnitude's
+//     last place times 2^53 covers window^2 times the largest), every partial sum is a double and
+//     every addition exact, so the sums may be taken in any order with the same result; elsewhere
+//     (deep inside wide dark fields, where values shrink towards the smallest floats) row order.
 //  6. Levels: min and max start at |g(20, 20)| = 0; scale = 256 / (max - min + 1); the histogram
-//     counts the zone only, the target Trunc(Hp x ratio x Wp) the whole padded raster; the walk from
+//     counts the zone only (the zero cells, most of it, in one go: they share a bin and leave min and
+//     max alone), the target Trunc(Hp x ratio x Wp) the whole padded raster; the walk from
 //     bin 255 downwards ends at k = -1 when it never reaches the target (always, below some ten
 //     thousand pixels a side: every nonzero candidate then seeds). high = k / scale + min,
 //     low = high / 2 (= high without hysteresis).
@@ -33,8 +38,10 @@
 
 #include "deskew/parallel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dorvane {
 
@@ -175,6 +182,60 @@ float WindowGradient(const PageVector<uint8_t>& s, const PageVector<float>& y, c
     return float(meanOff - meanOn);
 }
 
+// Note 5a: the same gradient where every sum of window cells is exact in double, so the order of
+// the additions cannot matter: the rows' sums run side by side instead of one after another, and
+// each side takes v x 1 or v x 0 (exact) instead of a branch on the sign map.
+template <int Side>
+float WindowGradientAnyOrderFixed(const uint8_t* s, const float* y, size_t cols)
+{
+    double rowOn[Side], rowAll[Side];
+    int32_t nOn = 0;
+    for (int i = 0; i < Side; ++i) {
+        const uint8_t* sr = s + size_t(i) * cols;
+        const float* yr = y + size_t(i) * cols;
+        double on = 0, all = 0;
+        for (int j = 0; j < Side; ++j) {
+            const double v = double(yr[j]);
+            const double m = double(sr[j] != 0);
+            on += v * m;
+            all += v;
+            nOn += sr[j] != 0;
+        }
+        rowOn[i] = on;
+        rowAll[i] = all;
+    }
+    double sumOn = 0, sumAll = 0;
+    for (int i = 0; i < Side; ++i) sumOn += rowOn[i], sumAll += rowAll[i];
+    const double sumOff = sumAll - sumOn;  // exact: both are exact sums of the same cells
+    const int32_t nOff = Side * Side - nOn;
+    const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
+    const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
+    return float(meanOff - meanOn);
+}
+
+float WindowGradientAnyOrder(const PageVector<uint8_t>& s, const PageVector<float>& y, const Padded& P,
+                             int32_t r, int32_t c, int32_t h)
+{
+    const size_t at = P.At(r - h, c - h), cols = size_t(P.cols);
+    if (h == 3) return WindowGradientAnyOrderFixed<7>(&s[at], &y[at], cols);
+    if (h == 2) return WindowGradientAnyOrderFixed<5>(&s[at], &y[at], cols);
+    if (h == 1) return WindowGradientAnyOrderFixed<3>(&s[at], &y[at], cols);
+    return WindowGradient(s, y, P, r, c, h);
+}
+
+// Note 5a: whether sums of up to cells values of a band of rows are exact in double whatever
+// their order. Every nonzero float of magnitude at least m is a multiple of m's unit in the last
+// place u, so every partial sum is a multiple of u; when no partial sum can pass 2^53 u (cells x
+// the largest magnitude), each is a double and every addition exact.
+bool BandSumsExact(double smallestNonzero, double largest, int32_t cells)
+{
+    if (largest == 0.0) return true;
+    int e = 0;
+    std::frexp(smallestNonzero, &e);             // smallestNonzero in [2^(e-1), 2^e)
+    const int ulpExp = std::max(e - 1 - 23, -149);  // float: 24 significant bits; subnormals 2^-149
+    return double(cells) * largest <= std::ldexp(1.0, 53 + ulpExp);
+}
+
 }  // namespace
 
 GreyRaster ToGreyWork(const Picture& rgb24)
@@ -244,60 +305,109 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         }
     });
 
-    // Note 5: x becomes the gradient map g.
+    // Note 5a: per padded row, the smallest nonzero and the largest magnitude of y; a zone row
+    // whose window rows give exact sums takes the gradient with its sums side by side.
+    const int32_t h = params.window / 2;
+    std::vector<uint8_t> anyOrder(static_cast<size_t>(Hp), 0);
+    {
+        std::vector<double> rowSmall(static_cast<size_t>(Hp)), rowLarge(static_cast<size_t>(Hp));
+        ParallelRows(Hp, MinLines(Wp, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
+            for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
+                const float* yr = &y[P.At(r, 0)];
+                float small = std::numeric_limits<float>::infinity(), large = 0.0f;
+                for (int32_t c = 0; c < Wp; ++c) {
+                    const float v = std::fabs(yr[c]);
+                    small = v > 0.0f && v < small ? v : small;
+                    large = v > large ? v : large;
+                }
+                rowSmall[size_t(r)] = small;
+                rowLarge[size_t(r)] = large;
+            }
+        });
+        const int32_t side = 2 * h + 1;
+        for (int32_t r = z0r; r <= z1r; ++r) {
+            double small = std::numeric_limits<double>::infinity(), large = 0.0;
+            for (int32_t i = r - h; i <= r + h; ++i) {
+                small = std::min(small, rowSmall[size_t(i)]);
+                large = std::max(large, rowLarge[size_t(i)]);
+            }
+            // A large value that is not finite (never from a finite picture) keeps the plain order.
+            anyOrder[size_t(r)] = std::isfinite(large) && BandSumsExact(small, large, side * side);
+        }
+    }
+
+    // Note 5: x becomes the gradient map g. The cells with a nonzero gradient are listed in row
+    // order (per band of rows, joined in order): the levels and the seeds only need those, since
+    // every other zone cell holds 0.
     PageVector<float>& g = x;
     std::fill(g.begin(), g.end(), 0.0f);
-    const int32_t h = params.window / 2;
-    ParallelRows(z1r - z0r + 1, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t i0, int64_t i1) {
-        for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
-            const uint8_t* sr = &s[P.At(r, 0)];
-            const uint8_t* su = &s[P.At(r - 1, 0)];
-            const uint8_t* sd = &s[P.At(r + 1, 0)];
-            const float* yr = &y[P.At(r, 0)];
-            const float* yu = &y[P.At(r - 1, 0)];
-            const float* yd = &y[P.At(r + 1, 0)];
-            float* gr = &g[P.At(r, 0)];
-            for (int32_t c = z0c; c <= z1c; ++c) {
-                if (sr[c] != 1) continue;
-                bool candidate;
-                if (sd[c] == 0)
-                    candidate = yd[c] > yu[c];
-                else if (sr[c + 1] == 0)
-                    candidate = yr[c + 1] > yr[c - 1];
-                else if (su[c] == 0)
-                    candidate = yd[c] < yu[c];
-                else if (sr[c - 1] == 0)
-                    candidate = yr[c + 1] < yr[c - 1];
-                else
-                    candidate = false;
-                if (candidate) gr[c] = WindowGradient(s, y, P, r, c, h);
+    constexpr int32_t kBandRows = 32;
+    const int32_t zoneRows = z1r - z0r + 1;
+    std::vector<std::vector<uint32_t>> bandCells(static_cast<size_t>((zoneRows + kBandRows - 1) / kBandRows));
+    ParallelRows(int64_t(bandCells.size()), std::max<int64_t>(1, MinLines(Wp, kCostlyCellsPerThread) / kBandRows), [&](int64_t b0, int64_t b1) {
+        for (int64_t band = b0; band < b1; ++band) {
+            std::vector<uint32_t>& list = bandCells[size_t(band)];
+            const int32_t ra = z0r + int32_t(band) * kBandRows, rb = std::min(z1r + 1, ra + kBandRows);
+            for (int32_t r = ra; r < rb; ++r) {
+                const uint8_t* sr = &s[P.At(r, 0)];
+                const uint8_t* su = &s[P.At(r - 1, 0)];
+                const uint8_t* sd = &s[P.At(r + 1, 0)];
+                const float* yr = &y[P.At(r, 0)];
+                const float* yu = &y[P.At(r - 1, 0)];
+                const float* yd = &y[P.At(r + 1, 0)];
+                float* gr = &g[P.At(r, 0)];
+                const bool fast = anyOrder[size_t(r)] != 0;
+                for (int32_t c = z0c; c <= z1c; ++c) {
+                    if (sr[c] != 1) continue;
+                    bool candidate;
+                    if (sd[c] == 0)
+                        candidate = yd[c] > yu[c];
+                    else if (sr[c + 1] == 0)
+                        candidate = yr[c + 1] > yr[c - 1];
+                    else if (su[c] == 0)
+                        candidate = yd[c] < yu[c];
+                    else if (sr[c - 1] == 0)
+                        candidate = yr[c + 1] < yr[c - 1];
+                    else
+                        candidate = false;
+                    if (!candidate) continue;
+                    const float v = fast ? WindowGradientAnyOrder(s, y, P, r, c, h) : WindowGradient(s, y, P, r, c, h);
+                    gr[c] = v;
+                    if (v != 0.0f) list.push_back(uint32_t(P.At(r, c)));
+                }
             }
         }
     });
     y.clear();
     y.shrink_to_fit();
+    std::vector<uint32_t> nonzero;
+    {
+        size_t total = 0;
+        for (const auto& list : bandCells) total += list.size();
+        nonzero.reserve(total);
+        for (auto& list : bandCells) {
+            nonzero.insert(nonzero.end(), list.begin(), list.end());
+            std::vector<uint32_t>().swap(list);
+        }
+    }
 
-    // Note 6.
+    // Note 6. Zero cells leave min and max (both starting at 0) alone and all fall in one bin.
     double mn = std::fabs(double(g[P.At(20, 20)]));
     double mx = mn;
-    for (int32_t r = z0r; r <= z1r; ++r) {
-        const float* gr = &g[P.At(r, 0)];
-        for (int32_t c = z0c; c <= z1c; ++c) {
-            const double v = gr[c];
-            if (v < mn) mn = v;
-            if (v > mx) mx = v;
-        }
+    for (const uint32_t i : nonzero) {
+        const double v = g[i];
+        if (v < mn) mn = v;
+        if (v > mx) mx = v;
     }
     const double scale = 256.0 / (mx - mn + 1.0);
     int64_t hist[256] = {};
-    for (int32_t r = z0r; r <= z1r; ++r) {
-        const float* gr = &g[P.At(r, 0)];
-        for (int32_t c = z0c; c <= z1c; ++c) {
-            int64_t bin = int64_t(std::trunc((double(gr[c]) - mn) * scale));
-            bin = std::clamp<int64_t>(bin, 0, 255);  // (g - min) x scale < 256 always; guard only
-            ++hist[bin];
-        }
-    }
+    const auto binOf = [&](double v) {
+        const int64_t bin = int64_t(std::trunc((v - mn) * scale));
+        return std::clamp<int64_t>(bin, 0, 255);  // (g - min) x scale < 256 always; guard only
+    };
+    const int64_t zoneCells = int64_t(zoneRows) * int64_t(z1c - z0c + 1);
+    hist[binOf(0.0)] += zoneCells - int64_t(nonzero.size());
+    for (const uint32_t i : nonzero) ++hist[binOf(double(g[i]))];
     const int64_t target = int64_t(std::trunc(double(Hp) * params.ratio * double(Wp)));
     int32_t k = 255;
     int64_t count = hist[255];
@@ -314,7 +424,8 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     lv.low = params.hysteresis ? lv.high / 2.0 : lv.high;
     if (levelsOut) *levelsOut = lv;
 
-    // Notes 7 and 8: labels, walk, clean-up.
+    // Notes 7 and 8: labels, walk, clean-up. Seeds are nonzero cells (a zero one is refused), met
+    // in row order through the list.
     PageVector<uint8_t>& label = s;  // the sign map is no longer needed
     std::fill(label.begin(), label.end(), uint8_t(0));
     const int32_t dr[8] = {0, 0, 1, 1, 1, -1, -1, -1};
@@ -325,43 +436,45 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         return label[i] != 0 || g[i] == 0.0f;
     };
     std::vector<size_t> path;
-    for (int32_t r = z0r; r <= z1r; ++r) {
-        for (int32_t c = z0c; c <= z1c; ++c) {
-            if (!(double(g[P.At(r, c)]) > lv.high) || refused(r, c)) continue;
-            int32_t cr = r, cc = c;
-            path.clear();
-            for (;;) {
-                const size_t i = P.At(cr, cc);
-                label[i] = double(g[i]) > lv.low ? 1 : 255;
-                if (params.thinning > 0) path.push_back(i);
-                int d = 0;
-                while (d < 8 && refused(cr + dr[d], cc + dc[d])) ++d;
-                if (d == 8) break;
-                cr += dr[d];
-                cc += dc[d];
-            }
-            if (params.thinning > 0) {
-                // Cells at depth d > 0 with a successor and d mod t != 0 are thinned away.
-                for (size_t dpt = 1; dpt + 1 < path.size(); ++dpt)
-                    if (dpt % size_t(params.thinning) != 0) label[path[dpt]] = 255;
-            }
+    std::vector<uint32_t> walked;  // every cell a walk labelled
+    for (const uint32_t seed : nonzero) {
+        if (!(double(g[seed]) > lv.high) || label[seed] != 0) continue;
+        int32_t cr = int32_t(seed / uint32_t(Wp)), cc = int32_t(seed % uint32_t(Wp));
+        path.clear();
+        for (;;) {
+            const size_t i = P.At(cr, cc);
+            label[i] = double(g[i]) > lv.low ? 1 : 255;
+            walked.push_back(uint32_t(i));
+            if (params.thinning > 0) path.push_back(i);
+            int d = 0;
+            while (d < 8 && refused(cr + dr[d], cc + dc[d])) ++d;
+            if (d == 8) break;
+            cr += dr[d];
+            cc += dc[d];
+        }
+        if (params.thinning > 0) {
+            // Cells at depth d > 0 with a successor and d mod t != 0 are thinned away.
+            for (size_t dpt = 1; dpt + 1 < path.size(); ++dpt)
+                if (dpt % size_t(params.thinning) != 0) label[path[dpt]] = 255;
         }
     }
 
+    // Note 8: white everywhere but at the cells labelled 1 (255s count as cleared), within rows
+    // 0..H-2 and columns 1..W-1.
     Picture out = MakeBilevel(W, H);
-    ParallelRows(H, MinLines(W, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
-        for (int32_t yy = int32_t(r0); yy < int32_t(r1); ++yy) {
-            uint8_t* row = out.Row(yy);
-            row[0] |= 0x80;  // column 0 white
-            if (yy == H - 1) {
-                for (int32_t xx = 1; xx < W; ++xx) row[xx >> 3] |= uint8_t(0x80u >> (xx & 7));
-                continue;
-            }
-            const uint8_t* lab = &label[P.At(yy + kFrame, kFrame)];
-            for (int32_t xx = 1; xx < W; ++xx)
-                if (lab[xx] != 1) row[xx >> 3] |= uint8_t(0x80u >> (xx & 7));  // 255s count as cleared
-        }
-    });
+    const size_t usedBytes = size_t(W + 7) / 8;
+    const uint8_t lastMask = uint8_t(0xFF00u >> (((W - 1) & 7) + 1));
+    for (int32_t yy = 0; yy < H; ++yy) {
+        uint8_t* row = out.Row(yy);
+        std::memset(row, 0xFF, usedBytes);
+        row[usedBytes - 1] = lastMask;
+    }
+    for (const uint32_t i : walked) {
+        if (label[i] != 1) continue;
+        const int32_t yy = int32_t(i / uint32_t(Wp)) - kFrame, xx = int32_t(i % uint32_t(Wp)) - kFrame;
+        if (yy < 0 || yy > H - 2 || xx < 1 || xx > W - 1) continue;
+        out.Row(yy)[xx >> 3] &= uint8_t(~(0x80u >> (xx & 7)));
+    }
     return out;
 }
 

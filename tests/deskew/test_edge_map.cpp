@@ -161,6 +161,23 @@ TEST(EdgeMap, MatchesThePlainTranscription)
     }
 }
 
+// A wide black field: far inside it the smoothed values shrink to a few units in the last place of
+// tiny floats, where sums of window cells depend on their order; those rows keep the plain order.
+// Light strokes in the field and at its edge give candidates there.
+TEST(EdgeMap, DarkFieldsKeepTheOrderOfTheirSums)
+{
+    GreyRaster g;
+    g.width = 860;
+    g.height = 40;
+    g.cells.assign(size_t(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 820; x < g.width; ++x) g.Row(y)[x] = 250;
+    for (int y = 10; y < 30; ++y) g.Row(y)[410] = g.Row(y)[411] = 255;  // a light stroke deep in the field
+    const Picture e = dorvane::ShenCastanEdgesGrey(g);
+    EXPECT_GT(BlackCount(e), 0);
+    EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
+}
+
 TEST(EdgeMap, ColourInputUsesTheIntegerGreyWeights)
 {
     Picture p = dorvane::MakeRgb24(3, 1);
