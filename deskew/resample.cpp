@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dorvane {
 
@@ -108,6 +109,36 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
     out.width = w;
     out.height = h;
     out.cells.assign(size_t(w) * size_t(h), 0);
+    if (page.IsBilevel() && w > 0 && h > 0 && page.width > 0 && page.height > 0) {
+        // Note 4: grey v from v, v, v is v; eight targets whose source bytes are all white in both
+        // rows are 255 without the blend.
+        const AxisPlan px = PlanAxis(page.width, w);
+        const AxisPlan py = PlanAxis(page.height, h);
+        ParallelRows(h, 32, [&](int64_t r0, int64_t r1) {
+            for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
+                const uint8_t* s0 = page.Row(py.i0[size_t(y)]);
+                const uint8_t* s1 = page.Row(py.i1[size_t(y)]);
+                const uint32_t wy = py.w1[size_t(y)];
+                uint8_t* d = out.Row(y);
+                for (int32_t x = 0; x < w;) {
+                    if (x + 8 <= w) {
+                        const int32_t lo = px.i0[size_t(x)] >> 3, hi = px.i1[size_t(x) + 7] >> 3;
+                        uint8_t all = 0xFF;
+                        for (int32_t b = lo; b <= hi; ++b) all &= uint8_t(s0[b] & s1[b]);
+                        if (all == 0xFF) {
+                            std::memset(d + x, 255, 8);
+                            x += 8;
+                            continue;
+                        }
+                    }
+                    const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
+                    d[x] = Blend(Bit(s0, a), Bit(s0, b), Bit(s1, a), Bit(s1, b), px.w1[size_t(x)], wy);
+                    ++x;
+                }
+            }
+        });
+        return out;
+    }
     Bilinear(page, w, h, [&](int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
         const uint8_t bgr[3] = {b, g, r};
         out.Row(y)[x] = GreyOfBgr(bgr);  // note 3

@@ -14,6 +14,8 @@
 //  2. A bilevel pixel counts as grey 0 (black) or 255 (white); a bilevel source thus becomes grey.
 //  3. ResampleToGrey computes each channel exactly as ResampleRgb24 and then the detector's grey
 //     (21 R + 71 G + 8 B) div 100, so it equals ToGreyWork(ResampleRgb24(...)).
+//  4. From a bilevel page the three channels are equal and the grey of (v, v, v) is v; and a target
+//     whose source pixels are all white is 255.
 #pragma once
 
 #include "deskew/edge_map.h"
