@@ -156,10 +156,12 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / count));
     ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
         // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
-        // table reads and an addition. Rows go in pairs, so one pass over the pixels votes in
-        // both; a row whose votes could leave its guards goes alone through the tested loop.
-        std::vector<int32_t> rowTerm[2], colTerm[2];
-        for (int j = 0; j < 2; ++j) rowTerm[j].resize(size_t(H) + 1), colTerm[j].resize(size_t(W) + 1);
+        // table reads and an addition. Rows go in fours, so one pass over the pixels votes in
+        // all four (their counters are independent, which keeps the processor's increments
+        // overlapping); a row whose votes could leave its guards goes alone through the tested loop.
+        constexpr int kRows = 4;
+        std::vector<int32_t> rowTerm[kRows], colTerm[kRows];
+        for (int j = 0; j < kRows; ++j) rowTerm[j].resize(size_t(H) + 1), colTerm[j].resize(size_t(W) + 1);
         const int32_t* xs = px.data();
         const auto terms = [&](int64_t i, int j) {  // fills the tables; true when no vote can pass a guard
             const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
@@ -188,37 +190,49 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
                 }
             }
         };
-        for (int64_t i = i0; i < i1; i += 2) {
-            const bool pair = i + 1 < i1;
-            const bool fast0 = terms(i, 0);
-            const bool fast1 = pair && terms(i + 1, 1);
-            if (fast0 && fast1) {
-                uint32_t* row0 = rowOf(i);
-                uint32_t* row1 = rowOf(i + 1);
+        const auto single = [&](int64_t i, int j) {
+            uint32_t* row = rowOf(i);
+            const int32_t* ct = colTerm[j].data();
+            for (int64_t y = 0; y < H; ++y) {
+                uint32_t* base = row + rowTerm[j][size_t(y)];
+                for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[ct[xs[p]]];
+            }
+        };
+        for (int64_t i = i0; i < i1; i += kRows) {
+            const int count = int(std::min<int64_t>(kRows, i1 - i));
+            bool fast[kRows] = {};
+            bool allFast = count == kRows;
+            for (int j = 0; j < count; ++j) allFast &= (fast[j] = terms(i + j, j));
+            if (allFast) {
+                uint32_t* const row0 = rowOf(i);
+                uint32_t* const row1 = rowOf(i + 1);
+                uint32_t* const row2 = rowOf(i + 2);
+                uint32_t* const row3 = rowOf(i + 3);
                 const int32_t* ct0 = colTerm[0].data();
                 const int32_t* ct1 = colTerm[1].data();
+                const int32_t* ct2 = colTerm[2].data();
+                const int32_t* ct3 = colTerm[3].data();
                 for (int64_t y = 0; y < H; ++y) {
                     uint32_t* base0 = row0 + rowTerm[0][size_t(y)];
                     uint32_t* base1 = row1 + rowTerm[1][size_t(y)];
+                    uint32_t* base2 = row2 + rowTerm[2][size_t(y)];
+                    uint32_t* base3 = row3 + rowTerm[3][size_t(y)];
                     for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
                         const int32_t x = xs[p];
                         ++base0[ct0[x]];
                         ++base1[ct1[x]];
+                        ++base2[ct2[x]];
+                        ++base3[ct3[x]];
                     }
                 }
                 continue;
             }
-            if (fast0) {
-                uint32_t* row = rowOf(i);
-                const int32_t* ct = colTerm[0].data();
-                for (int64_t y = 0; y < H; ++y) {
-                    uint32_t* base = row + rowTerm[0][size_t(y)];
-                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[ct[xs[p]]];
-                }
-            } else {
-                tested(i, 0);
+            for (int j = 0; j < count; ++j) {
+                if (fast[j])
+                    single(i + j, j);
+                else
+                    tested(i + j, j);
             }
-            if (pair) tested(i + 1, 1);
         }
     });
 
