@@ -1,6 +1,7 @@
 // filters.cpp: neighbourhood filters and warps (see filters.h for the rules).
 #include "kit/filters.h"
 
+#include "kit/huge_pages.h"
 #include "kit/row_ops.h"
 
 #include <algorithm>
@@ -41,12 +42,14 @@ bool TakeSnapshot(RasterImage& img, int32_t y0, int32_t y1, Snapshot& s, const c
     y1 = std::min(y1, img.Height());
     s.y0 = y0;
     s.stride = img.Stride();
+    const size_t bytes = std::max<size_t>(size_t(std::max(y1 - y0, 0)) * s.stride, 1);
     try {
-        s.data.reset(new uint8_t[std::max<size_t>(size_t(std::max(y1 - y0, 0)) * s.stride, 1)]);
+        s.data.reset(new uint8_t[bytes]);
     } catch (const std::bad_alloc&) {
         std::string text = std::string(name) + ": not enough memory";
         return img.Fail(text.c_str());
     }
+    kitmem::AdviseHugePages(s.data.get(), bytes);  // a fresh copy of a large picture: see huge_pages.h
     RunRows(img, y0, y1, int64_t(s.stride),
             [&](int32_t y) { std::memcpy(s.data.get() + size_t(y - y0) * s.stride, img.Row(y), s.stride); },
             RunOptions{false, false, 0});
