@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -56,6 +57,28 @@ int ConvolveMismatches(const RasterImage& src, const RasterImage& img, const int
                     ADD_FAILURE() << what << " at " << x << "," << y << " ch " << ch;
             }
     return bad;
+}
+
+// One convolution case on a random picture of its size, checked against the rule; pick, when
+// given, selects the pixels to change.
+struct ConvolveCase {
+    const char* what;
+    int32_t w, h;
+    int bpp;
+    const int32_t* kernel;
+    int n;
+    int32_t div, off;
+    bool select;
+};
+
+void CheckConvolveCase(const ConvolveCase& c, uint32_t seed, const std::function<bool(int32_t, int32_t)>& pick,
+                       const std::string& what)
+{
+    auto img = Random(c.w, c.h, c.bpp, seed);
+    if (c.select) Select(*img, pick);
+    RasterImage src(*img, true, true, true);
+    ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << what;
+    EXPECT_EQ(ConvolveMismatches(src, *img, c.kernel, c.n, c.div, c.off, what), 0) << what;
 }
 
 // Sorted window values of one channel byte (window rule of filters.h).
@@ -142,29 +165,16 @@ TEST(Ops2Convolve, FirstKernelRowIsTheRowAbove)
 TEST(Ops2Convolve, MatchesTheRuleOnLargeImages)
 {
     const int32_t huge[9] = {1000, 0, 0, 0, 20000, 0, 0, 0, -3};  // beyond the table: plain division
-    struct Case {
-        const char* what;
-        int bpp;
-        const int32_t* kernel;
-        int n;
-        int32_t div, off;
-        bool select;
-    } cases[] = {
-        {"24-bit sharpen 3x3", 24, kSharpen, 3, 7, 0, false},
-        {"grey box 3x3", 8, kBox, 3, 9, 0, false},
-        {"24-bit 5x5 mixed signs, selection", 24, kOdd5, 5, 4, 10, true},
-        {"grey 5x5 divisor -3", 8, kOdd5, 5, -3, 100, false},
-        {"24-bit large cells", 24, huge, 3, 77, -5, false},
+    // The first two cases are above half a megabyte, so their rows run on several threads.
+    const ConvolveCase cases[] = {
+        {"24-bit sharpen 3x3", 620, 300, 24, kSharpen, 3, 7, 0, false},
+        {"grey box 3x3", 1100, 300, 8, kBox, 3, 9, 0, false},
+        {"24-bit 5x5 mixed signs, selection", 151, 97, 24, kOdd5, 5, 4, 10, true},
+        {"grey 5x5 divisor -3", 151, 97, 8, kOdd5, 5, -3, 100, false},
+        {"24-bit large cells", 151, 97, 24, huge, 3, 77, -5, false},
     };
-    for (const Case& c : cases) {
-        // The first two cases are above half a megabyte, so their rows run on several threads.
-        const bool big = &c < cases + 2;
-        auto img = big ? Random(c.bpp == 24 ? 620 : 1100, 300, c.bpp, 7) : Random(151, 97, c.bpp, 7);
-        if (c.select) Select(*img, [](int32_t x, int32_t y) { return (x * 7 + y * 3) % 5 != 0 && x > 20; });
-        RasterImage src(*img, true, true, true);
-        ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << c.what;
-        EXPECT_EQ(ConvolveMismatches(src, *img, c.kernel, c.n, c.div, c.off, c.what), 0) << c.what;
-    }
+    for (const ConvolveCase& c : cases)
+        CheckConvolveCase(c, 7, [](int32_t x, int32_t y) { return (x * 7 + y * 3) % 5 != 0 && x > 20; }, c.what);
 }
 
 // Small and odd pictures on forced thread counts: widths that are not a multiple of the vector
@@ -175,15 +185,7 @@ TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
 {
     const int32_t wide3[9] = {300, -70, 0, 5, 1000, -2, 0, 9, -400};  // 32-bit sums, table
     const int32_t huge5[25] = {90000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -5};
-    struct Case {
-        const char* what;
-        int32_t w, h;
-        int bpp;
-        const int32_t* kernel;
-        int n;
-        int32_t div, off;
-        bool select;
-    } cases[] = {
+    const ConvolveCase cases[] = {
         {"grey 1x1 sharpen", 1, 1, 8, kSharpen, 3, 7, 0, false},
         {"24-bit 1x1 5x5", 1, 1, 24, kOdd5, 5, 4, 10, false},
         {"grey 1 wide, 9 high", 1, 9, 8, kSharpen, 3, 7, 0, false},
@@ -204,15 +206,10 @@ TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
     };
     for (const int threads : {1, 2, 3, 8}) {
         kitops::SetRowThreads(threads);
-        for (const Case& c : cases) {
-            auto img = Random(c.w, c.h, c.bpp, 11);
-            if (c.select)
-                Select(*img, [](int32_t x, int32_t y) { return x >= 3 && x < 40 && y >= 2 && y < 9 && (x + y) % 4 != 0; });
-            RasterImage src(*img, true, true, true);
-            ASSERT_TRUE(Convolve(*img, c.kernel, c.n, c.div, c.off)) << c.what;
-            const std::string what = std::string(c.what) + " on " + std::to_string(threads) + " threads";
-            EXPECT_EQ(ConvolveMismatches(src, *img, c.kernel, c.n, c.div, c.off, what), 0) << what;
-        }
+        for (const ConvolveCase& c : cases)
+            CheckConvolveCase(
+                c, 11, [](int32_t x, int32_t y) { return x >= 3 && x < 40 && y >= 2 && y < 9 && (x + y) % 4 != 0; },
+                std::string(c.what) + " on " + std::to_string(threads) + " threads");
     }
     kitops::SetRowThreads(0);
 }
