@@ -197,56 +197,51 @@ void ConvolveSumsPlain(const int32_t* cells, const uint8_t* const* rows, size_t 
 }
 
 #if defined(__x86_64__)
-// The same sums with AVX2, 16 bytes (16-bit sums) or 8 bytes (32-bit sums) a step. The sums
-// are integers that fit their type (and 16-bit lanes wrap as the plain loop's conversion does),
-// so the order of the additions changes no value. The reads stay within the bytes the plain
-// loop reads.
-template <int N, int C>
-__attribute__((target("avx2"))) void ConvolveSums16Avx2(const int32_t* cells, const uint8_t* const* r, size_t len,
-                                                        int16_t* sums)
-{
-    __m256i k[N * N];
-    for (int i = 0; i < N * N; ++i) k[i] = _mm256_set1_epi16(int16_t(cells[i]));
-    size_t b = 0;
-    for (; b + 16 <= len; b += 16) {
-        __m256i s = _mm256_setzero_si256();
-        for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j) {
-                const uint8_t* p = r[i] + b + size_t(j * C);
-                const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-                s = _mm256_add_epi16(s, _mm256_mullo_epi16(v, k[i * N + j]));
-            }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s);
+// The lanes of the AVX2 sums: 16 sums of 16 bits or 8 of 32 bits a step.
+template <class Acc>
+struct SumLanes;
+template <>
+struct SumLanes<int16_t> {
+    static constexpr size_t kStep = 16;
+    __attribute__((target("avx2"), always_inline)) static __m256i Cell(int32_t v) { return _mm256_set1_epi16(int16_t(v)); }
+    __attribute__((target("avx2"), always_inline)) static __m256i MulAdd(__m256i s, const uint8_t* p, __m256i k)
+    {
+        const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return _mm256_add_epi16(s, _mm256_mullo_epi16(v, k));
     }
-    for (; b < len; ++b) {
-        int16_t s = 0;
-        for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j) s = int16_t(s + int16_t(cells[i * N + j]) * int16_t(r[i][b + size_t(j * C)]));
-        sums[b] = s;
+};
+template <>
+struct SumLanes<int32_t> {
+    static constexpr size_t kStep = 8;
+    __attribute__((target("avx2"), always_inline)) static __m256i Cell(int32_t v) { return _mm256_set1_epi32(v); }
+    __attribute__((target("avx2"), always_inline)) static __m256i MulAdd(__m256i s, const uint8_t* p, __m256i k)
+    {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        return _mm256_add_epi32(s, _mm256_mullo_epi32(v, k));
     }
-}
+};
 
-template <int N, int C>
-__attribute__((target("avx2"))) void ConvolveSums32Avx2(const int32_t* cells, const uint8_t* const* r, size_t len,
-                                                        int32_t* sums)
+// The sums of ConvolveSumsPlain with AVX2, a step of lanes at a time. The sums are integers
+// that fit their type (and 16-bit lanes wrap as the plain loop's conversion does), so the order
+// of the additions changes no value. The reads stay within the bytes the plain loop reads.
+template <int N, int C, class Acc>
+__attribute__((target("avx2"))) void ConvolveSumsAvx2(const int32_t* cells, const uint8_t* const* r, size_t len,
+                                                      Acc* sums)
 {
+    using L = SumLanes<Acc>;
     __m256i k[N * N];
-    for (int i = 0; i < N * N; ++i) k[i] = _mm256_set1_epi32(cells[i]);
+    for (int i = 0; i < N * N; ++i) k[i] = L::Cell(cells[i]);
     size_t b = 0;
-    for (; b + 8 <= len; b += 8) {
+    for (; b + L::kStep <= len; b += L::kStep) {
         __m256i s = _mm256_setzero_si256();
         for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j) {
-                const uint8_t* p = r[i] + b + size_t(j * C);
-                const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-                s = _mm256_add_epi32(s, _mm256_mullo_epi32(v, k[i * N + j]));
-            }
+            for (int j = 0; j < N; ++j) s = L::MulAdd(s, r[i] + b + size_t(j * C), k[i * N + j]);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), s);
     }
     for (; b < len; ++b) {
-        int32_t s = 0;
+        Acc s = 0;
         for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j) s += cells[i * N + j] * int32_t(r[i][b + size_t(j * C)]);
+            for (int j = 0; j < N; ++j) s = Acc(s + Acc(cells[i * N + j]) * Acc(r[i][b + size_t(j * C)]));
         sums[b] = s;
     }
 }
@@ -267,10 +262,8 @@ void ConvolveInteriorSpan(const ConvolveCtx& c, const uint8_t* const* rows, int3
     const uint8_t* r[N];
     for (int i = 0; i < N; ++i) r[i] = rows[i] - H * C + b0;
 #if defined(__x86_64__)
-    if constexpr (std::is_same_v<Acc, int16_t>) {
-        if (HasAvx2()) return ConvolveSums16Avx2<N, C>(c.k.data(), r, len, sums);
-    } else if constexpr (std::is_same_v<Acc, int32_t>) {
-        if (HasAvx2()) return ConvolveSums32Avx2<N, C>(c.k.data(), r, len, sums);
+    if constexpr (std::is_same_v<Acc, int16_t> || std::is_same_v<Acc, int32_t>) {
+        if (HasAvx2()) return ConvolveSumsAvx2<N, C, Acc>(c.k.data(), r, len, sums);
     }
 #endif
     ConvolveSumsPlain<N, C, Acc>(c.k.data(), r, len, sums);
