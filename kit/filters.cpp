@@ -246,6 +246,41 @@ __attribute__((target("avx2"))) void ConvolveSumsAvx2(const int32_t* cells, cons
     }
 }
 
+// 16-bit sums of cells that fit 8 signed bits (always so where 16 bits hold the sums: no cell
+// passes 64 in magnitude), 32 bytes a step: the taps go in pairs through a multiply-add of
+// bytes, whose pair sums (at most 255 x 64 in magnitude) never saturate. The rest goes to
+// ConvolveSumsAvx2.
+template <int N, int C>
+__attribute__((target("avx2"))) void ConvolveSumsPairsAvx2(const int32_t* cells, const uint8_t* const* r, size_t len,
+                                                           int16_t* sums)
+{
+    constexpr int kPairs = (N * N + 1) / 2;
+    __m256i k[kPairs];
+    for (int q = 0; q < kPairs; ++q) {
+        const int32_t second = 2 * q + 1 < N * N ? cells[2 * q + 1] : 0;
+        k[q] = _mm256_set1_epi16(int16_t(uint16_t(uint8_t(int8_t(cells[2 * q]))) | uint16_t(uint8_t(int8_t(second)) << 8)));
+    }
+    auto tap = [&](int t) { return r[t / N] + size_t((t % N) * C); };
+    size_t b = 0;
+    for (; b + 32 <= len; b += 32) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int q = 0; q < kPairs; ++q) {
+            const int t = 2 * q;
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap(t) + b));
+            // An odd last tap pairs with itself under the cell 0.
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap(t + 1 < N * N ? t + 1 : t) + b));
+            lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, c), k[q]));
+            hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, c), k[q]));
+        }
+        // The unpacks work within 128-bit lanes: lo holds bytes 0-7 and 16-23, hi 8-15 and 24-31.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + b + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    const uint8_t* rest[N];
+    for (int i = 0; i < N; ++i) rest[i] = r[i] + b;
+    ConvolveSumsAvx2<N, C, int16_t>(cells, rest, len - b, sums + b);
+}
+
 bool HasAvx2()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -262,7 +297,9 @@ void ConvolveInteriorSpan(const ConvolveCtx& c, const uint8_t* const* rows, int3
     const uint8_t* r[N];
     for (int i = 0; i < N; ++i) r[i] = rows[i] - H * C + b0;
 #if defined(__x86_64__)
-    if constexpr (std::is_same_v<Acc, int16_t> || std::is_same_v<Acc, int32_t>) {
+    if constexpr (std::is_same_v<Acc, int16_t>) {
+        if (HasAvx2()) return ConvolveSumsPairsAvx2<N, C>(c.k.data(), r, len, sums);
+    } else if constexpr (std::is_same_v<Acc, int32_t>) {
         if (HasAvx2()) return ConvolveSumsAvx2<N, C, Acc>(c.k.data(), r, len, sums);
     }
 #endif
