@@ -336,8 +336,8 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     if (inB <= inA) return;
 
     // Inside the span every target's four neighbours lie in the page. The span splits into runs
-    // of at most 56 targets that read one pair of source rows (iy constant) with ix advancing by
-    // one per target (57 source bits per row). A run's targets whose four neighbours are all white
+    // of at most 56 targets with ix advancing by one per target (57 source bits per row); a run
+    // crosses one pair of source rows after another as iy changes. A run's targets whose four neighbours are all white
     // or all black are found with word operations on the two rows; the mixed ones are marked and
     // interpolated one by one afterwards.
     constexpr int64_t kOne = int64_t(1) << 32;
@@ -385,29 +385,38 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     const int64_t stride = pic.stride;
     int64_t iy = syA >> 32;
     const int64_t rowDir = stepY < 0 ? -1 : 1;
-    for (int64_t u = 0; u < n; iy += rowDir) {
-        const int64_t rowEnd = std::min(rows.next, n);
-        rows.Advance();
-        const uint8_t* r0 = pic.Row(int32_t(iy));
-        const uint8_t* r1 = r0 + stride;
-        for (int64_t c = u; c < rowEnd;) {
-            if (stalls.next <= c) stalls.Advance();  // a run starts at each step where ix stays put
-            const int64_t e = std::min({rowEnd, c + 56, stalls.next});
-            const int64_t len = e - c;
-            const int64_t ix = (sxA + c * stepX) >> 32;
-            const int sh = int(ix & 7);
-            // len + 1 source bits from ix on, the first in bit len.
-            const uint64_t a = (LoadRowBits(r0, ix >> 3, stride) << sh) >> (63 - len);
-            const uint64_t b = (LoadRowBits(r1, ix >> 3, stride) << sh) >> (63 - len);
-            const uint64_t both = a & b, either = a | b;
-            const uint64_t all = (uint64_t(1) << len) - 1;
-            const uint64_t white = (both >> 1) & both & all;  // target i: columns ix + i, ix + i + 1
-            const uint64_t black = ~((either >> 1) | either) & all;
-            OrBits(words, inA + c, white, len);
-            OrBits(mixedWords, inA + c, ~(white | black) & all, len);
-            c = e;
+    for (int64_t c = 0; c < n;) {
+        if (stalls.next <= c) stalls.Advance();  // a run starts at each step where ix stays put
+        if (rows.next <= c) rows.Advance(), iy += rowDir;
+        const int64_t e = std::min({n, c + 56, stalls.next});
+        const int64_t len = e - c;
+        const int64_t ix = (sxA + c * stepX) >> 32;
+        const int sh = int(ix & 7);
+        // len + 1 source bits of a row from ix on, the first in bit len: the run reads the same
+        // columns in every pair of rows it crosses.
+        const auto rowBits = [&](int64_t r) { return (LoadRowBits(pic.Row(int32_t(r)), ix >> 3, stride) << sh) >> (63 - len); };
+        const uint64_t all = (uint64_t(1) << len) - 1;
+        uint64_t top = rowBits(iy), bottom = rowBits(iy + 1);
+        uint64_t white = 0, black = 0;
+        for (int64_t a = c;;) {
+            const int64_t b = std::min(rows.next, e);  // targets a..b-1 read rows iy and iy + 1
+            const uint64_t both = top & bottom, either = top | bottom;
+            // target i: columns ix + i, ix + i + 1; its bit is len - 1 - (i - c)
+            const uint64_t part = ((uint64_t(1) << (len - (a - c))) - 1) & ~((uint64_t(1) << (len - (b - c))) - 1);
+            white |= (both >> 1) & both & part;
+            black |= ~((either >> 1) | either) & part;
+            if (b == e) break;
+            rows.Advance();
+            iy += rowDir;
+            if (rowDir > 0)
+                top = bottom, bottom = rowBits(iy + 1);
+            else
+                bottom = top, top = rowBits(iy);
+            a = b;
         }
-        u = rowEnd;
+        OrBits(words, inA + c, white, len);
+        OrBits(mixedWords, inA + c, ~(white | black) & all, len);
+        c = e;
     }
     // The mixed targets, interpolated.
     for (int64_t i = inA >> 6; i <= (inB - 1) >> 6; ++i) {
