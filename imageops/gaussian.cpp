@@ -200,8 +200,7 @@ __attribute__((target("avx2,fma"))) void FastSumsAvx2(const float* const* f, con
 float FastMargin(const float* kernel, int n)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool fast = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (!fast) return 0.0f;
+    if (!kitops::HasAvx2Fma()) return 0.0f;
     double total = 0.0;
     for (int j = 0; j < n; ++j) total += std::fabs(double(kernel[j]));
     const double m = 2.0 * double(n + 3) * std::ldexp(255.0 * total + 1.0, -24);
@@ -219,8 +218,7 @@ void WeightedSums(const uint8_t* const* in, const float* kernel, int n, size_t c
 {
     size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) i = WeightedSumsAvx2(in, kernel, n, count, out);
+    if (kitops::HasAvx2()) i = WeightedSumsAvx2(in, kernel, n, count, out);
 #endif
     for (; i < count; ++i) {
         double r = 0.0;

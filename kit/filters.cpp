@@ -281,11 +281,6 @@ __attribute__((target("avx2"))) void ConvolveSumsPairsAvx2(const int32_t* cells,
     ConvolveSumsAvx2<N, C, int16_t>(cells, rest, len - b, sums + b);
 }
 
-bool HasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 #endif
 
 // Interior span [x0, x1) of an output row: the sums of its bytes into sums.
@@ -298,9 +293,9 @@ void ConvolveInteriorSpan(const ConvolveCtx& c, const uint8_t* const* rows, int3
     for (int i = 0; i < N; ++i) r[i] = rows[i] - H * C + b0;
 #if defined(__x86_64__)
     if constexpr (std::is_same_v<Acc, int16_t>) {
-        if (HasAvx2()) return ConvolveSumsPairsAvx2<N, C>(c.k.data(), r, len, sums);
+        if (kitops::HasAvx2()) return ConvolveSumsPairsAvx2<N, C>(c.k.data(), r, len, sums);
     } else if constexpr (std::is_same_v<Acc, int32_t>) {
-        if (HasAvx2()) return ConvolveSumsAvx2<N, C, Acc>(c.k.data(), r, len, sums);
+        if (kitops::HasAvx2()) return ConvolveSumsAvx2<N, C, Acc>(c.k.data(), r, len, sums);
     }
 #endif
     ConvolveSumsPlain<N, C, Acc>(c.k.data(), r, len, sums);
@@ -381,7 +376,7 @@ size_t ConvolveResults16(const ConvolveCtx& c, const int16_t* sums, size_t len, 
     if (!Results16Apply(c)) return 0;
     size_t b = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (kitops::HasAvx2()) {
         if (c.magic > 0) b = ConvolveResults16Magic(c, sums, len, out);
         b += ConvolveResults16Avx2(c, sums + b, len - b, out + b);
     }

@@ -173,9 +173,8 @@ __attribute__((target("avx2"))) void BilinearLine3Avx2(const SampleSource& s, co
 void BilinearLine3(const SampleSource& s, const Line& l, int32_t n, uint8_t* out)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     // Positions * 256 are converted to 32 bits; offset patches go the plain way.
-    if (avx2 && s.ox == 0 && s.oy == 0 && s.w < (1 << 22) && s.h < (1 << 22)) {
+    if (kitops::HasAvx2() && s.ox == 0 && s.oy == 0 && s.w < (1 << 22) && s.h < (1 << 22)) {
         BilinearLine3Avx2(s, l, n, out);
         return;
     }

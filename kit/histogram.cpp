@@ -52,12 +52,6 @@ inline void MapLuma(const uint8_t* t, uint8_t& b, uint8_t& g, uint8_t& r)
 }
 
 #if defined(__x86_64__)
-bool HasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 // Eight pixels at a time with AVX2, in 32-bit lanes, with the same integers as YuvY, MapLuma
 // and Thousandths. A quotient by 1000 is floor(floor(n / 8) / 125), and floor(m / 125) is
 // (m * 33555) >> 22 for every m below 59124 (checked for each m): so every numerator up to
@@ -178,7 +172,7 @@ Histograms Count(const RasterImage& img, int space, bool lumaOnly = false)
         const int32_t y1 = r.bottom + int32_t(int64_t(r.Height()) * (t + 1) / threads);
         if (lumaOnly && direct && !sel) {
 #if defined(__x86_64__)
-            if (HasAvx2()) {
+            if (kitops::HasAvx2()) {
                 // Sub-histograms in 32 bits, added to the counts before any of them could
                 // pass 2^32 - 1 (each row adds at most its width to one bin).
                 uint32_t sub[4][256] = {};
@@ -256,7 +250,7 @@ bool ApplyLuminanceTable(RasterImage& img, const uint8_t* t)
     if (IsGrey8(img)) return ApplyChannelTables(img, t, t, t);
 #if defined(__x86_64__)
     // Unselected 24-bit pictures: whole rows through the vector steps (same integers).
-    if (img.BitsPerPixel() == 24 && !img.HasSelection() && HasAvx2()) {
+    if (img.BitsPerPixel() == 24 && !img.HasSelection() && kitops::HasAvx2()) {
         int32_t t1000[256];
         for (int i = 0; i < 256; ++i) t1000[i] = 1000 * t[i];
         const int32_t w = img.Width();

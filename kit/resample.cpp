@@ -11,6 +11,7 @@
 // engine sums the source rows first when the rows shrink (see IntResample).
 #include "kit/geometry.h"
 #include "kit/geometry_internal.h"
+#include "kit/row_ops.h"
 
 #include <cmath>
 #include <cstring>
@@ -214,12 +215,6 @@ void BuildIntAxis(int32_t src, int32_t dst, IntAxis& a)
 }
 
 #if defined(__x86_64__)
-bool HasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 // rs[e] = sum over t < n of w[t] x rows[t][e] for e in [0, len), with AVX2 in 16-bit lanes:
 // the caller checks that 255 x (sum of the weights) fits 16 bits, so every partial sum is the
 // exact integer and the order of the additions changes nothing.
@@ -448,7 +443,7 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
         if (rowsFirst) {
             uint32_t* rs = rowSums[size_t(worker)].data();
 #if defined(__x86_64__)
-            if (rowSums16 && HasAvx2() && ay.count[size_t(y)] <= 64) {
+            if (rowSums16 && kitops::HasAvx2() && ay.count[size_t(y)] <= 64) {
                 const uint8_t* rows[64];
                 for (int t = 0; t < ay.count[size_t(y)]; ++t) rows[t] = src.Row(ay.start[size_t(y)] + t);
                 SumRowsAvx2(rows, wt, ay.count[size_t(y)], srcLen, rs);
@@ -486,7 +481,7 @@ bool IntResample(RasterImage& img, int32_t nw, int32_t nh, bool round, bool forc
             size_t e = 0;
 #if defined(__x86_64__)
             if constexpr (std::is_same_v<Acc, uint32_t>)
-                if (HasAvx2()) e = QuotientsAvx2(acc, len, uint32_t(denom), round, d);
+                if (kitops::HasAvx2()) e = QuotientsAvx2(acc, len, uint32_t(denom), round, d);
 #endif
             for (; e < len; ++e) d[e] = q[acc[e]];
         } else if (round) {

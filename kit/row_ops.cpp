@@ -158,6 +158,35 @@ void SetRowThreads(int threads)
     g_rowThreads.store(threads < 0 ? 0 : threads, std::memory_order_relaxed);
 }
 
+namespace {
+std::atomic<bool> g_vectorUnits{true};
+}  // namespace
+
+bool HasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool cpu = __builtin_cpu_supports("avx2");
+    return cpu && g_vectorUnits.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+bool HasAvx2Fma()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool cpu = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return cpu && g_vectorUnits.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void SetVectorUnits(bool allowed)
+{
+    g_vectorUnits.store(allowed, std::memory_order_relaxed);
+}
+
 int UsableCores()
 {
     cpu_set_t set;

@@ -6,6 +6,9 @@
 //   ControlImage         the image whose progress and abort flag a row loop uses
 //   RunOnThreads         runs work(0 .. count - 1) on the calling thread and the kit's kept threads
 //   SetRowThreads        fixes that count (tests and benchmarks compare one thread with many)
+//   HasAvx2, HasAvx2Fma  the processor has 256-bit integer vectors (and fused multiply-add) and
+//                        the kit may use them
+//   SetVectorUnits       false keeps every operation on its plain loops (tests compare the two)
 //   UsableCores          the cores this process may run on (its affinity mask)
 //   ThreadCap            the most threads a kit call made on this thread may use (0: no cap)
 //   CapThreads           a planned thread count limited by ThreadCap
@@ -48,6 +51,14 @@ int RowThreadCount(int64_t rows, int64_t bytesPerRow);
 // 0 (the default) lets RowThreadCount choose; 1 runs every RunRows loop serially; more forces
 // that many threads (at most one per row). The results are the same whatever the count.
 void SetRowThreads(int threads);
+
+// The vector paths of the operations give the same bytes as their plain loops; they are chosen
+// at run time, as the processor allows. SetVectorUnits(false) turns them off for the whole
+// process until it is set true again, so that a machine with the vectors can test the loops a
+// machine without them runs.
+bool HasAvx2();
+bool HasAvx2Fma();
+void SetVectorUnits(bool allowed);
 
 // The cores the process may run on: its affinity mask when the system tells it (a process
 // pinned to one core gains nothing from more threads), else the hardware's count; at least 1.

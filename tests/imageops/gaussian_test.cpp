@@ -3,11 +3,13 @@
 #include "imageops/gaussian.h"
 
 #include "image_fixtures.h"
+#include "kit/row_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace fixtures;
 
@@ -132,14 +134,19 @@ TEST(Gaussian, SmoothMatchesColumnByColumnReference)
         {"8-bit grey, radius 20 (41 taps)", 203, 190, 8, 20.0f},
         {"24 bits, radius 0.3 (3 taps, small end taps)", 77, 70, 24, 0.3f},
     };
-    for (const Case& c : cases) {
-        auto img = Noise(c.w, c.h, c.bpp, uint32_t(c.w * 7 + c.h));
-        RasterImage expect;
-        ReferenceBlur(*img, c.radius, expect);
-        ASSERT_TRUE(GaussianSmooth(*img, c.radius)) << c.what;
-        EXPECT_EQ(img->BitsPerPixel(), c.bpp) << c.what;
-        EXPECT_TRUE(SamePixels(*img, expect)) << c.what;
+    for (const bool vectors : {true, false}) {
+        kitops::SetVectorUnits(vectors);
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (vectors ? "" : ", plain loops");
+            auto img = Noise(c.w, c.h, c.bpp, uint32_t(c.w * 7 + c.h));
+            RasterImage expect;
+            ReferenceBlur(*img, c.radius, expect);
+            ASSERT_TRUE(GaussianSmooth(*img, c.radius)) << what;
+            EXPECT_EQ(img->BitsPerPixel(), c.bpp) << what;
+            EXPECT_TRUE(SamePixels(*img, expect)) << what;
+        }
     }
+    kitops::SetVectorUnits(true);
 }
 
 TEST(Gaussian, SmoothPixels)

@@ -2,6 +2,7 @@
 #include "kit/geometry.h"
 
 #include "geometry_test_support.h"
+#include "kit/row_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -307,8 +308,10 @@ TEST(QIShrink, MatchesTheAreaMeanOnOddSizes)
     auto overlap = [](int64_t i, int64_t k, int64_t src, int64_t dst) {
         return std::max<int64_t>(0, std::min((i + 1) * src, (k + 1) * dst) - std::max(i * src, k * dst));
     };
-    for (const int threads : {1, 3}) {
+    for (const int run : {1, 3, -3}) {  // -3: three threads on the plain loops
+        const int threads = run < 0 ? -run : run;
         SetGeometryThreads(threads);
+        kitops::SetVectorUnits(run > 0);
         for (const Row& row : rows)
             for (const int bpp : {8, 24}) {
                 auto level = [](int32_t x, int32_t y, int c) { return uint8_t((x * 37 + y * 101 + c * 59 + x * y) % 256); };
@@ -336,6 +339,7 @@ TEST(QIShrink, MatchesTheAreaMeanOnOddSizes)
             }
     }
     SetGeometryThreads(0);
+    kitops::SetVectorUnits(true);
 }
 
 TEST(QIShrink, RefusesToEnlarge)

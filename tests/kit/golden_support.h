@@ -13,6 +13,7 @@
 #pragma once
 
 #include "kit/raster_image.h"
+#include "kit/row_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -101,21 +102,26 @@ inline std::string CaseName(const ::testing::TestParamInfo<Case>& info)
     return info.param.name;
 }
 
-// Runs the case with setThreads(1) and setThreads(0) (the default count) and expects the
-// fingerprint both times; the default is set again at the end.
+// Runs the case with setThreads(1) and setThreads(0) (the default count), then on the default
+// count with the vector paths turned off, and expects the fingerprint each time; the defaults
+// are set again at the end.
 inline void CheckCase(const Case& c, const std::function<void(int)>& setThreads)
 {
-    std::string prints[2];
-    for (int threads : {1, 0}) {
-        setThreads(threads);
+    struct Run {
+        const char* what;
+        int threads;
+        bool vectors;
+    };
+    for (const Run& run : {Run{"one thread", 1, true}, Run{"all threads", 0, true}, Run{"plain loops", 0, false}}) {
+        setThreads(run.threads);
+        kitops::SetVectorUnits(run.vectors);
         RasterImage img = c.page ? GoldenPage() : GoldenPhoto();
         const bool ok = c.op(img);
         setThreads(0);
-        ASSERT_TRUE(ok) << img.LastErrorText();
-        prints[threads == 1 ? 0 : 1] = Fingerprint(img);
+        kitops::SetVectorUnits(true);
+        ASSERT_TRUE(ok) << run.what << ": " << img.LastErrorText();
+        EXPECT_EQ(Fingerprint(img), c.fingerprint) << run.what;
     }
-    EXPECT_EQ(prints[0], c.fingerprint) << "one thread";
-    EXPECT_EQ(prints[1], c.fingerprint) << "all threads";
 }
 
 }  // namespace golden

@@ -311,8 +311,10 @@ TEST(Ops2Histogram, EqualizeMatchesItsRuleOnOddSizes)
             for (int32_t x = 0; x < w; ++x) img->SetPixelColorAt(x, y, MakeRgbQuad(0, 0, x + y == 0 ? 0 : 255));
         return img;
     };
-    for (const int threads : {1, 3, 8}) {
+    for (const int run : {1, 3, 8, -3}) {  // -3: three threads on the plain loops
+        const int threads = run < 0 ? -run : run;
         kitops::SetRowThreads(threads);
+        kitops::SetVectorUnits(run > 0);
         for (const Case& c : cases) {
             auto img = c.w == 64 ? cube() : c.w == 13 ? blue(c.w, c.h) : Random(c.w, c.h, 24, 5);
             if (c.select) Select(*img, [](int32_t x, int32_t y) { return x > 2 && x < 37 && (x + 2 * y) % 3 != 0; });
@@ -349,4 +351,5 @@ TEST(Ops2Histogram, EqualizeMatchesItsRuleOnOddSizes)
         }
     }
     kitops::SetRowThreads(0);
+    kitops::SetVectorUnits(true);
 }

@@ -204,14 +204,17 @@ TEST(Ops2Convolve, OddSizesOnAnyThreadCount)
         {"24-bit 31x5 sharpen, offset near the last level", 31, 5, 24, kSharpen, 3, 7, 250, false},
         {"grey 45x4 box divisor 2", 45, 4, 8, kBox, 3, 2, -1, false},
     };
-    for (const int threads : {1, 2, 3, 8}) {
-        kitops::SetRowThreads(threads);
-        for (const ConvolveCase& c : cases)
-            CheckConvolveCase(
-                c, 11, [](int32_t x, int32_t y) { return x >= 3 && x < 40 && y >= 2 && y < 9 && (x + y) % 4 != 0; },
-                std::string(c.what) + " on " + std::to_string(threads) + " threads");
-    }
+    for (const bool vectors : {true, false})
+        for (const int threads : {1, 2, 3, 8}) {
+            kitops::SetRowThreads(threads);
+            kitops::SetVectorUnits(vectors);
+            for (const ConvolveCase& c : cases)
+                CheckConvolveCase(
+                    c, 11, [](int32_t x, int32_t y) { return x >= 3 && x < 40 && y >= 2 && y < 9 && (x + y) % 4 != 0; },
+                    std::string(c.what) + " on " + std::to_string(threads) + " threads" + (vectors ? "" : ", plain loops"));
+        }
     kitops::SetRowThreads(0);
+    kitops::SetVectorUnits(true);
 }
 
 TEST(Ops2Convolve, ColourPaletteImageKeepsItsEntries)
