@@ -47,6 +47,13 @@ inline uint8_t Blend(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx
 
 inline uint32_t Bit(const uint8_t* row, int32_t x) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u; }
 
+// Target column x of a bilevel page's source rows s0 and s1 (note 2).
+inline uint8_t BilevelBlend(const uint8_t* s0, const uint8_t* s1, const AxisPlan& px, int32_t x, uint32_t wy)
+{
+    const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
+    return Blend(Bit(s0, a), Bit(s0, b), Bit(s1, a), Bit(s1, b), px.w1[size_t(x)], wy);
+}
+
 void CheckTarget(const Picture& page, int32_t w, int32_t h)
 {
     if (page.format == PixelFormat::None) throw PictureError("resample: no picture");
@@ -54,33 +61,38 @@ void CheckTarget(const Picture& page, int32_t w, int32_t h)
     if (uint64_t(w) * uint64_t(h) > kMaxPicturePixels) throw PictureError("resample: too large");
 }
 
-// Calls emit(x, y, r, g, b) for every target pixel (note 1, note 2).
-template <class Emit>
-void Bilinear(const Picture& page, int32_t w, int32_t h, Emit&& emit)
+// Calls row(y, s0, s1, wy, px) for every target row: its two source rows, the weight of the
+// second and the plan of the columns (note 1).
+template <class RowFn>
+void BilinearRows(const Picture& page, int32_t w, int32_t h, RowFn&& row)
 {
     if (w == 0 || h == 0 || page.width < 1 || page.height < 1) return;
     const AxisPlan px = PlanAxis(page.width, w);
     const AxisPlan py = PlanAxis(page.height, h);
     ParallelRows(h, 32, [&](int64_t r0, int64_t r1) {
-        for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
-            const uint8_t* s0 = page.Row(py.i0[size_t(y)]);
-            const uint8_t* s1 = page.Row(py.i1[size_t(y)]);
-            const uint32_t wy = py.w1[size_t(y)];
-            if (page.IsBilevel()) {
-                for (int32_t x = 0; x < w; ++x) {
-                    const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
-                    const uint8_t v = Blend(Bit(s0, a), Bit(s0, b), Bit(s1, a), Bit(s1, b), px.w1[size_t(x)], wy);
-                    emit(x, y, v, v, v);
-                }
-            } else {
-                for (int32_t x = 0; x < w; ++x) {
-                    const int32_t a = px.i0[size_t(x)] * 3, b = px.i1[size_t(x)] * 3;
-                    const uint32_t wx = px.w1[size_t(x)];
-                    const uint8_t bl = Blend(s0[a], s0[b], s1[a], s1[b], wx, wy);
-                    const uint8_t gr = Blend(s0[a + 1], s0[b + 1], s1[a + 1], s1[b + 1], wx, wy);
-                    const uint8_t rd = Blend(s0[a + 2], s0[b + 2], s1[a + 2], s1[b + 2], wx, wy);
-                    emit(x, y, rd, gr, bl);
-                }
+        for (int32_t y = int32_t(r0); y < int32_t(r1); ++y)
+            row(y, page.Row(py.i0[size_t(y)]), page.Row(py.i1[size_t(y)]), py.w1[size_t(y)], px);
+    });
+}
+
+// Calls emit(x, y, r, g, b) for every target pixel (note 1, note 2).
+template <class Emit>
+void Bilinear(const Picture& page, int32_t w, int32_t h, Emit&& emit)
+{
+    BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
+        if (page.IsBilevel()) {
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t v = BilevelBlend(s0, s1, px, x, wy);
+                emit(x, y, v, v, v);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t a = px.i0[size_t(x)] * 3, b = px.i1[size_t(x)] * 3;
+                const uint32_t wx = px.w1[size_t(x)];
+                const uint8_t bl = Blend(s0[a], s0[b], s1[a], s1[b], wx, wy);
+                const uint8_t gr = Blend(s0[a + 1], s0[b + 1], s1[a + 1], s1[b + 1], wx, wy);
+                const uint8_t rd = Blend(s0[a + 2], s0[b + 2], s1[a + 2], s1[b + 2], wx, wy);
+                emit(x, y, rd, gr, bl);
             }
         }
     });
@@ -109,32 +121,24 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
     out.width = w;
     out.height = h;
     out.cells.assign(size_t(w) * size_t(h), 0);
-    if (page.IsBilevel() && w > 0 && h > 0 && page.width > 0 && page.height > 0) {
+    if (page.IsBilevel()) {
         // Note 4: grey v from v, v, v is v; eight targets whose source bytes are all white in both
         // rows are 255 without the blend.
-        const AxisPlan px = PlanAxis(page.width, w);
-        const AxisPlan py = PlanAxis(page.height, h);
-        ParallelRows(h, 32, [&](int64_t r0, int64_t r1) {
-            for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
-                const uint8_t* s0 = page.Row(py.i0[size_t(y)]);
-                const uint8_t* s1 = page.Row(py.i1[size_t(y)]);
-                const uint32_t wy = py.w1[size_t(y)];
-                uint8_t* d = out.Row(y);
-                for (int32_t x = 0; x < w;) {
-                    if (x + 8 <= w) {
-                        const int32_t lo = px.i0[size_t(x)] >> 3, hi = px.i1[size_t(x) + 7] >> 3;
-                        uint8_t all = 0xFF;
-                        for (int32_t b = lo; b <= hi; ++b) all &= uint8_t(s0[b] & s1[b]);
-                        if (all == 0xFF) {
-                            std::memset(d + x, 255, 8);
-                            x += 8;
-                            continue;
-                        }
+        BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
+            uint8_t* d = out.Row(y);
+            for (int32_t x = 0; x < w;) {
+                if (x + 8 <= w) {
+                    const int32_t lo = px.i0[size_t(x)] >> 3, hi = px.i1[size_t(x) + 7] >> 3;
+                    uint8_t all = 0xFF;
+                    for (int32_t b = lo; b <= hi; ++b) all &= uint8_t(s0[b] & s1[b]);
+                    if (all == 0xFF) {
+                        std::memset(d + x, 255, 8);
+                        x += 8;
+                        continue;
                     }
-                    const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
-                    d[x] = Blend(Bit(s0, a), Bit(s0, b), Bit(s1, a), Bit(s1, b), px.w1[size_t(x)], wy);
-                    ++x;
                 }
+                d[x] = BilevelBlend(s0, s1, px, x, wy);
+                ++x;
             }
         });
         return out;
