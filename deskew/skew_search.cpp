@@ -12,8 +12,8 @@
 //  5. Vote of a black pixel (x, y) in row l: k = R(sin[l] (y - H div 2)) + f + R(cos[l] (x - W div 2)),
 //     R dividing by 2^17 and rounding half away from zero, each term on its own. Near the corners k
 //     can fall one outside 0..2f: such a vote is dropped.
-//  6. Only the 2n - 1 voting rows are allocated; the scanned row c + n - 1 never holds a vote, so it
-//     cannot hold a peak (a peak must be strictly above 0).
+//  6. Only the 2n - 1 voting rows are voted in and scanned, a few at a time; the scanned row c + n - 1
+//     never holds a vote, so it cannot hold a peak (a peak must be strictly above 0).
 //  7. Peak: rows ascending, columns ascending, the first counter strictly greater than the best so
 //     far; result l / h - 90, or 0.0 when no counter is above 0.
 #include "deskew/skew_search.h"
@@ -150,9 +150,24 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     // Each accumulator row has one guard counter on each side, so that a vote one outside 0..2f
     // (note 5) lands in a guard instead of being tested for; rows whose votes could fall further
     // out (not seen with these tables, but not excluded either) take the tested loop.
-    const int64_t stride = cols + 2;
-    if (uint64_t(voteRows) * uint64_t(stride) > (uint64_t(1) << 31)) throw PictureError("skew: accumulator too large");
-    PageVector<uint32_t> acc(size_t(voteRows) * size_t(stride), 0);
+    //
+    // Every counter is kept in kLanes partial counts side by side, its votes dealt out among them
+    // by the pixel's place in the list, and the peak scan adds them up. Neighbouring black pixels
+    // of a row mostly vote for the same counter (near level the column term changes only every
+    // 1 / |cos| columns), and one count taking each of their votes in turn makes every increment
+    // wait for the one before; dealt among four counts, the increments overlap. The totals are
+    // the same whole numbers.
+    //
+    // Only the rows being voted in are held: a range of rows votes group after group in a few
+    // rows of its own and scans each group for its peak before the next (note 7 within the
+    // range); the ranges' peaks are then taken in ascending order.
+    constexpr int kLanes = 4;
+    const int64_t stride = (cols + 2) * kLanes;
+    struct Peak {
+        uint32_t count = 0;
+        int32_t row = -1;
+    };
+    std::vector<Peak> rangePeak(static_cast<size_t>(voteRows));  // at the index of each range's first row
     const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / count));
     ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
         // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
@@ -160,7 +175,10 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
         // all four (their counters are independent, which keeps the processor's increments
         // overlapping); a row whose votes could leave its guards goes alone through the tested loop.
         constexpr int kRows = 4;
-        std::vector<int32_t> rowTerm[kRows], colTerm[kRows];
+        std::vector<uint32_t> acc(size_t(kRows) * size_t(stride));
+        Peak peak;
+        std::vector<int32_t> rowTerm[kRows];
+        std::vector<ptrdiff_t> colTerm[kRows];  // pointer-sized, to index the counters directly
         for (int j = 0; j < kRows; ++j) rowTerm[j].resize(size_t(H) + 1), colTerm[j].resize(size_t(W) + 1);
         const int32_t* xs = px.data();
         const auto terms = [&](int64_t i, int j) {  // fills the tables; true when no vote can pass a guard
@@ -168,31 +186,33 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
             int32_t rMin = INT32_MAX, rMax = INT32_MIN, cMin = INT32_MAX, cMax = INT32_MIN;
             for (int64_t y = 0; y < H; ++y) {
                 const int32_t v = int32_t(RoundShift17(sl * (y - cy)) + f);
-                rowTerm[j][size_t(y)] = v;
+                rowTerm[j][size_t(y)] = v * kLanes;
                 if (rowStart[size_t(y)] != rowStart[size_t(y) + 1]) rMin = std::min(rMin, v), rMax = std::max(rMax, v);
             }
             for (int64_t x = 0; x < W; ++x) {
                 const int32_t v = int32_t(RoundShift17(cl * (x - cx)));
-                colTerm[j][size_t(x)] = v;
+                colTerm[j][size_t(x)] = ptrdiff_t(v) * kLanes;
                 cMin = std::min(cMin, v), cMax = std::max(cMax, v);
             }
             return int64_t(rMin) + cMin >= -1 && int64_t(rMax) + cMax <= cols;
         };
-        const auto rowOf = [&](int64_t i) { return &acc[size_t(i) * size_t(stride) + 1]; };  // [-1], [cols]: guards
-        const auto tested = [&](int64_t i, int j) {
-            uint32_t* row = rowOf(i);
-            const int32_t* ct = colTerm[j].data();
+        // Group row j's counters (the tables hold kLanes x the terms): lane 0 of counter k is at
+        // rowOf(j)[kLanes x k], the guards' lanes at -kLanes..-1 and kLanes x cols onwards.
+        const auto rowOf = [&](int j) { return &acc[size_t(j) * size_t(stride) + kLanes]; };
+        const auto tested = [&](int j) {
+            uint32_t* row = rowOf(j);
+            const ptrdiff_t* ct = colTerm[j].data();
             for (int64_t y = 0; y < H; ++y) {
                 const int64_t r = rowTerm[j][size_t(y)];
                 for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
                     const int64_t k = r + ct[xs[p]];
-                    if (uint64_t(k) < uint64_t(cols)) ++row[k];  // note 5: a vote outside is dropped
+                    if (uint64_t(k) < uint64_t(cols * kLanes)) ++row[k];  // note 5: a vote outside is dropped
                 }
             }
         };
-        const auto single = [&](int64_t i, int j) {
-            uint32_t* row = rowOf(i);
-            const int32_t* ct = colTerm[j].data();
+        const auto single = [&](int j) {
+            uint32_t* row = rowOf(j);
+            const ptrdiff_t* ct = colTerm[j].data();
             for (int64_t y = 0; y < H; ++y) {
                 uint32_t* base = row + rowTerm[j][size_t(y)];
                 for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[ct[xs[p]]];
@@ -203,52 +223,59 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
             bool fast[kRows] = {};
             bool allFast = count == kRows;
             for (int j = 0; j < count; ++j) allFast &= (fast[j] = terms(i + j, j));
+            std::fill(acc.begin(), acc.end(), 0u);
             if (allFast) {
-                uint32_t* const row0 = rowOf(i);
-                uint32_t* const row1 = rowOf(i + 1);
-                uint32_t* const row2 = rowOf(i + 2);
-                uint32_t* const row3 = rowOf(i + 3);
-                const int32_t* ct0 = colTerm[0].data();
-                const int32_t* ct1 = colTerm[1].data();
-                const int32_t* ct2 = colTerm[2].data();
-                const int32_t* ct3 = colTerm[3].data();
+                uint32_t* rows[kRows];
+                const ptrdiff_t* cts[kRows];
+                for (int j = 0; j < kRows; ++j) rows[j] = rowOf(j), cts[j] = colTerm[j].data();
                 for (int64_t y = 0; y < H; ++y) {
-                    uint32_t* base0 = row0 + rowTerm[0][size_t(y)];
-                    uint32_t* base1 = row1 + rowTerm[1][size_t(y)];
-                    uint32_t* base2 = row2 + rowTerm[2][size_t(y)];
-                    uint32_t* base3 = row3 + rowTerm[3][size_t(y)];
-                    for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) {
+                    uint32_t* bases[kRows];
+                    for (int j = 0; j < kRows; ++j) bases[j] = rows[j] + rowTerm[j][size_t(y)];
+                    size_t p = rowStart[size_t(y)];
+                    const size_t e = rowStart[size_t(y) + 1];
+                    for (; p + kLanes <= e; p += kLanes) {  // pixel p + q votes in lane q
+#pragma GCC unroll 4
+                        for (int q = 0; q < kLanes; ++q) {
+                            const int32_t x = xs[p + q];
+#pragma GCC unroll 4
+                            for (int j = 0; j < kRows; ++j) ++(bases[j] + q)[cts[j][x]];
+                        }
+                    }
+                    for (; p < e; ++p) {  // the rest in lane 0
                         const int32_t x = xs[p];
-                        ++base0[ct0[x]];
-                        ++base1[ct1[x]];
-                        ++base2[ct2[x]];
-                        ++base3[ct3[x]];
+#pragma GCC unroll 4
+                        for (int j = 0; j < kRows; ++j) ++bases[j][cts[j][x]];
                     }
                 }
-                continue;
+            } else {
+                for (int j = 0; j < count; ++j) {
+                    if (fast[j])
+                        single(j);
+                    else
+                        tested(j);
+                }
             }
+            // Note 7 over the group's rows; the guards hold dropped votes and are not scanned.
+            static_assert(kLanes == 4);
             for (int j = 0; j < count; ++j) {
-                if (fast[j])
-                    single(i + j, j);
-                else
-                    tested(i + j, j);
+                const uint32_t* row = rowOf(j);
+                for (int64_t k = 0; k < cols; ++k) {
+                    const uint32_t* lanes = row + k * kLanes;
+                    const uint32_t v = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+                    if (v > peak.count) peak = {v, int32_t(firstRow + i + j)};
+                }
             }
         }
+        rangePeak[size_t(i0)] = peak;
     });
 
-    // Note 7.
-    uint32_t best = 0;
-    int32_t bestRow = -1;
-    for (int32_t i = 0; i < voteRows; ++i) {
-        const uint32_t* row = &acc[size_t(i) * size_t(stride) + 1];  // the guards hold dropped votes
-        for (int64_t k = 0; k < cols; ++k)
-            if (row[k] > best) {
-                best = row[k];
-                bestRow = firstRow + i;
-            }
-    }
-    if (bestRow < 0) return 0.0;
-    return double(bestRow) / double(geo.h) - 90.0;
+    // Note 7 across the ranges, which ParallelRows cuts in ascending order from row 0: a later
+    // range's peak wins only when strictly greater.
+    Peak best;
+    for (const Peak& p : rangePeak)
+        if (p.count > best.count) best = p;
+    if (best.row < 0) return 0.0;
+    return double(best.row) / double(geo.h) - 90.0;
 }
 
 double PrepareSkewBitmap(const Picture& page, int32_t workWidth, int32_t angleSpan, double angleStep,
