@@ -22,6 +22,7 @@
 //     last place times 2^53 covers window^2 times the largest), every partial sum is a double and
 //     every addition exact, so the sums may be taken in any order with the same result; elsewhere
 //     (deep inside wide dark fields, where values shrink towards the smallest floats) row order.
+//     Where they are exact, a window adds up the sums of its columns, each summed once per row.
 //  6. Levels: min and max start at |g(20, 20)| = 0; scale = 256 / (max - min + 1); the histogram
 //     counts the zone only (the zero cells, most of it, in one go: they share a bin and leave min and
 //     max alone), the target Trunc(Hp x ratio x Wp) the whole padded raster; the walk from
@@ -182,47 +183,6 @@ float WindowGradient(const PageVector<uint8_t>& s, const PageVector<float>& y, c
     return float(meanOff - meanOn);
 }
 
-// Note 5a: the same gradient where every sum of window cells is exact in double, so the order of
-// the additions cannot matter: the rows' sums run side by side instead of one after another, and
-// each side takes v x 1 or v x 0 (exact) instead of a branch on the sign map.
-template <int Side>
-float WindowGradientAnyOrderFixed(const uint8_t* s, const float* y, size_t cols)
-{
-    double rowOn[Side], rowAll[Side];
-    int32_t nOn = 0;
-    for (int i = 0; i < Side; ++i) {
-        const uint8_t* sr = s + size_t(i) * cols;
-        const float* yr = y + size_t(i) * cols;
-        double on = 0, all = 0;
-        for (int j = 0; j < Side; ++j) {
-            const double v = double(yr[j]);
-            const double m = double(sr[j] != 0);
-            on += v * m;
-            all += v;
-            nOn += sr[j] != 0;
-        }
-        rowOn[i] = on;
-        rowAll[i] = all;
-    }
-    double sumOn = 0, sumAll = 0;
-    for (int i = 0; i < Side; ++i) sumOn += rowOn[i], sumAll += rowAll[i];
-    const double sumOff = sumAll - sumOn;  // exact: both are exact sums of the same cells
-    const int32_t nOff = Side * Side - nOn;
-    const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
-    const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
-    return float(meanOff - meanOn);
-}
-
-float WindowGradientAnyOrder(const PageVector<uint8_t>& s, const PageVector<float>& y, const Padded& P,
-                             int32_t r, int32_t c, int32_t h)
-{
-    const size_t at = P.At(r - h, c - h), cols = size_t(P.cols);
-    if (h == 3) return WindowGradientAnyOrderFixed<7>(&s[at], &y[at], cols);
-    if (h == 2) return WindowGradientAnyOrderFixed<5>(&s[at], &y[at], cols);
-    if (h == 1) return WindowGradientAnyOrderFixed<3>(&s[at], &y[at], cols);
-    return WindowGradient(s, y, P, r, c, h);
-}
-
 // Note 5a: whether sums of up to cells values of a band of rows are exact in double whatever
 // their order. Every nonzero float of magnitude at least m is a multiple of m's unit in the last
 // place u, so every partial sum is a multiple of u; when no partial sum can pass 2^53 u (cells x
@@ -345,6 +305,35 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     const int32_t zoneRows = z1r - z0r + 1;
     std::vector<std::vector<uint32_t>> bandCells(static_cast<size_t>((zoneRows + kBandRows - 1) / kBandRows));
     ParallelRows(int64_t(bandCells.size()), std::max<int64_t>(1, MinLines(Wp, kCostlyCellsPerThread) / kBandRows), [&](int64_t b0, int64_t b1) {
+        // Where a row's sums are exact (note 5a), a window adds the sums of its 2h + 1 columns,
+        // each column summed once per row when a window first needs it and kept for the windows
+        // that overlap it: the same exact sums as cell by cell.
+        std::vector<double> colAll(static_cast<size_t>(Wp)), colOn(static_cast<size_t>(Wp));
+        std::vector<int32_t> colN(static_cast<size_t>(Wp)), colRow(static_cast<size_t>(Wp), -1);
+        const auto columnGradient = [&](int32_t r, int32_t c) {
+            double sumAll = 0, sumOn = 0;
+            int32_t nOn = 0;
+            for (int32_t j = c - h; j <= c + h; ++j) {
+                if (colRow[size_t(j)] != r) {
+                    double all = 0, on = 0;
+                    int32_t n = 0;
+                    for (int32_t i = r - h; i <= r + h; ++i) {
+                        const size_t at = P.At(i, j);
+                        const double v = double(y[at]);
+                        all += v;
+                        on += v * double(s[at] != 0);
+                        n += s[at] != 0;
+                    }
+                    colAll[size_t(j)] = all, colOn[size_t(j)] = on, colN[size_t(j)] = n, colRow[size_t(j)] = r;
+                }
+                sumAll += colAll[size_t(j)], sumOn += colOn[size_t(j)], nOn += colN[size_t(j)];
+            }
+            const double sumOff = sumAll - sumOn;  // exact: both are exact sums of the same cells
+            const int32_t nOff = (2 * h + 1) * (2 * h + 1) - nOn;
+            const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
+            const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
+            return float(meanOff - meanOn);
+        };
         for (int64_t band = b0; band < b1; ++band) {
             std::vector<uint32_t>& list = bandCells[size_t(band)];
             const int32_t ra = z0r + int32_t(band) * kBandRows, rb = std::min(z1r + 1, ra + kBandRows);
@@ -371,7 +360,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
                     else
                         candidate = false;
                     if (!candidate) continue;
-                    const float v = fast ? WindowGradientAnyOrder(s, y, P, r, c, h) : WindowGradient(s, y, P, r, c, h);
+                    const float v = fast ? columnGradient(r, c) : WindowGradient(s, y, P, r, c, h);
                     gr[c] = v;
                     if (v != 0.0f) list.push_back(uint32_t(P.At(r, c)));
                 }
