@@ -120,7 +120,7 @@ void IsefSmoothColumns(const PageVector<float>& x, PageVector<float>& y, const P
 }
 
 // Note 3, horizontal pass: y -> y, row by row. The recursions of one row depend on their previous
-// cell; four rows go through the loops together so that their chains overlap in the processor.
+// cell; eight rows go through the loops together so that their chains overlap in the processor.
 template <int K>
 void IsefSmoothRowGroup(float* const* rows, int32_t Wp, double b, double b1, double b2, float* A, float* B)
 {
@@ -142,7 +142,7 @@ void IsefSmoothRowGroup(float* const* rows, int32_t Wp, double b, double b1, dou
 void IsefSmoothRows(PageVector<float>& y, const Padded& P, double b, double b1, double b2)
 {
     const int32_t Wp = P.cols;
-    constexpr int kGroup = 4;
+    constexpr int kGroup = 8;
     ParallelRows(P.rows, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t r0, int64_t r1) {
         PageVector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
         int32_t r = int32_t(r0);
