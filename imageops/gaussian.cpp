@@ -151,6 +151,8 @@ __attribute__((target("avx2,fma"))) void FastSumsAvx2(const float* const* f, con
 {
     const __m256 lo = _mm256_set1_ps(margin), hi = _mm256_set1_ps(1.0f - margin);
     size_t i = 0;
+    // Four vectors a step, so that their independent chains of multiply-adds overlap (eight
+    // bytes a step through FastEight alone is a quarter or more slower); FastEight takes the rest.
     for (; i + 32 <= count; i += 32) {
         __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
         for (int j = 0; j < n; ++j) {

@@ -155,10 +155,9 @@ inline uint8_t ConvolveResult(const ConvolveCtx& c, int64_t s, int64_t wsum)
     return Clamp255(v);
 }
 
-// The source rows of one output row y: rows[i] is row y + i - half as it was before the
-// operation, null outside the picture.
-
-// One pixel near the border: taps outside the picture are left out.
+// One pixel near the border: taps outside the picture are left out. rows are the source rows
+// of its output row y: rows[i] is row y + i - half as it was before the operation, null outside
+// the picture.
 template <int C>
 void ConvolveBorderPixel(const ConvolveCtx& c, const uint8_t* const* rows, int32_t x, uint8_t* out)
 {
