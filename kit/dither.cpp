@@ -24,8 +24,7 @@ struct Diffusion {
     int divisor;
 };
 
-// Published weights.
-constexpr Tap kFloydSteinberg[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+// Published weights (Floyd-Steinberg's have a path of their own, DiffuseFloydSteinberg).
 constexpr Tap kBurkes[] = {{1, 0, 8}, {2, 0, 4},
                            {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
 constexpr Tap kStucki[] = {{1, 0, 8}, {2, 0, 4},
@@ -146,8 +145,9 @@ bool Diffuse(RasterImage& img, const Diffusion& k, const uint8_t* table, RasterI
     return true;
 }
 
-// Floyd-Steinberg, the common case, with the same single-precision operations as Diffuse on the
-// same values (note 1 there), arranged so that only what must be serial is:
+// Floyd-Steinberg, the common case (7/16 right; 3/16, 5/16, 1/16 below left, below, below
+// right), with the same single-precision operations as Diffuse on the same values (note 1
+// there), arranged so that only what must be serial is:
 //  - the error arriving from the row above is complete before a row starts, so the row is one
 //    serial loop over v = grey + (above[x] + (e(x - 1) * 7) / 16) and the choice of the pixel,
 //    storing each pixel's error;
