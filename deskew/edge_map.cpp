@@ -1,8 +1,8 @@
 // edge_map.cpp: the Shen-Castan edge detector.
 //
 //   ToGreyWork, ShenCastanEdges, ShenCastanEdgesGrey
-//   (inside) EmbedWithWrap, IsefSmooth, BuildSignMap, FindSignChanges, PickHysteresisLevels,
-//            HysteresisEdges, FollowEdgeChain, EdgeMapToBilevel
+//   (inside) EmbedWithWrap, IsefSmoothColumns, IsefSmoothRows (with the sign map), WindowGradient;
+//            the candidates, levels, walk and output in ShenCastanEdgesGrey
 //
 // Notes (the numbers are referred to in the code):
 //  1. Grey = (21 R + 71 G + 8 B) div 100 in integers. A pixel with R = G = B = v gives v, which is
@@ -22,7 +22,15 @@
 //     last place times 2^53 covers window^2 times the largest), every partial sum is a double and
 //     every addition exact, so the sums may be taken in any order with the same result; elsewhere
 //     (deep inside wide dark fields, where values shrink towards the smallest floats) row order.
-//     Where they are exact, a window adds up the sums of its columns, each summed once per row.
+//     Where they are exact, a window adds up the sums of its columns over the window rows.
+//  5b. Those column sums (of all cells, and of the on side) roll from row to row: the sum for row
+//     r - 1, less its top cell, plus the cell below the window of row r. When both rows are exact
+//     in the sense of 5a, every step is exact: the sum less the top cell is the exact sum of cells
+//     that row r's window rows hold, so it is a multiple of row r's last place and within 5a's
+//     bound, hence a double; adding the new cell gives row r's exact sum. A row after one that was
+//     not exact sums its columns afresh.
+//  5c. A cell can be a candidate only where s is 1 and one of its four neighbours 0; the scan tests
+//     eight cells at a time with word operations on the bytes of s and visits only those.
 //  6. Levels: min and max start at |g(20, 20)| = 0; scale = 256 / (max - min + 1); the histogram
 //     counts the zone only (the zero cells, most of it, in one go: they share a bin and leave min and
 //     max alone), the target Trunc(Hp x ratio x Wp) the whole padded raster; the walk from
@@ -35,11 +43,22 @@
 //     are cleared at the end.
 //  8. Output: rows 0..H-2, columns 1..W-1 black where the label at (y + 27, x + 27) is set; column 0
 //     and the last row are always white.
+//  9. Storage: two padded rasters in one block, y in floats and one of bytes, which holds the
+//     padded grey (the float copy x of the grey is never stored: every reader converts the byte,
+//     the same float), then the sign map (each row's signs overwrite its grey as soon as the row's
+//     smoothing is final; nothing reads the grey after that), then the labels. The gradient map
+//     is kept as the list of its nonzero cells with their values, in row order: the levels, the
+//     seeds and the walk's tests need nothing else, since every other cell holds 0.
+// 10. Labels: before the walk every cell it may take (a nonzero gradient) holds 0, or 1 when its
+//     gradient is above low, and every other cell has the closed bit set; taken cells become
+//     closed too (label 1 or 255). Nonzero gradients lie in the zone, 25 cells from every side,
+//     so a cell's eight neighbours are always inside the raster and the walk tests one byte each.
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -64,22 +83,25 @@ constexpr int64_t kCostlyCellsPerThread = 1 << 18;
 
 int64_t MinLines(int64_t cellsPerLine, int64_t cellsPerThread) { return std::max<int64_t>(1, cellsPerThread / std::max<int64_t>(cellsPerLine, 1)); }
 
-// Note 2, with the float copy of step 3 folded in.
-void EmbedWithWrap(const GreyRaster& grey, const Padded& P, PageVector<float>& x)
+// Note 2: the padded grey in bytes (note 9).
+void EmbedWithWrap(const GreyRaster& grey, const Padded& P, uint8_t* m)
 {
     const int32_t W = grey.width, H = grey.height;
     std::vector<int32_t> colMap(static_cast<size_t>(P.cols));
     for (int32_t c = 0; c < P.cols; ++c) {
-        int32_t m = (c - kFrame) % W;
-        colMap[size_t(c)] = m < 0 ? m + W : m;
+        int32_t v = (c - kFrame) % W;
+        colMap[size_t(c)] = v < 0 ? v + W : v;
     }
     ParallelRows(P.rows, MinLines(P.cols, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
         for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
             int32_t sr = (r - kFrame) % H;
             if (sr < 0) sr += H;
             const uint8_t* src = grey.Row(sr);
-            float* dst = &x[P.At(r, 0)];
-            for (int32_t c = 0; c < P.cols; ++c) dst[c] = float(src[colMap[size_t(c)]]);
+            uint8_t* dst = m + P.At(r, 0);
+            // Columns kFrame .. kFrame + W - 1 are the source row as it stands.
+            for (int32_t c = 0; c < kFrame; ++c) dst[c] = src[colMap[size_t(c)]];
+            std::memcpy(dst + kFrame, src, size_t(W));
+            for (int32_t c = kFrame + W; c < P.cols; ++c) dst[c] = src[colMap[size_t(c)]];
         }
     });
 }
@@ -87,33 +109,38 @@ void EmbedWithWrap(const GreyRaster& grey, const Padded& P, PageVector<float>& x
 // Note 3, vertical pass: x -> y. B is computed upwards first, into y itself; A rolls downwards
 // one row at a time, and row r of the result, A(r) + B(r + 1), overwrites B(r), which no later
 // row reads. So no extra raster is needed. Columns are independent: split them among threads.
-void IsefSmoothColumns(const PageVector<float>& x, PageVector<float>& y, const Padded& P, double b,
-                       double b1, double b2)
+void IsefSmoothColumns(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2)
 {
     const int32_t Hp = P.rows, Wp = P.cols;
-    PageVector<float>& B = y;
+    float* B = y;
     ParallelRows(Wp, MinLines(Hp, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
         const int32_t ca = int32_t(c0), cb = int32_t(c1);
-        for (int32_t c = ca; c < cb; ++c) B[P.At(Hp - 1, c)] = float(b2 * double(x[P.At(Hp - 1, c)]));
+        {
+            const uint8_t* xr = x + P.At(Hp - 1, 0);
+            float* br = B + P.At(Hp - 1, 0);
+            for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]));
+        }
         for (int32_t r = Hp - 2; r >= 0; --r) {
-            const float* xr = &x[P.At(r, 0)];
-            const float* bn = &B[P.At(r + 1, 0)];
-            float* br = &B[P.At(r, 0)];
+            const uint8_t* xr = x + P.At(r, 0);
+            const float* bn = B + P.At(r + 1, 0);
+            float* br = B + P.At(r, 0);
             for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]) + b * double(bn[c]));
         }
-        PageVector<float> A(static_cast<size_t>(cb - ca));
+        std::vector<float> A(static_cast<size_t>(cb - ca));
+        float* a = A.data() - ca;
         for (int32_t r = 0; r < Hp; ++r) {
-            const float* xr = &x[P.At(r, 0)];
-            float* yr = &y[P.At(r, 0)];
-            for (int32_t c = ca; c < cb; ++c) {
-                float& a = A[size_t(c - ca)];
-                a = r == 0 ? float(b1 * double(xr[c])) : float(b1 * double(xr[c]) + b * double(a));
+            const uint8_t* xr = x + P.At(r, 0);
+            float* yr = y + P.At(r, 0);
+            if (r == 0) {
+                for (int32_t c = ca; c < cb; ++c) a[c] = float(b1 * double(xr[c]));
+            } else {
+                for (int32_t c = ca; c < cb; ++c) a[c] = float(b1 * double(xr[c]) + b * double(a[c]));
             }
             if (r < Hp - 1) {
-                const float* bn = &B[P.At(r + 1, 0)];  // B(r + 1), still unchanged
-                for (int32_t c = ca; c < cb; ++c) yr[c] = float(double(A[size_t(c - ca)]) + double(bn[c]));
+                const float* bn = B + P.At(r + 1, 0);  // B(r + 1), still unchanged
+                for (int32_t c = ca; c < cb; ++c) yr[c] = float(double(a[c]) + double(bn[c]));
             } else {
-                for (int32_t c = ca; c < cb; ++c) yr[c] = A[size_t(c - ca)];
+                for (int32_t c = ca; c < cb; ++c) yr[c] = a[c];
             }
         }
     });
@@ -139,36 +166,74 @@ void IsefSmoothRowGroup(float* const* rows, int32_t Wp, double b, double b1, dou
     }
 }
 
-void IsefSmoothRows(PageVector<float>& y, const Padded& P, double b, double b1, double b2)
+// What the rows of the smoothed picture give as soon as they are final, while they are at hand:
+// the sign map (note 4), written over the row's padded grey, which nothing reads any more, and the
+// row's smallest nonzero and largest magnitude (note 5a).
+struct RowFacts {
+    std::vector<float> small, large;
+};
+
+void FinishRow(const float* yr, uint8_t* xs, int32_t r, const Padded& P, RowFacts& facts)
+{
+    const int32_t Wp = P.cols;
+    if (r >= kBorder && r <= P.rows - kBorder - 1) {
+        for (int32_t c = 0; c < kBorder; ++c) xs[c] = 0;
+        for (int32_t c = kBorder; c <= Wp - kBorder - 1; ++c) xs[c] = yr[c] > float(xs[c]) ? 1 : 0;
+        for (int32_t c = Wp - kBorder; c < Wp; ++c) xs[c] = 0;
+    } else {
+        std::memset(xs, 0, size_t(Wp));
+    }
+    float small = std::numeric_limits<float>::infinity(), large = 0.0f;
+    for (int32_t c = 0; c < Wp; ++c) {
+        const float v = std::fabs(yr[c]);
+        small = v > 0.0f && v < small ? v : small;
+        large = v > large ? v : large;
+    }
+    facts.small[size_t(r)] = small;
+    facts.large[size_t(r)] = large;
+}
+
+void IsefSmoothRows(float* y, uint8_t* xs, const Padded& P, double b, double b1, double b2, RowFacts& facts)
 {
     const int32_t Wp = P.cols;
     constexpr int kGroup = 8;
     ParallelRows(P.rows, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t r0, int64_t r1) {
-        PageVector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
+        std::vector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
         int32_t r = int32_t(r0);
         for (; r + kGroup <= int32_t(r1); r += kGroup) {
             float* rows[kGroup];
-            for (int k = 0; k < kGroup; ++k) rows[k] = &y[P.At(r + k, 0)];
+            for (int k = 0; k < kGroup; ++k) rows[k] = y + P.At(r + k, 0);
             IsefSmoothRowGroup<kGroup>(rows, Wp, b, b1, b2, A.data(), B.data());
+            for (int k = 0; k < kGroup; ++k) FinishRow(rows[k], xs + P.At(r + k, 0), r + k, P, facts);
         }
         for (; r < int32_t(r1); ++r) {
-            float* rows[1] = {&y[P.At(r, 0)]};
+            float* rows[1] = {y + P.At(r, 0)};
             IsefSmoothRowGroup<1>(rows, Wp, b, b1, b2, A.data(), B.data());
+            FinishRow(rows[0], xs + P.At(r, 0), r, P, facts);
         }
     });
 }
 
+// Eight cells of a byte raster as one word, the first cell in the lowest byte. The zone's last
+// word may read up to seven cells past it, still inside the padded row (the frame is wider).
+inline uint64_t Lanes(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
 // Note 5: the windowed gradient at a candidate.
-float WindowGradient(const PageVector<uint8_t>& s, const PageVector<float>& y, const Padded& P,
-                     int32_t r, int32_t c, int32_t h)
+float WindowGradient(const uint8_t* s, const float* y, const Padded& P, int32_t r, int32_t c, int32_t h)
 {
     // Without branches: each side adds either the value or +0.0, which leaves a sum of
     // non-negative values exactly as it was, so the two sums are those of the plain loop.
     double sumOn = 0, sumOff = 0;
     int32_t nOn = 0;
     for (int32_t i = r - h; i <= r + h; ++i) {
-        const uint8_t* sr = &s[P.At(i, 0)];
-        const float* yr = &y[P.At(i, 0)];
+        const uint8_t* sr = s + P.At(i, 0);
+        const float* yr = y + P.At(i, 0);
         for (int32_t j = c - h; j <= c + h; ++j) {
             const double on = sr[j] != 0 ? 1.0 : 0.0;
             const double v = double(yr[j]);
@@ -245,109 +310,112 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     const int32_t z0r = kBorder, z1r = Hp - kBorder - 1;  // zone rows, inclusive
     const int32_t z0c = kBorder, z1c = Wp - kBorder - 1;  // zone columns, inclusive
 
-    PageVector<float> x(static_cast<size_t>(cells)), y(static_cast<size_t>(cells));
-    EmbedWithWrap(grey, P, x);
+    // Note 9: y and the byte raster m (padded grey, sign map, labels) in one block.
+    PageBlock work(size_t(cells) * (sizeof(float) + 1));
+    float* const y = static_cast<float*>(work.data());
+    uint8_t* const m = reinterpret_cast<uint8_t*>(y + cells);
+    EmbedWithWrap(grey, P, m);
 
     const double b = params.smoothing;
     const double b1 = (1.0 - b) / (1.0 + b);
     const double b2 = b * b1;
-    IsefSmoothColumns(x, y, P, b, b1, b2);
-    IsefSmoothRows(y, P, b, b1, b2);
+    RowFacts facts;
+    facts.small.resize(size_t(Hp));
+    facts.large.resize(size_t(Hp));
+    IsefSmoothColumns(m, y, P, b, b1, b2);
+    IsefSmoothRows(y, m, P, b, b1, b2, facts);  // m is the sign map s from here on
+    const uint8_t* const s = m;
 
-    // Note 4.
-    PageVector<uint8_t> s(size_t(cells), 0);
-    ParallelRows(z1r - z0r + 1, MinLines(Wp, kCheapCellsPerThread), [&](int64_t i0, int64_t i1) {
-        for (int32_t r = z0r + int32_t(i0); r < z0r + int32_t(i1); ++r) {
-            const float* xr = &x[P.At(r, 0)];
-            const float* yr = &y[P.At(r, 0)];
-            uint8_t* sr = &s[P.At(r, 0)];
-            for (int32_t c = z0c; c <= z1c; ++c) sr[c] = yr[c] > xr[c] ? 1 : 0;
-        }
-    });
-
-    // Note 5a: per padded row, the smallest nonzero and the largest magnitude of y; a zone row
-    // whose window rows give exact sums takes the gradient with its sums side by side.
+    // Note 5a: a zone row whose window rows give exact sums takes the gradient from column sums.
     const int32_t h = params.window / 2;
+    const int32_t side = 2 * h + 1;
     std::vector<uint8_t> anyOrder(static_cast<size_t>(Hp), 0);
-    {
-        std::vector<double> rowSmall(static_cast<size_t>(Hp)), rowLarge(static_cast<size_t>(Hp));
-        ParallelRows(Hp, MinLines(Wp, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
-            for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
-                const float* yr = &y[P.At(r, 0)];
-                float small = std::numeric_limits<float>::infinity(), large = 0.0f;
-                for (int32_t c = 0; c < Wp; ++c) {
-                    const float v = std::fabs(yr[c]);
-                    small = v > 0.0f && v < small ? v : small;
-                    large = v > large ? v : large;
-                }
-                rowSmall[size_t(r)] = small;
-                rowLarge[size_t(r)] = large;
-            }
-        });
-        const int32_t side = 2 * h + 1;
-        for (int32_t r = z0r; r <= z1r; ++r) {
-            double small = std::numeric_limits<double>::infinity(), large = 0.0;
-            for (int32_t i = r - h; i <= r + h; ++i) {
-                small = std::min(small, rowSmall[size_t(i)]);
-                large = std::max(large, rowLarge[size_t(i)]);
-            }
-            // A large value that is not finite (never from a finite picture) keeps the plain order.
-            anyOrder[size_t(r)] = std::isfinite(large) && BandSumsExact(small, large, side * side);
+    for (int32_t r = z0r; r <= z1r; ++r) {
+        double small = std::numeric_limits<double>::infinity(), large = 0.0;
+        for (int32_t i = r - h; i <= r + h; ++i) {
+            small = std::min(small, double(facts.small[size_t(i)]));
+            large = std::max(large, double(facts.large[size_t(i)]));
         }
+        // A large value that is not finite (never from a finite picture) keeps the plain order.
+        anyOrder[size_t(r)] = std::isfinite(large) && BandSumsExact(small, large, side * side);
     }
 
-    // Note 5: x becomes the gradient map g. The cells with a nonzero gradient are listed in row
-    // order (per band of rows, joined in order): the levels and the seeds only need those, since
-    // every other zone cell holds 0.
-    PageVector<float>& g = x;
-    std::fill(g.begin(), g.end(), 0.0f);
+    // Note 5: the gradient map g is zero but at the candidates; only its nonzero cells are kept,
+    // with their values, listed in row order per band of rows (the bands in order give row order).
+    struct Gradient {
+        uint32_t at;
+        float g;
+    };
     constexpr int32_t kBandRows = 32;
     const int32_t zoneRows = z1r - z0r + 1;
-    std::vector<std::vector<uint32_t>> bandCells(static_cast<size_t>((zoneRows + kBandRows - 1) / kBandRows));
+    std::vector<std::vector<Gradient>> bandCells(static_cast<size_t>((zoneRows + kBandRows - 1) / kBandRows));
     ParallelRows(int64_t(bandCells.size()), std::max<int64_t>(1, MinLines(Wp, kCostlyCellsPerThread) / kBandRows), [&](int64_t b0, int64_t b1) {
-        // Where a row's sums are exact (note 5a), a window adds the sums of its 2h + 1 columns,
-        // each column summed once per row when a window first needs it and kept for the windows
-        // that overlap it: the same exact sums as cell by cell.
-        std::vector<double> colAll(static_cast<size_t>(Wp)), colOn(static_cast<size_t>(Wp));
-        std::vector<int32_t> colN(static_cast<size_t>(Wp)), colRow(static_cast<size_t>(Wp), -1);
-        const auto columnGradient = [&](int32_t r, int32_t c) {
+        // Where a row's sums are exact (note 5a), the sums of every column over the row's window
+        // rows are kept, rolled down from the row above (note 5b); a window adds its columns'.
+        const int32_t j0 = z0c - h, j1 = z1c + h;
+        std::vector<double> allStore(static_cast<size_t>(j1 - j0 + 1)), onStore(allStore.size());
+        std::vector<int32_t> nStore(allStore.size());
+        double* const colAll = allStore.data() - j0;
+        double* const colOn = onStore.data() - j0;
+        int32_t* const colN = nStore.data() - j0;
+        int32_t held = -1;  // the row whose window rows the column sums hold
+        const auto holdRow = [&](int32_t r) {
+            if (held == r - 1) {
+                const float* yo = y + P.At(r - 1 - h, 0);
+                const float* yn = y + P.At(r + h, 0);
+                const uint8_t* so = s + P.At(r - 1 - h, 0);
+                const uint8_t* sn = s + P.At(r + h, 0);
+                // s is 0 or 1: a value times s is the value or zero (the sign of a zero sum is
+                // never looked at).
+                for (int32_t j = j0; j <= j1; ++j) {
+                    const double vo = double(yo[j]), vn = double(yn[j]);
+                    colAll[j] = (colAll[j] - vo) + vn;
+                    colOn[j] = (colOn[j] - vo * double(so[j])) + vn * double(sn[j]);
+                    colN[j] += int32_t(sn[j]) - int32_t(so[j]);
+                }
+            } else {
+                for (int32_t j = j0; j <= j1; ++j) colAll[j] = 0, colOn[j] = 0, colN[j] = 0;
+                for (int32_t i = r - h; i <= r + h; ++i) {
+                    const float* yi = y + P.At(i, 0);
+                    const uint8_t* si = s + P.At(i, 0);
+                    for (int32_t j = j0; j <= j1; ++j) {
+                        const double v = double(yi[j]);
+                        colAll[j] += v;
+                        colOn[j] += v * double(si[j]);
+                        colN[j] += si[j];
+                    }
+                }
+            }
+            held = r;
+        };
+        const auto columnGradient = [&](int32_t c) {
             double sumAll = 0, sumOn = 0;
             int32_t nOn = 0;
-            for (int32_t j = c - h; j <= c + h; ++j) {
-                if (colRow[size_t(j)] != r) {
-                    double all = 0, on = 0;
-                    int32_t n = 0;
-                    for (int32_t i = r - h; i <= r + h; ++i) {
-                        const size_t at = P.At(i, j);
-                        const double v = double(y[at]);
-                        all += v;
-                        on += v * double(s[at] != 0);
-                        n += s[at] != 0;
-                    }
-                    colAll[size_t(j)] = all, colOn[size_t(j)] = on, colN[size_t(j)] = n, colRow[size_t(j)] = r;
-                }
-                sumAll += colAll[size_t(j)], sumOn += colOn[size_t(j)], nOn += colN[size_t(j)];
-            }
+            for (int32_t j = c - h; j <= c + h; ++j) sumAll += colAll[j], sumOn += colOn[j], nOn += colN[j];
             const double sumOff = sumAll - sumOn;  // exact: both are exact sums of the same cells
-            const int32_t nOff = (2 * h + 1) * (2 * h + 1) - nOn;
+            const int32_t nOff = side * side - nOn;
             const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
             const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
             return float(meanOff - meanOn);
         };
         for (int64_t band = b0; band < b1; ++band) {
-            std::vector<uint32_t>& list = bandCells[size_t(band)];
+            std::vector<Gradient>& list = bandCells[size_t(band)];
             const int32_t ra = z0r + int32_t(band) * kBandRows, rb = std::min(z1r + 1, ra + kBandRows);
             for (int32_t r = ra; r < rb; ++r) {
-                const uint8_t* sr = &s[P.At(r, 0)];
-                const uint8_t* su = &s[P.At(r - 1, 0)];
-                const uint8_t* sd = &s[P.At(r + 1, 0)];
-                const float* yr = &y[P.At(r, 0)];
-                const float* yu = &y[P.At(r - 1, 0)];
-                const float* yd = &y[P.At(r + 1, 0)];
-                float* gr = &g[P.At(r, 0)];
+                const uint8_t* sr = s + P.At(r, 0);
+                const uint8_t* su = s + P.At(r - 1, 0);
+                const uint8_t* sd = s + P.At(r + 1, 0);
+                const float* yr = y + P.At(r, 0);
+                const float* yu = y + P.At(r - 1, 0);
+                const float* yd = y + P.At(r + 1, 0);
                 const bool fast = anyOrder[size_t(r)] != 0;
-                for (int32_t c = z0c; c <= z1c; ++c) {
-                    if (sr[c] != 1) continue;
+                if (fast) holdRow(r);
+                // Note 5c.
+                for (int32_t c0 = z0c; c0 <= z1c; c0 += 8) {
+                    uint64_t open = Lanes(sr + c0) & ~(Lanes(sd + c0) & Lanes(su + c0) & Lanes(sr + c0 + 1) & Lanes(sr + c0 - 1));
+                    if (z1c + 1 - c0 < 8) open &= (uint64_t(1) << (8 * (z1c + 1 - c0))) - 1;
+                    for (; open != 0; open &= open - 1) {
+                    const int32_t c = c0 + std::countr_zero(open) / 8;
                     bool candidate;
                     if (sd[c] == 0)
                         candidate = yd[c] > yu[c];
@@ -360,34 +428,26 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
                     else
                         candidate = false;
                     if (!candidate) continue;
-                    const float v = fast ? columnGradient(r, c) : WindowGradient(s, y, P, r, c, h);
-                    gr[c] = v;
-                    if (v != 0.0f) list.push_back(uint32_t(P.At(r, c)));
+                    const float v = fast ? columnGradient(c) : WindowGradient(s, y, P, r, c, h);
+                    if (v != 0.0f) list.push_back({uint32_t(P.At(r, c)), v});
+                    }
                 }
             }
         }
     });
-    y.clear();
-    y.shrink_to_fit();
-    std::vector<uint32_t> nonzero;
-    {
-        size_t total = 0;
-        for (const auto& list : bandCells) total += list.size();
-        nonzero.reserve(total);
-        for (auto& list : bandCells) {
-            nonzero.insert(nonzero.end(), list.begin(), list.end());
-            std::vector<uint32_t>().swap(list);
-        }
-    }
 
-    // Note 6. Zero cells leave min and max (both starting at 0) alone and all fall in one bin.
-    double mn = std::fabs(double(g[P.At(20, 20)]));
+    // Note 6. Zero cells leave min and max (both starting at |g(20, 20)| = 0) alone and all fall
+    // in one bin.
+    double mn = 0.0;
     double mx = mn;
-    for (const uint32_t i : nonzero) {
-        const double v = g[i];
-        if (v < mn) mn = v;
-        if (v > mx) mx = v;
-    }
+    size_t nonzero = 0;
+    for (const auto& list : bandCells)
+        for (const Gradient& e : list) {
+            const double v = e.g;
+            if (v < mn) mn = v;
+            if (v > mx) mx = v;
+            ++nonzero;
+        }
     const double scale = 256.0 / (mx - mn + 1.0);
     int64_t hist[256] = {};
     const auto binOf = [&](double v) {
@@ -395,8 +455,9 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         return std::clamp<int64_t>(bin, 0, 255);  // (g - min) x scale < 256 always; guard only
     };
     const int64_t zoneCells = int64_t(zoneRows) * int64_t(z1c - z0c + 1);
-    hist[binOf(0.0)] += zoneCells - int64_t(nonzero.size());
-    for (const uint32_t i : nonzero) ++hist[binOf(double(g[i]))];
+    hist[binOf(0.0)] += zoneCells - int64_t(nonzero);
+    for (const auto& list : bandCells)
+        for (const Gradient& e : list) ++hist[binOf(double(e.g))];
     const int64_t target = int64_t(std::trunc(double(Hp) * params.ratio * double(Wp)));
     int32_t k = 255;
     int64_t count = hist[255];
@@ -413,43 +474,38 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     lv.low = params.hysteresis ? lv.high / 2.0 : lv.high;
     if (levelsOut) *levelsOut = lv;
 
-    // Notes 7 and 8: labels, walk, clean-up. Seeds are nonzero cells (a zero one is refused), met
-    // in row order through the list.
-    PageVector<uint8_t>& label = s;  // the sign map is no longer needed
-    std::fill(label.begin(), label.end(), uint8_t(0));
-    const int32_t dr[8] = {0, 0, 1, 1, 1, -1, -1, -1};
-    const int32_t dc[8] = {1, -1, 1, 0, -1, -1, 0, 1};
-    const auto refused = [&](int32_t r, int32_t c) {
-        if (r < 0 || r >= Hp || c < 0 || c >= Wp) return true;
-        const size_t i = P.At(r, c);
-        return label[i] != 0 || g[i] == 0.0f;
-    };
+    // Notes 7 and 10, over the byte raster (the sign map is no longer needed).
+    constexpr uint8_t kClosed = 0x80, kAboveLow = 0x01;
+    constexpr uint8_t kEdge = kClosed | 1, kFaint = 0xFF;  // labels 1 and 255
+    uint8_t* const label = m;
+    std::memset(label, kClosed, size_t(cells));
+    for (const auto& list : bandCells)
+        for (const Gradient& e : list) label[e.at] = double(e.g) > lv.low ? kAboveLow : 0;
+    const ptrdiff_t step[8] = {1, -1, ptrdiff_t(Wp) + 1, ptrdiff_t(Wp), ptrdiff_t(Wp) - 1,
+                               -ptrdiff_t(Wp) - 1, -ptrdiff_t(Wp), -ptrdiff_t(Wp) + 1};  // E W SE S SW NW N NE
     std::vector<size_t> path;
-    std::vector<uint32_t> walked;  // every cell a walk labelled
-    for (const uint32_t seed : nonzero) {
-        if (!(double(g[seed]) > lv.high) || label[seed] != 0) continue;
-        int32_t cr = int32_t(seed / uint32_t(Wp)), cc = int32_t(seed % uint32_t(Wp));
-        path.clear();
-        for (;;) {
-            const size_t i = P.At(cr, cc);
-            label[i] = double(g[i]) > lv.low ? 1 : 255;
-            walked.push_back(uint32_t(i));
-            if (params.thinning > 0) path.push_back(i);
-            int d = 0;
-            while (d < 8 && refused(cr + dr[d], cc + dc[d])) ++d;
-            if (d == 8) break;
-            cr += dr[d];
-            cc += dc[d];
+    for (const auto& list : bandCells)
+        for (const Gradient& seed : list) {
+            if (!(double(seed.g) > lv.high) || (label[seed.at] & kClosed) != 0) continue;
+            size_t i = seed.at;
+            path.clear();
+            for (;;) {
+                label[i] = label[i] == kAboveLow ? kEdge : kFaint;
+                if (params.thinning > 0) path.push_back(i);
+                int d = 0;
+                while (d < 8 && (label[i + step[d]] & kClosed) != 0) ++d;
+                if (d == 8) break;
+                i += step[d];
+            }
+            if (params.thinning > 0) {
+                // Cells at depth d > 0 with a successor and d mod t != 0 are thinned away.
+                for (size_t dpt = 1; dpt + 1 < path.size(); ++dpt)
+                    if (dpt % size_t(params.thinning) != 0) label[path[dpt]] = kFaint;
+            }
         }
-        if (params.thinning > 0) {
-            // Cells at depth d > 0 with a successor and d mod t != 0 are thinned away.
-            for (size_t dpt = 1; dpt + 1 < path.size(); ++dpt)
-                if (dpt % size_t(params.thinning) != 0) label[path[dpt]] = 255;
-        }
-    }
 
     // Note 8: white everywhere but at the cells labelled 1 (255s count as cleared), within rows
-    // 0..H-2 and columns 1..W-1.
+    // 0..H-2 and columns 1..W-1. Only cells with a nonzero gradient can be labelled.
     Picture out = MakeBilevel(W, H);
     const size_t usedBytes = size_t(W + 7) / 8;
     const uint8_t lastMask = uint8_t(0xFF00u >> (((W - 1) & 7) + 1));
@@ -458,12 +514,13 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         std::memset(row, 0xFF, usedBytes);
         row[usedBytes - 1] = lastMask;
     }
-    for (const uint32_t i : walked) {
-        if (label[i] != 1) continue;
-        const int32_t yy = int32_t(i / uint32_t(Wp)) - kFrame, xx = int32_t(i % uint32_t(Wp)) - kFrame;
-        if (yy < 0 || yy > H - 2 || xx < 1 || xx > W - 1) continue;
-        out.Row(yy)[xx >> 3] &= uint8_t(~(0x80u >> (xx & 7)));
-    }
+    for (const auto& list : bandCells)
+        for (const Gradient& e : list) {
+            if (label[e.at] != kEdge) continue;
+            const int32_t yy = int32_t(e.at / uint32_t(Wp)) - kFrame, xx = int32_t(e.at % uint32_t(Wp)) - kFrame;
+            if (yy < 0 || yy > H - 2 || xx < 1 || xx > W - 1) continue;
+            out.Row(yy)[xx >> 3] &= uint8_t(~(0x80u >> (xx & 7)));
+        }
     return out;
 }
 

@@ -178,6 +178,25 @@ TEST(EdgeMap, DarkFieldsKeepTheOrderOfTheirSums)
     EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
 }
 
+// Rows near a light band have exact window sums, rows far inside the dark field do not: going down
+// the page the rows change from one kind to the other and back (about rows 181 and 283 of the
+// padded raster here), and the column sums that roll from row to row must start afresh after the
+// dark rows. A light stroke runs through both changes; the light strip gives candidates in every row.
+TEST(EdgeMap, ColumnSumsStartAfreshAfterDarkRows)
+{
+    GreyRaster g;
+    g.width = 860;
+    g.height = 400;
+    g.cells.assign(size_t(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (y < 10 || x >= 820) g.Row(y)[x] = 250;
+    for (int y = 150; y < 300; ++y) g.Row(y)[430] = g.Row(y)[431] = 255;
+    const Picture e = dorvane::ShenCastanEdgesGrey(g);
+    EXPECT_GT(BlackCount(e), 0);
+    EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
+}
+
 TEST(EdgeMap, ColourInputUsesTheIntegerGreyWeights)
 {
     Picture p = dorvane::MakeRgb24(3, 1);
