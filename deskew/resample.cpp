@@ -45,13 +45,40 @@ inline uint8_t Blend(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx
     return uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
 }
 
-inline uint32_t Bit(const uint8_t* row, int32_t x) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255u : 0u; }
+// Note 5: per target column of a bilevel page, where its two source bits lie and the horizontal
+// blend of each pair of them, so that a target costs two bit pairs and two lookups.
+struct BitPairColumns {
+    std::vector<int32_t> byte0, byte1;  // bytes of the source columns i0 and i1
+    std::vector<uint8_t> shift0, shift1;
+    std::vector<uint32_t> across;       // 4 per column: the blend of bits (i0, i1) = 00, 01, 10, 11
+};
 
-// Target column x of a bilevel page's source rows s0 and s1 (note 2).
-inline uint8_t BilevelBlend(const uint8_t* s0, const uint8_t* s1, const AxisPlan& px, int32_t x, uint32_t wy)
+BitPairColumns PlanBitPairs(const Picture& page, int32_t w)
 {
-    const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
-    return Blend(Bit(s0, a), Bit(s0, b), Bit(s1, a), Bit(s1, b), px.w1[size_t(x)], wy);
+    BitPairColumns c;
+    if (!page.IsBilevel() || w < 1 || page.width < 1) return c;
+    const AxisPlan px = PlanAxis(page.width, w);
+    const size_t n = px.i0.size();
+    c.byte0.resize(n), c.byte1.resize(n), c.shift0.resize(n), c.shift1.resize(n), c.across.resize(4 * n);
+    for (size_t x = 0; x < n; ++x) {
+        const int32_t a = px.i0[x], b = px.i1[x];
+        const uint32_t wx = px.w1[x];
+        c.byte0[x] = a >> 3, c.byte1[x] = b >> 3;
+        c.shift0[x] = uint8_t(7 - (a & 7)), c.shift1[x] = uint8_t(7 - (b & 7));
+        for (uint32_t k = 0; k < 4; ++k) c.across[4 * x + k] = (k >> 1) * (256 - wx) + (k & 1) * wx;
+    }
+    return c;
+}
+
+inline uint8_t BitPairBlend(const uint8_t* s0, const uint8_t* s1, const BitPairColumns& c, int32_t x, uint32_t wy)
+{
+    const size_t i = size_t(x);
+    const int32_t b0 = c.byte0[i], b1 = c.byte1[i];
+    const unsigned h0 = c.shift0[i], h1 = c.shift1[i];
+    const uint32_t* across = &c.across[4 * i];
+    const uint32_t top = across[(((s0[b0] >> h0) & 1u) << 1) | ((s0[b1] >> h1) & 1u)];
+    const uint32_t bottom = across[(((s1[b0] >> h0) & 1u) << 1) | ((s1[b1] >> h1) & 1u)];
+    return uint8_t((255u * (top * (256 - wy) + bottom * wy) + 32768) >> 16);
 }
 
 void CheckTarget(const Picture& page, int32_t w, int32_t h)
@@ -79,10 +106,11 @@ void BilinearRows(const Picture& page, int32_t w, int32_t h, RowFn&& row)
 template <class Emit>
 void Bilinear(const Picture& page, int32_t w, int32_t h, Emit&& emit)
 {
+    const BitPairColumns cols = PlanBitPairs(page, w);
     BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
         if (page.IsBilevel()) {
             for (int32_t x = 0; x < w; ++x) {
-                const uint8_t v = BilevelBlend(s0, s1, px, x, wy);
+                const uint8_t v = BitPairBlend(s0, s1, cols, x, wy);
                 emit(x, y, v, v, v);
             }
         } else {
@@ -123,7 +151,8 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
     out.cells.assign(size_t(w) * size_t(h), 0);
     if (page.IsBilevel()) {
         // Note 4: grey v from v, v, v is v; eight targets whose source bytes are all white in both
-        // rows are 255 without the blend.
+        // rows are 255 without the blend. Note 5: the other targets from their bit pairs.
+        const BitPairColumns cols = PlanBitPairs(page, w);
         BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
             uint8_t* d = out.Row(y);
             for (int32_t x = 0; x < w;) {
@@ -136,8 +165,10 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
                         x += 8;
                         continue;
                     }
+                    for (const int32_t end = x + 8; x < end; ++x) d[x] = BitPairBlend(s0, s1, cols, x, wy);
+                    continue;
                 }
-                d[x] = BilevelBlend(s0, s1, px, x, wy);
+                d[x] = BitPairBlend(s0, s1, cols, x, wy);
                 ++x;
             }
         });

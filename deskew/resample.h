@@ -16,6 +16,9 @@
 //     (21 R + 71 G + 8 B) div 100, so it equals ToGreyWork(ResampleRgb24(...)).
 //  4. From a bilevel page the three channels are equal and the grey of (v, v, v) is v; and a target
 //     whose source pixels are all white is 255.
+//  5. With bits p, q, r, t of 0 or 1 the blend of 255p, 255q, 255r, 255t is
+//     (255 (T (256 - wy) + B wy) + 32768) >> 16 with T = p (256 - wx) + q wx and B likewise: the
+//     same integers, the factor 255 taken out. T and B are looked up by their two bits per column.
 #pragma once
 
 #include "deskew/edge_map.h"
