@@ -53,9 +53,16 @@
 //     gradient is above low, and every other cell has the closed bit set; taken cells become
 //     closed too (label 1 or 255). Nonzero gradients lie in the zone, 25 cells from every side,
 //     so a cell's eight neighbours are always inside the raster and the walk tests one byte each.
+// 11. Vectors: the row pass runs sixteen rows side by side, their cells interleaved, four rows to
+//     a vector; each lane is the same double arithmetic on the same floats as the one-row loop,
+//     rounded to float where it stores, so the values are those of note 3. The hot loops have an
+//     AVX2 copy (no fused multiply-add), taken where the processor has it and the kit allows.
+//     The magnitudes of note 5a are compared as the integers of their bits (non-negative floats
+//     order as their bit patterns do), which vectorises where float comparisons would not.
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
+#include "kit/row_ops.h"
 
 #include <algorithm>
 #include <bit>
@@ -106,64 +113,191 @@ void EmbedWithWrap(const GreyRaster& grey, const Padded& P, uint8_t* m)
     });
 }
 
+// Four floats and four doubles as one value each: the compiler's vector types, which it maps to
+// the processor's vector registers (a Double4 is two 16-byte halves without AVX) and to plain
+// operations where there are none. Each lane is computed exactly as a lone value would be.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+
+// The hot loops are written once as bodies inlined into two copies: a plain one and, on x86, one
+// built for AVX2 (256-bit vectors; no fused multiply-add), taken when kitops::HasAvx2() says so.
+#define EDGE_BODY __attribute__((always_inline)) inline
+#if defined(__x86_64__) || defined(__i386__)
+#define EDGE_AVX2 __attribute__((target("avx2")))
+constexpr bool kAvx2Copies = true;
+#else
+#define EDGE_AVX2
+constexpr bool kAvx2Copies = false;
+#endif
+
+EDGE_BODY Float4 Load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+EDGE_BODY void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+// Widening and narrowing are written out with __builtin_convertvector in the bodies: a helper
+// passing a Double4 by value would be a 32-byte vector argument, which without AVX the compiler
+// warns about (though inlined it never passes one).
+
+// Four rows of four cells become four columns of four cells (its own inverse).
+EDGE_BODY void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    const Float4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+// Note 3, horizontal pass: y -> y, row by row. The recursions of one row wait on their previous
+// cell; kGroupRows rows go through them side by side, their cells interleaved (a column's cells
+// of those rows next to each other in T), so that a step is a few vector operations on
+// independent lanes. T holds the interleaved rows and then the results, A the causal component;
+// the anti-causal one is only needed one column back.
+constexpr int kGroupRows = 16;
+
+EDGE_BODY void SmoothRowGroupBody(float* const* rows, int32_t Wp, double b, double b1, double b2, float* T, float* A)
+{
+    constexpr int K = kGroupRows, V = kGroupRows / 4;
+    const int32_t whole = Wp & ~3;
+    for (int v = 0; v < V; ++v) {
+        float* const* r4 = rows + 4 * v;
+        for (int32_t c = 0; c < whole; c += 4) {
+            Float4 q0 = Load4(r4[0] + c), q1 = Load4(r4[1] + c), q2 = Load4(r4[2] + c), q3 = Load4(r4[3] + c);
+            Transpose4(q0, q1, q2, q3);
+            Store4(T + size_t(c) * K + 4 * v, q0);
+            Store4(T + size_t(c + 1) * K + 4 * v, q1);
+            Store4(T + size_t(c + 2) * K + 4 * v, q2);
+            Store4(T + size_t(c + 3) * K + 4 * v, q3);
+        }
+    }
+    for (int32_t c = whole; c < Wp; ++c)
+        for (int k = 0; k < K; ++k) T[size_t(c) * K + k] = rows[k][c];
+    const Double4 vb = {b, b, b, b}, vb1 = {b1, b1, b1, b1}, vb2 = {b2, b2, b2, b2};
+    Float4 prev[V];
+    for (int v = 0; v < V; ++v) {
+        const Double4 t = __builtin_convertvector(Load4(T + 4 * v), Double4);
+        prev[v] = __builtin_convertvector(vb1 * t, Float4);
+        Store4(A + 4 * v, prev[v]);
+    }
+    for (int32_t c = 1; c < Wp; ++c)
+        for (int v = 0; v < V; ++v) {
+            const size_t at = size_t(c) * K + size_t(4 * v);
+            const Double4 t = __builtin_convertvector(Load4(T + at), Double4);
+            const Double4 p = __builtin_convertvector(prev[v], Double4);
+            prev[v] = __builtin_convertvector(vb1 * t + vb * p, Float4);
+            Store4(A + at, prev[v]);
+        }
+    // prev becomes B(c + 1); the result of column c, A(c) + B(c + 1), replaces T(c) once read.
+    for (int v = 0; v < V; ++v) {
+        const size_t at = size_t(Wp - 1) * K + size_t(4 * v);
+        const Double4 t = __builtin_convertvector(Load4(T + at), Double4);
+        prev[v] = __builtin_convertvector(vb2 * t, Float4);
+        Store4(T + at, Load4(A + at));
+    }
+    for (int32_t c = Wp - 2; c >= 0; --c)
+        for (int v = 0; v < V; ++v) {
+            const size_t at = size_t(c) * K + size_t(4 * v);
+            const Double4 t = __builtin_convertvector(Load4(T + at), Double4);
+            const Double4 p = __builtin_convertvector(prev[v], Double4);
+            const Double4 a = __builtin_convertvector(Load4(A + at), Double4);
+            Store4(T + at, __builtin_convertvector(a + p, Float4));
+            prev[v] = __builtin_convertvector(vb2 * t + vb * p, Float4);
+        }
+    for (int v = 0; v < V; ++v) {
+        float* const* r4 = rows + 4 * v;
+        for (int32_t c = 0; c < whole; c += 4) {
+            Float4 q0 = Load4(T + size_t(c) * K + 4 * v), q1 = Load4(T + size_t(c + 1) * K + 4 * v);
+            Float4 q2 = Load4(T + size_t(c + 2) * K + 4 * v), q3 = Load4(T + size_t(c + 3) * K + 4 * v);
+            Transpose4(q0, q1, q2, q3);
+            Store4(r4[0] + c, q0), Store4(r4[1] + c, q1), Store4(r4[2] + c, q2), Store4(r4[3] + c, q3);
+        }
+    }
+    for (int32_t c = whole; c < Wp; ++c)
+        for (int k = 0; k < K; ++k) rows[k][c] = T[size_t(c) * K + k];
+}
+
+void SmoothRowGroupPlain(float* const* rows, int32_t Wp, double b, double b1, double b2, float* T, float* A)
+{
+    SmoothRowGroupBody(rows, Wp, b, b1, b2, T, A);
+}
+EDGE_AVX2 void SmoothRowGroupAvx2(float* const* rows, int32_t Wp, double b, double b1, double b2, float* T, float* A)
+{
+    SmoothRowGroupBody(rows, Wp, b, b1, b2, T, A);
+}
+
+// The rows left over after the groups, one at a time.
+void IsefSmoothRow(float* yr, int32_t Wp, double b, double b1, double b2, float* A)
+{
+    A[0] = float(b1 * double(yr[0]));
+    for (int32_t c = 1; c < Wp; ++c) A[c] = float(b1 * double(yr[c]) + b * double(A[c - 1]));
+    float bn = float(b2 * double(yr[Wp - 1]));
+    yr[Wp - 1] = A[Wp - 1];
+    for (int32_t c = Wp - 2; c >= 0; --c) {
+        const float bc = float(b2 * double(yr[c]) + b * double(bn));
+        yr[c] = float(double(A[c]) + double(bn));
+        bn = bc;
+    }
+}
+
 // Note 3, vertical pass: x -> y. B is computed upwards first, into y itself; A rolls downwards
 // one row at a time, and row r of the result, A(r) + B(r + 1), overwrites B(r), which no later
 // row reads. So no extra raster is needed. Columns are independent: split them among threads.
-void IsefSmoothColumns(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2)
+EDGE_BODY void SmoothColumnsBody(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2,
+                                 int32_t ca, int32_t cb, float* a)
 {
-    const int32_t Hp = P.rows, Wp = P.cols;
+    const int32_t Hp = P.rows;
     float* B = y;
-    ParallelRows(Wp, MinLines(Hp, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
-        const int32_t ca = int32_t(c0), cb = int32_t(c1);
-        {
-            const uint8_t* xr = x + P.At(Hp - 1, 0);
-            float* br = B + P.At(Hp - 1, 0);
-            for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]));
+    a -= ca;
+    {
+        const uint8_t* xr = x + P.At(Hp - 1, 0);
+        float* br = B + P.At(Hp - 1, 0);
+        for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]));
+    }
+    for (int32_t r = Hp - 2; r >= 0; --r) {
+        const uint8_t* xr = x + P.At(r, 0);
+        const float* bn = B + P.At(r + 1, 0);
+        float* br = B + P.At(r, 0);
+        for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]) + b * double(bn[c]));
+    }
+    for (int32_t r = 0; r < Hp; ++r) {
+        const uint8_t* xr = x + P.At(r, 0);
+        float* yr = y + P.At(r, 0);
+        if (r == 0) {
+            for (int32_t c = ca; c < cb; ++c) a[c] = float(b1 * double(xr[c]));
+        } else {
+            for (int32_t c = ca; c < cb; ++c) a[c] = float(b1 * double(xr[c]) + b * double(a[c]));
         }
-        for (int32_t r = Hp - 2; r >= 0; --r) {
-            const uint8_t* xr = x + P.At(r, 0);
-            const float* bn = B + P.At(r + 1, 0);
-            float* br = B + P.At(r, 0);
-            for (int32_t c = ca; c < cb; ++c) br[c] = float(b2 * double(xr[c]) + b * double(bn[c]));
+        if (r < Hp - 1) {
+            const float* bn = B + P.At(r + 1, 0);  // B(r + 1), still unchanged
+            for (int32_t c = ca; c < cb; ++c) yr[c] = float(double(a[c]) + double(bn[c]));
+        } else {
+            for (int32_t c = ca; c < cb; ++c) yr[c] = a[c];
         }
-        std::vector<float> A(static_cast<size_t>(cb - ca));
-        float* a = A.data() - ca;
-        for (int32_t r = 0; r < Hp; ++r) {
-            const uint8_t* xr = x + P.At(r, 0);
-            float* yr = y + P.At(r, 0);
-            if (r == 0) {
-                for (int32_t c = ca; c < cb; ++c) a[c] = float(b1 * double(xr[c]));
-            } else {
-                for (int32_t c = ca; c < cb; ++c) a[c] = float(b1 * double(xr[c]) + b * double(a[c]));
-            }
-            if (r < Hp - 1) {
-                const float* bn = B + P.At(r + 1, 0);  // B(r + 1), still unchanged
-                for (int32_t c = ca; c < cb; ++c) yr[c] = float(double(a[c]) + double(bn[c]));
-            } else {
-                for (int32_t c = ca; c < cb; ++c) yr[c] = a[c];
-            }
-        }
-    });
+    }
 }
 
-// Note 3, horizontal pass: y -> y, row by row. The recursions of one row depend on their previous
-// cell; eight rows go through the loops together so that their chains overlap in the processor.
-template <int K>
-void IsefSmoothRowGroup(float* const* rows, int32_t Wp, double b, double b1, double b2, float* A, float* B)
+void SmoothColumnsPlain(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2, int32_t ca,
+                        int32_t cb, float* a)
 {
-    for (int k = 0; k < K; ++k) A[k] = float(b1 * double(rows[k][0]));
-    for (int32_t c = 1; c < Wp; ++c)
-        for (int k = 0; k < K; ++k)
-            A[size_t(c) * K + k] = float(b1 * double(rows[k][c]) + b * double(A[size_t(c - 1) * K + k]));
-    for (int k = 0; k < K; ++k) B[size_t(Wp - 1) * K + k] = float(b2 * double(rows[k][Wp - 1]));
-    for (int32_t c = Wp - 2; c >= 0; --c)
-        for (int k = 0; k < K; ++k)
-            B[size_t(c) * K + k] = float(b2 * double(rows[k][c]) + b * double(B[size_t(c + 1) * K + k]));
-    for (int k = 0; k < K; ++k) {
-        float* yr = rows[k];
-        yr[Wp - 1] = A[size_t(Wp - 1) * K + k];
-        for (int32_t c = 0; c < Wp - 1; ++c) yr[c] = float(double(A[size_t(c) * K + k]) + double(B[size_t(c + 1) * K + k]));
-    }
+    SmoothColumnsBody(x, y, P, b, b1, b2, ca, cb, a);
+}
+EDGE_AVX2 void SmoothColumnsAvx2(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2,
+                                 int32_t ca, int32_t cb, float* a)
+{
+    SmoothColumnsBody(x, y, P, b, b1, b2, ca, cb, a);
+}
+
+void IsefSmoothColumns(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2, bool avx2)
+{
+    const auto smooth = avx2 ? SmoothColumnsAvx2 : SmoothColumnsPlain;
+    ParallelRows(P.cols, MinLines(P.rows, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
+        std::vector<float> a(static_cast<size_t>(c1 - c0));
+        smooth(x, y, P, b, b1, b2, int32_t(c0), int32_t(c1), a.data());
+    });
 }
 
 // What the rows of the smoothed picture give as soon as they are final, while they are at hand:
@@ -173,7 +307,7 @@ struct RowFacts {
     std::vector<float> small, large;
 };
 
-void FinishRow(const float* yr, uint8_t* xs, int32_t r, const Padded& P, RowFacts& facts)
+EDGE_BODY void FinishRowBody(const float* yr, uint8_t* xs, int32_t r, const Padded& P, RowFacts& facts)
 {
     const int32_t Wp = P.cols;
     if (r >= kBorder && r <= P.rows - kBorder - 1) {
@@ -183,35 +317,107 @@ void FinishRow(const float* yr, uint8_t* xs, int32_t r, const Padded& P, RowFact
     } else {
         std::memset(xs, 0, size_t(Wp));
     }
-    float small = std::numeric_limits<float>::infinity(), large = 0.0f;
+    // Magnitudes compared as the integers of their bits, which order them as their values do
+    // (the smoothed values are finite; a NaN would count as the largest, which keeps the plain
+    // order of note 5a). The smallest nonzero is the smallest of bits - 1 taken in 31 bits,
+    // where a zero wraps round to the top.
+    int32_t below = 0x7FFFFFFF, large = 0;
     for (int32_t c = 0; c < Wp; ++c) {
-        const float v = std::fabs(yr[c]);
-        small = v > 0.0f && v < small ? v : small;
-        large = v > large ? v : large;
+        int32_t v;
+        std::memcpy(&v, yr + c, sizeof v);
+        v &= 0x7FFFFFFF;
+        below = std::min(below, (v - 1) & 0x7FFFFFFF);
+        large = std::max(large, v);
     }
-    facts.small[size_t(r)] = small;
-    facts.large[size_t(r)] = large;
+    float fs = std::numeric_limits<float>::infinity(), fl;
+    if (below != 0x7FFFFFFF) {
+        const int32_t small = below + 1;
+        std::memcpy(&fs, &small, sizeof fs);
+    }
+    std::memcpy(&fl, &large, sizeof fl);
+    facts.small[size_t(r)] = fs;
+    facts.large[size_t(r)] = fl;
 }
 
-void IsefSmoothRows(float* y, uint8_t* xs, const Padded& P, double b, double b1, double b2, RowFacts& facts)
+void FinishRowPlain(const float* yr, uint8_t* xs, int32_t r, const Padded& P, RowFacts& facts)
 {
+    FinishRowBody(yr, xs, r, P, facts);
+}
+EDGE_AVX2 void FinishRowAvx2(const float* yr, uint8_t* xs, int32_t r, const Padded& P, RowFacts& facts)
+{
+    FinishRowBody(yr, xs, r, P, facts);
+}
+
+void IsefSmoothRows(float* y, uint8_t* xs, const Padded& P, double b, double b1, double b2, RowFacts& facts, bool avx2)
+{
+    const auto smoothGroup = avx2 ? SmoothRowGroupAvx2 : SmoothRowGroupPlain;
+    const auto finishRow = avx2 ? FinishRowAvx2 : FinishRowPlain;
     const int32_t Wp = P.cols;
-    constexpr int kGroup = 8;
     ParallelRows(P.rows, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t r0, int64_t r1) {
-        std::vector<float> A(static_cast<size_t>(Wp) * kGroup), B(static_cast<size_t>(Wp) * kGroup);
+        std::vector<float> T(static_cast<size_t>(Wp) * kGroupRows), A(static_cast<size_t>(Wp) * kGroupRows);
         int32_t r = int32_t(r0);
-        for (; r + kGroup <= int32_t(r1); r += kGroup) {
-            float* rows[kGroup];
-            for (int k = 0; k < kGroup; ++k) rows[k] = y + P.At(r + k, 0);
-            IsefSmoothRowGroup<kGroup>(rows, Wp, b, b1, b2, A.data(), B.data());
-            for (int k = 0; k < kGroup; ++k) FinishRow(rows[k], xs + P.At(r + k, 0), r + k, P, facts);
+        for (; r + kGroupRows <= int32_t(r1); r += kGroupRows) {
+            float* rows[kGroupRows];
+            for (int k = 0; k < kGroupRows; ++k) rows[k] = y + P.At(r + k, 0);
+            smoothGroup(rows, Wp, b, b1, b2, T.data(), A.data());
+            for (int k = 0; k < kGroupRows; ++k) finishRow(rows[k], xs + P.At(r + k, 0), r + k, P, facts);
         }
         for (; r < int32_t(r1); ++r) {
-            float* rows[1] = {y + P.At(r, 0)};
-            IsefSmoothRowGroup<1>(rows, Wp, b, b1, b2, A.data(), B.data());
-            FinishRow(rows[0], xs + P.At(r, 0), r, P, facts);
+            IsefSmoothRow(y + P.At(r, 0), Wp, b, b1, b2, A.data());
+            finishRow(y + P.At(r, 0), xs + P.At(r, 0), r, P, facts);
         }
     });
+}
+
+// Note 5b: the column sums of the window rows, rolled down by one row (the top row's cells yo,
+// so leave, the new bottom row's yn, sn join) or summed afresh over the side rows from y0, s0.
+// s is 0 or 1: a value times s is the value or zero (the sign of a zero sum is never looked at).
+EDGE_BODY void RollColumnSumsBody(const float* yo, const uint8_t* so, const float* yn, const uint8_t* sn, int32_t j0,
+                                  int32_t j1, double* colAll, double* colOn, int32_t* colN)
+{
+    for (int32_t j = j0; j <= j1; ++j) {
+        const double vo = double(yo[j]), vn = double(yn[j]);
+        colAll[j] = (colAll[j] - vo) + vn;
+        colOn[j] = (colOn[j] - vo * double(so[j])) + vn * double(sn[j]);
+        colN[j] += int32_t(sn[j]) - int32_t(so[j]);
+    }
+}
+
+EDGE_BODY void FreshColumnSumsBody(const float* y0, const uint8_t* s0, int32_t Wp, int32_t side, int32_t j0, int32_t j1,
+                                   double* colAll, double* colOn, int32_t* colN)
+{
+    for (int32_t j = j0; j <= j1; ++j) colAll[j] = 0, colOn[j] = 0, colN[j] = 0;
+    for (int32_t i = 0; i < side; ++i) {
+        const float* yi = y0 + size_t(i) * size_t(Wp);
+        const uint8_t* si = s0 + size_t(i) * size_t(Wp);
+        for (int32_t j = j0; j <= j1; ++j) {
+            const double v = double(yi[j]);
+            colAll[j] += v;
+            colOn[j] += v * double(si[j]);
+            colN[j] += si[j];
+        }
+    }
+}
+
+void RollColumnSumsPlain(const float* yo, const uint8_t* so, const float* yn, const uint8_t* sn, int32_t j0, int32_t j1,
+                         double* colAll, double* colOn, int32_t* colN)
+{
+    RollColumnSumsBody(yo, so, yn, sn, j0, j1, colAll, colOn, colN);
+}
+EDGE_AVX2 void RollColumnSumsAvx2(const float* yo, const uint8_t* so, const float* yn, const uint8_t* sn, int32_t j0,
+                                  int32_t j1, double* colAll, double* colOn, int32_t* colN)
+{
+    RollColumnSumsBody(yo, so, yn, sn, j0, j1, colAll, colOn, colN);
+}
+void FreshColumnSumsPlain(const float* y0, const uint8_t* s0, int32_t Wp, int32_t side, int32_t j0, int32_t j1,
+                          double* colAll, double* colOn, int32_t* colN)
+{
+    FreshColumnSumsBody(y0, s0, Wp, side, j0, j1, colAll, colOn, colN);
+}
+EDGE_AVX2 void FreshColumnSumsAvx2(const float* y0, const uint8_t* s0, int32_t Wp, int32_t side, int32_t j0, int32_t j1,
+                                   double* colAll, double* colOn, int32_t* colN)
+{
+    FreshColumnSumsBody(y0, s0, Wp, side, j0, j1, colAll, colOn, colN);
 }
 
 // Eight cells of a byte raster as one word, the first cell in the lowest byte. The zone's last
@@ -322,8 +528,9 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     RowFacts facts;
     facts.small.resize(size_t(Hp));
     facts.large.resize(size_t(Hp));
-    IsefSmoothColumns(m, y, P, b, b1, b2);
-    IsefSmoothRows(y, m, P, b, b1, b2, facts);  // m is the sign map s from here on
+    const bool avx2 = kAvx2Copies && kitops::HasAvx2();
+    IsefSmoothColumns(m, y, P, b, b1, b2, avx2);
+    IsefSmoothRows(y, m, P, b, b1, b2, facts, avx2);  // m is the sign map s from here on
     const uint8_t* const s = m;
 
     // Note 5a: a zone row whose window rows give exact sums takes the gradient from column sums.
@@ -359,33 +566,13 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         double* const colOn = onStore.data() - j0;
         int32_t* const colN = nStore.data() - j0;
         int32_t held = -1;  // the row whose window rows the column sums hold
+        const auto roll = avx2 ? RollColumnSumsAvx2 : RollColumnSumsPlain;
+        const auto fresh = avx2 ? FreshColumnSumsAvx2 : FreshColumnSumsPlain;
         const auto holdRow = [&](int32_t r) {
-            if (held == r - 1) {
-                const float* yo = y + P.At(r - 1 - h, 0);
-                const float* yn = y + P.At(r + h, 0);
-                const uint8_t* so = s + P.At(r - 1 - h, 0);
-                const uint8_t* sn = s + P.At(r + h, 0);
-                // s is 0 or 1: a value times s is the value or zero (the sign of a zero sum is
-                // never looked at).
-                for (int32_t j = j0; j <= j1; ++j) {
-                    const double vo = double(yo[j]), vn = double(yn[j]);
-                    colAll[j] = (colAll[j] - vo) + vn;
-                    colOn[j] = (colOn[j] - vo * double(so[j])) + vn * double(sn[j]);
-                    colN[j] += int32_t(sn[j]) - int32_t(so[j]);
-                }
-            } else {
-                for (int32_t j = j0; j <= j1; ++j) colAll[j] = 0, colOn[j] = 0, colN[j] = 0;
-                for (int32_t i = r - h; i <= r + h; ++i) {
-                    const float* yi = y + P.At(i, 0);
-                    const uint8_t* si = s + P.At(i, 0);
-                    for (int32_t j = j0; j <= j1; ++j) {
-                        const double v = double(yi[j]);
-                        colAll[j] += v;
-                        colOn[j] += v * double(si[j]);
-                        colN[j] += si[j];
-                    }
-                }
-            }
+            if (held == r - 1)
+                roll(y + P.At(r - 1 - h, 0), s + P.At(r - 1 - h, 0), y + P.At(r + h, 0), s + P.At(r + h, 0), j0, j1, colAll, colOn, colN);
+            else
+                fresh(y + P.At(r - h, 0), s + P.At(r - h, 0), Wp, side, j0, j1, colAll, colOn, colN);
             held = r;
         };
         const auto columnGradient = [&](int32_t c) {

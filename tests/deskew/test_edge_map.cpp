@@ -1,6 +1,7 @@
 // Edge map: the detector against a plain transcription of its rules, and its edge cases.
 #include "deskew/edge_map.h"
 
+#include "kit/row_ops.h"
 #include "page_drawing.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,20 @@ int BlackCount(const Picture& p)
     return n;
 }
 
+// The detector's vector loops (where the processor has them) and its plain ones, each against
+// the transcription.
+void CompareBothWays(const GreyRaster& g)
+{
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
+        kitops::SetVectorUnits(vectors);
+        const Picture e = dorvane::ShenCastanEdgesGrey(g);
+        EXPECT_GT(BlackCount(e), 0);
+        EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
+    }
+    kitops::SetVectorUnits(true);
+}
+
 TEST(EdgeMap, MatchesThePlainTranscription)
 {
     struct Case {
@@ -153,11 +168,11 @@ TEST(EdgeMap, MatchesThePlainTranscription)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GreyRaster g = RandomBlocks(c.w, c.h, seed++);
-        const Picture e = dorvane::ShenCastanEdgesGrey(g);
         if (c.w > 1) {
-            EXPECT_GT(BlackCount(e), 0);  // one column is all column 0: white
+            CompareBothWays(g);
+        } else {
+            EXPECT_TRUE(SameBits(dorvane::ShenCastanEdgesGrey(g), ReferenceEdges(g)));  // all column 0: white
         }
-        EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
     }
 }
 
@@ -173,9 +188,7 @@ TEST(EdgeMap, DarkFieldsKeepTheOrderOfTheirSums)
     for (int y = 0; y < g.height; ++y)
         for (int x = 820; x < g.width; ++x) g.Row(y)[x] = 250;
     for (int y = 10; y < 30; ++y) g.Row(y)[410] = g.Row(y)[411] = 255;  // a light stroke deep in the field
-    const Picture e = dorvane::ShenCastanEdgesGrey(g);
-    EXPECT_GT(BlackCount(e), 0);
-    EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
+    CompareBothWays(g);
 }
 
 // Rows near a light band have exact window sums, rows far inside the dark field do not: going down
@@ -192,9 +205,7 @@ TEST(EdgeMap, ColumnSumsStartAfreshAfterDarkRows)
         for (int x = 0; x < g.width; ++x)
             if (y < 10 || x >= 820) g.Row(y)[x] = 250;
     for (int y = 150; y < 300; ++y) g.Row(y)[430] = g.Row(y)[431] = 255;
-    const Picture e = dorvane::ShenCastanEdgesGrey(g);
-    EXPECT_GT(BlackCount(e), 0);
-    EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
+    CompareBothWays(g);
 }
 
 TEST(EdgeMap, ColourInputUsesTheIntegerGreyWeights)

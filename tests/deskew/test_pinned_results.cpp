@@ -5,6 +5,7 @@
 #include "deskew/resample.h"
 #include "deskew/rotate.h"
 #include "deskew/skew_search.h"
+#include "kit/row_ops.h"
 #include "page_drawing.h"
 
 #include <gtest/gtest.h>
@@ -147,25 +148,31 @@ TEST(PinnedResults, BilevelDetectionStageByStage)
         {"text 1275 x 1650 at 4.44", Content::Text, 1275, 1650, 4.44, 0xb7aeda385c2c605ull, 0x7916844fd64abb64ull, 0x57f6e6c3d1d7cfcfull, 4.4000000000000057, 4.2000000000000028},
         {"text A4 at -9.87", Content::Text, 2480, 3508, -9.87, 0x6c15516064b48b1ull, 0x5155f42bcf30d9f4ull, 0x27d20f3f87b9b94eull, -9.7999999999999972, -9.9000000000000057},
     };
-    uint64_t seed = 101;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Picture page = BilevelPage(c.content, c.w, c.h, c.tilt, seed++);
-        const int32_t ww = page.width / 4;
-        uint64_t grey = 0;
-        if (ww >= 1) grey = GreySum(dorvane::ResampleToGrey(page, ww, int32_t(int64_t(page.height) * ww / page.width)));
-        const Picture edges = dorvane::PreparedSkewBitmap(page, ww, true);
-        const Picture points = dorvane::PreparedSkewBitmap(page, ww, false);
-        EXPECT_TRUE(PaddingClear(edges));
-        EXPECT_TRUE(PaddingClear(points));
-        const double angleEdges = dorvane::HoughSkewSearch(edges, 24, 0.1);
-        const double anglePoints = dorvane::HoughSkewSearch(points, 24, 0.1);
-        EXPECT_EQ(grey, c.grey) << std::hex << grey;
-        EXPECT_EQ(pagetest::PixelSum(edges), c.edges) << std::hex << pagetest::PixelSum(edges);
-        EXPECT_EQ(pagetest::PixelSum(points), c.points) << std::hex << pagetest::PixelSum(points);
-        EXPECT_EQ(angleEdges, c.angleEdges) << std::setprecision(17) << angleEdges;
-        EXPECT_EQ(anglePoints, c.anglePoints) << std::setprecision(17) << anglePoints;
+    // Detection has vector loops where the processor allows; the plain ones must pin the same.
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
+        kitops::SetVectorUnits(vectors);
+        uint64_t seed = 101;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Picture page = BilevelPage(c.content, c.w, c.h, c.tilt, seed++);
+            const int32_t ww = page.width / 4;
+            uint64_t grey = 0;
+            if (ww >= 1) grey = GreySum(dorvane::ResampleToGrey(page, ww, int32_t(int64_t(page.height) * ww / page.width)));
+            const Picture edges = dorvane::PreparedSkewBitmap(page, ww, true);
+            const Picture points = dorvane::PreparedSkewBitmap(page, ww, false);
+            EXPECT_TRUE(PaddingClear(edges));
+            EXPECT_TRUE(PaddingClear(points));
+            const double angleEdges = dorvane::HoughSkewSearch(edges, 24, 0.1);
+            const double anglePoints = dorvane::HoughSkewSearch(points, 24, 0.1);
+            EXPECT_EQ(grey, c.grey) << std::hex << grey;
+            EXPECT_EQ(pagetest::PixelSum(edges), c.edges) << std::hex << pagetest::PixelSum(edges);
+            EXPECT_EQ(pagetest::PixelSum(points), c.points) << std::hex << pagetest::PixelSum(points);
+            EXPECT_EQ(angleEdges, c.angleEdges) << std::setprecision(17) << angleEdges;
+            EXPECT_EQ(anglePoints, c.anglePoints) << std::setprecision(17) << anglePoints;
+        }
     }
+    kitops::SetVectorUnits(true);
 }
 
 TEST(PinnedResults, BilevelRotationsStageByStage)
