@@ -23,19 +23,29 @@
 //  8. Antialiased bilevel: a target is white exactly when the white corners' weights reach half,
 //     so one whose four neighbours are all white (all black) is white (black) whatever its weights.
 //     Along a target row the source position moves by (cos, sin): over a run of targets that read
-//     one pair of source rows, with ix advancing by one each step, the all-white and all-black
-//     targets come from a few word operations on the two rows; only targets with mixed neighbours
-//     are interpolated. Run ends (iy changing, ix staying put for a step) follow arithmetic
-//     progressions with a fractional step, stepped exactly in integers.
+//     one pair of source rows, with ix advancing by one each step, the four neighbours of every
+//     target come from a few word operations on the two rows, and the all-white and all-black
+//     targets need nothing more; only targets with mixed neighbours are decided one by one. Run
+//     ends (iy changing, ix staying put for a step) follow arithmetic progressions with a
+//     fractional step, stepped exactly in integers.
+//  9. A mixed target's white corners (code bits c00, c01, c10, c11 for top left, top right, bottom
+//     left, bottom right) weigh S = c00 (256 - fx)(256 - fy) + c01 fx (256 - fy) + c10 (256 - fx) fy
+//     + c11 fx fy. For one code and fy this is alpha + beta fx with alpha = 256 (c00 (256 - fy) +
+//     c10 fy) and beta = (c01 - c00)(256 - fy) + (c11 - c10) fy, linear in fx: the fx with
+//     S >= 32768 are fx >= ceil((32768 - alpha) / beta) when beta > 0, fx <= floor((alpha - 32768) /
+//     -beta) when beta < 0, all or none when beta = 0. A table of 16 x 256 thresholds (clamped to
+//     0..256, integers only) thus gives exactly the decision of the weighted sum.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace dorvane {
 
@@ -287,30 +297,56 @@ inline int64_t FloorDivEstimated(int64_t a, int64_t s, double inv)
     return q;
 }
 
-// ORs the low n bits of v (1 <= n <= 64; the first pixel in the highest of them) into a row of
-// 64-bit words (most significant bit first) at pixel x; the word after x's may be touched.
-inline void OrBits(uint64_t* words, int64_t x, uint64_t v, int64_t n)
+// ORs v (the first pixel in bit 63) into a row of 64-bit words (most significant bit first) at
+// pixel x; the word after x's may be touched.
+inline void OrTopBits(uint64_t* words, int64_t x, uint64_t v)
 {
-    const uint64_t top = v << (64 - n);  // the first pixel in bit 63
     const int o = int(x & 63);
     uint64_t* w = words + (x >> 6);
-    w[0] |= top >> o;
-    w[1] |= (top << 1) << (63 - o);  // two shifts: o = 0 must give 0, not a shift by 64
+    w[0] |= v >> o;
+    w[1] |= (v << 1) << (63 - o);  // two shifts: o = 0 must give 0, not a shift by 64
 }
 
-// 64 bits of a bilevel row from byte b on (bytes past the row's stride read as 0).
-inline uint64_t LoadRowBits(const uint8_t* row, int64_t b, int64_t stride)
-{
-    if (b + 8 <= stride) return LoadBe64(row + b);
-    uint64_t v = 0;
-    for (int64_t i = b; i < b + 8; ++i) v = (v << 8) | (i < stride ? row[i] : 0u);
-    return v;
-}
+// Note 9: the white fx of each corner code and fy, as thresholds.
+class MixedThresholds {
+public:
+    static const MixedThresholds& Get()
+    {
+        static const MixedThresholds table;
+        return table;
+    }
+    // 1 when the target is white; code: top left, top right, bottom left, bottom right in bits 3..0.
+    uint32_t White(uint32_t code, uint32_t fx, uint32_t fy) const
+    {
+        const int32_t e = t_[code * 256 + fy];
+        const int32_t flip = e >> 15;  // 0: white from t on; -1: white below t, e = -1 - t
+        return uint32_t(~((int32_t(fx) - (e ^ flip)) ^ flip)) >> 31;
+    }
 
-// Scratch of one thread: a row of result bits and a row of marks for the targets still to be
-// interpolated.
+private:
+    MixedThresholds()
+    {
+        for (int64_t code = 0; code < 16; ++code)
+            for (int64_t fy = 0; fy < 256; ++fy) {
+                const int64_t c00 = code >> 3 & 1, c01 = code >> 2 & 1, c10 = code >> 1 & 1, c11 = code & 1;
+                const int64_t alpha = 256 * (c00 * (256 - fy) + c10 * fy);
+                const int64_t beta = (c01 - c00) * (256 - fy) + (c11 - c10) * fy;
+                int64_t e;
+                if (beta > 0)
+                    e = std::clamp<int64_t>(-FloorDiv(alpha - 32768, beta), 0, 256);
+                else if (beta < 0)
+                    e = -1 - std::clamp<int64_t>(FloorDiv(alpha - 32768, -beta) + 1, 0, 256);
+                else
+                    e = alpha >= 32768 ? 0 : 256;
+                t_[size_t(code * 256 + fy)] = int16_t(e);
+            }
+    }
+    std::array<int16_t, 16 * 256> t_{};
+};
+
+// Scratch of one thread: a row of result bits and four rows of corner bits (corners).
 struct BilevelRowScratch {
-    std::vector<uint64_t> words, mixed;
+    std::vector<uint64_t> words, corners;
 };
 
 // Note 8: one target row of the antialiased bilevel rotation, w pixels from the walk rw, into
@@ -321,7 +357,7 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     const int64_t stepX = rw.stepX, stepY = rw.stepY;
     uint64_t* const words = s.words.data();
     int64_t inA = 0, inB = 0;
-    if (W > 1 && H > 1 && stepX > 0) {
+    if (W > 1 && H > 1 && stepX > 0 && pic.stride >= 8) {
         inB = w;
         NarrowToSpan(rw.sx, stepX, 0, (W - 1) << 32, inA, inB);
         NarrowToSpan(rw.sy, stepY, 0, (H - 1) << 32, inA, inB);
@@ -336,10 +372,11 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     if (inB <= inA) return;
 
     // Inside the span every target's four neighbours lie in the page. The span splits into runs
-    // of at most 56 targets with ix advancing by one per target (57 source bits per row); a run
-    // crosses one pair of source rows after another as iy changes. A run's targets whose four neighbours are all white
-    // or all black are found with word operations on the two rows; the mixed ones are marked and
-    // interpolated one by one afterwards.
+    // of at most 63 targets with ix advancing by one per target; a run crosses one pair of source
+    // rows after another as iy changes, reading the same columns in each. Word operations on the
+    // two rows give the run's four corner bits of every target; whole words of targets then come
+    // out white where all four are white, black where none is, and only the mixed ones are decided
+    // one by one.
     constexpr int64_t kOne = int64_t(1) << 32;
     const int64_t n = inB - inA;
     const int64_t sxA = rw.sx + inA * stepX, syA = rw.sy + inA * stepY;
@@ -381,54 +418,77 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
         rows.Start(fy, -stepY, true);
     else
         rows.next = n;
-    uint64_t* const mixedWords = s.mixed.data();
+    // Each target's four neighbours, one row of bits per corner: top left, top right, bottom left,
+    // bottom right.
+    uint64_t* const cTL = s.corners.data();
+    uint64_t* const cTR = cTL + s.words.size();
+    uint64_t* const cBL = cTR + s.words.size();
+    uint64_t* const cBR = cBL + s.words.size();
     const int64_t stride = pic.stride;
-    int64_t iy = syA >> 32;
-    const int64_t rowDir = stepY < 0 ? -1 : 1;
-    for (int64_t c = 0; c < n;) {
-        if (stalls.next <= c) stalls.Advance();  // a run starts at each step where ix stays put
-        if (rows.next <= c) rows.Advance(), iy += rowDir;
-        const int64_t e = std::min({n, c + 56, stalls.next});
-        const int64_t len = e - c;
-        const int64_t ix = (sxA + c * stepX) >> 32;
-        const int sh = int(ix & 7);
-        // len + 1 source bits of a row from ix on, the first in bit len: the run reads the same
-        // columns in every pair of rows it crosses.
-        const auto rowBits = [&](int64_t r) { return (LoadRowBits(pic.Row(int32_t(r)), ix >> 3, stride) << sh) >> (63 - len); };
-        const uint64_t all = (uint64_t(1) << len) - 1;
-        uint64_t top = rowBits(iy), bottom = rowBits(iy + 1);
-        uint64_t white = 0, black = 0;
-        for (int64_t a = c;;) {
-            const int64_t b = std::min(rows.next, e);  // targets a..b-1 read rows iy and iy + 1
-            const uint64_t both = top & bottom, either = top | bottom;
-            // target i: columns ix + i, ix + i + 1; its bit is len - 1 - (i - c)
-            const uint64_t part = ((uint64_t(1) << (len - (a - c))) - 1) & ~((uint64_t(1) << (len - (b - c))) - 1);
-            white |= (both >> 1) & both & part;
-            black |= ~((either >> 1) | either) & part;
-            if (b == e) break;
-            rows.Advance();
-            iy += rowDir;
-            if (rowDir > 0)
-                top = bottom, bottom = rowBits(iy + 1);
-            else
-                bottom = top, top = rowBits(iy);
-            a = b;
+    const uint8_t* const base = pic.Row(0);
+    // A run reads its rows 64 bits at a time from the byte holding ix, or from the row's last 8
+    // bytes near its end; ix's bit is then bit 63 after the shift sh and the run keeps
+    // len <= 63 - sh, so that the right neighbour of its last target is among the bits read.
+    const auto runs = [&](auto dirTag) {
+        constexpr int64_t dir = decltype(dirTag)::value;
+        int64_t iy = syA >> 32;
+        for (int64_t c = 0; c < n;) {
+            if (stalls.next <= c) stalls.Advance();  // a run starts at each step where ix stays put
+            if (rows.next <= c) rows.Advance(), iy += dir;
+            const int64_t ix = (sxA + c * stepX) >> 32;
+            const int64_t byte = std::min(ix >> 3, stride - 8);
+            const int sh = int(ix - 8 * byte);
+            const int64_t e = std::min({n, c + 63 - sh, stalls.next});
+            const uint8_t* p = base + iy * stride + byte;
+            uint64_t top = LoadBe64(p) << sh, bottom = LoadBe64(p + stride) << sh;
+            const uint8_t* q = dir > 0 ? p + 2 * stride : p - stride;  // the row a change of row brings in
+            // target c + k: columns ix + k and ix + k + 1 in bits 63 - k and 62 - k
+            uint64_t tl = 0, tr = 0, bl = 0, br = 0, rest = ~uint64_t(0);
+            for (;;) {
+                const int64_t b = std::min(rows.next, e);  // targets up to b - 1 read rows iy and iy + 1
+                const uint64_t after = ~uint64_t(0) >> (b - c);
+                const uint64_t part = rest & ~after;
+                tl |= top & part;
+                tr |= (top << 1) & part;
+                bl |= bottom & part;
+                br |= (bottom << 1) & part;
+                if (b == e) break;
+                rows.Advance();
+                iy += dir;
+                rest = after;
+                const uint64_t next = LoadBe64(q) << sh;
+                q += dir * stride;
+                if constexpr (dir > 0)
+                    top = bottom, bottom = next;
+                else
+                    bottom = top, top = next;
+            }
+            OrTopBits(cTL, inA + c, tl);
+            OrTopBits(cTR, inA + c, tr);
+            OrTopBits(cBL, inA + c, bl);
+            OrTopBits(cBR, inA + c, br);
+            c = e;
         }
-        OrBits(words, inA + c, white, len);
-        OrBits(mixedWords, inA + c, ~(white | black) & all, len);
-        c = e;
-    }
-    // The mixed targets, interpolated.
+    };
+    if (stepY < 0)
+        runs(std::integral_constant<int64_t, -1>{});
+    else
+        runs(std::integral_constant<int64_t, 1>{});
+    // The mixed targets, decided from their corner codes (note 9). Only the fractions are needed,
+    // the low 32 bits of the walk, which wrap alike.
+    const MixedThresholds& thresholds = MixedThresholds::Get();
+    const uint32_t sxLo = uint32_t(rw.sx), syLo = uint32_t(rw.sy), stX = uint32_t(stepX), stY = uint32_t(stepY);
     for (int64_t i = inA >> 6; i <= (inB - 1) >> 6; ++i) {
-        uint64_t white = 0;
-        for (uint64_t m = mixedWords[i]; m; m &= m - 1) {
-            const int b = __builtin_ctzll(m);
-            const int64_t X = 64 * i + 63 - b;
-            const int64_t px = rw.sx + X * stepX, py = rw.sy + X * stepY;
-            white |= uint64_t(InsideWhite(pic, px >> 32, py >> 32, uint32_t(px >> 24) & 0xFF, uint32_t(py >> 24) & 0xFF)) << b;
+        const uint64_t tl = cTL[i], tr = cTR[i], bl = cBL[i], br = cBR[i];
+        cTL[i] = cTR[i] = cBL[i] = cBR[i] = 0;
+        uint64_t white = tl & tr & bl & br;
+        for (uint64_t m = (tl | tr | bl | br) & ~white; m; m &= m - 1) {
+            const int bit = __builtin_ctzll(m);
+            const uint32_t X = uint32_t(64 * i + 63 - bit);
+            const uint32_t code = uint32_t((tl >> bit & 1) << 3 | (tr >> bit & 1) << 2 | (bl >> bit & 1) << 1 | (br >> bit & 1));
+            white |= uint64_t(thresholds.White(code, (sxLo + X * stX) >> 24, (syLo + X * stY) >> 24)) << bit;
         }
         words[i] |= white;
-        mixedWords[i] = 0;
     }
 }
 
@@ -443,7 +503,7 @@ Picture RenderAntialiasedBilevel(const Picture& pic, const CanvasSize& cs, doubl
     ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
         BilevelRowScratch scratch;
         scratch.words.resize(rowWords);
-        scratch.mixed.resize(rowWords);
+        scratch.corners.resize(4 * rowWords);
         for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
             std::fill(scratch.words.begin(), scratch.words.end(), 0);
             RenderBilevelRow(pic, StartRow(mp, x0, y0 + Y), w, scratch);
@@ -535,6 +595,14 @@ void RotateAntialiased(Picture& pic, double angleDegrees)
     if (angleDegrees == 0.0 || pic.Empty()) return;
     const CanvasSize cs = RotatedCanvasSize(pic.width, pic.height, angleDegrees);
     pic = RenderAntialiased(pic, cs, angleDegrees, 0, 0, cs.width, cs.height);
+}
+
+// The decision for a target whose four neighbours are not all alike (code as note 9, fx and fy
+// the 8-bit fractions), outside the header: only the tests check it against the weighted sum.
+bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy);
+bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy)
+{
+    return MixedThresholds::Get().White(code & 15, fx & 255, fy & 255) != 0;
 }
 
 CanvasSize FindCropSizeBruteForce(int32_t width, int32_t height, double angleDegrees)

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+namespace dorvane {
+// Defined by the rotation, not in its header.
+bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy);
+}  // namespace dorvane
+
 namespace {
 
 using dorvane::Picture;
@@ -151,6 +156,22 @@ TEST(Rotate, AntialiasedBilevelAgreesWithItsColourCopy)
             ASSERT_EQ(p.height, expected.height);
             EXPECT_EQ(pagetest::PixelSum(p), pagetest::PixelSum(expected)) << w << "x" << h << " at " << a;
         }
+}
+
+// A target of the bilevel rotation whose neighbours are not all alike is decided from a table of
+// thresholds instead of the weighted sum; every corner code and pair of fractions must agree with
+// the sum of the white corners' weights reaching half.
+TEST(Rotate, MixedNeighboursDecideAsTheWeightedSum)
+{
+    for (uint32_t code = 0; code < 16; ++code)
+        for (uint32_t fy = 0; fy < 256; ++fy)
+            for (uint32_t fx = 0; fx < 256; ++fx) {
+                const uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+                uint32_t sum = 0;
+                for (int k = 0; k < 4; ++k) sum += (code >> (3 - k) & 1) * w[k];
+                ASSERT_EQ(dorvane::BilevelCornersWhite(code, fx, fy), sum >= 32768)
+                    << "code " << code << ", fx " << fx << ", fy " << fy;
+            }
 }
 
 TEST(Crop, RenderedWindowEqualsTurningAndCutting)
