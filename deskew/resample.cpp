@@ -6,6 +6,7 @@
 #include "deskew/parallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -51,6 +52,12 @@ struct BitPairColumns {
     std::vector<int32_t> byte0, byte1;  // bytes of the source columns i0 and i1
     std::vector<uint8_t> shift0, shift1;
     std::vector<uint32_t> across;       // 4 per column: the blend of bits (i0, i1) = 00, 01, 10, 11
+    // Note 6: runs of eight targets (from column 0) whose source columns are neighbours and lie
+    // in the eight source bytes from windowByte on: the bits they read (windowMask) and, per
+    // target, the shift that brings its pair to the lowest two bits of the window.
+    std::vector<int32_t> windowByte;    // per run; -1: the run takes the bytes one by one
+    std::vector<uint64_t> windowMask;
+    std::vector<uint8_t> pairShift;     // per target
 };
 
 BitPairColumns PlanBitPairs(const Picture& page, int32_t w)
@@ -67,18 +74,54 @@ BitPairColumns PlanBitPairs(const Picture& page, int32_t w)
         c.shift0[x] = uint8_t(7 - (a & 7)), c.shift1[x] = uint8_t(7 - (b & 7));
         for (uint32_t k = 0; k < 4; ++k) c.across[4 * x + k] = (k >> 1) * (256 - wx) + (k & 1) * wx;
     }
+    const int32_t rowBytes = (page.width + 7) / 8;
+    const size_t runs = n / 8;
+    c.windowByte.assign(runs, -1), c.windowMask.assign(runs, 0), c.pairShift.assign(n, 0);
+    for (size_t run = 0; run < runs; ++run) {
+        const int32_t lo = px.i0[8 * run] >> 3;
+        bool fits = lo + 8 <= rowBytes;
+        uint64_t mask = 0;
+        for (size_t x = 8 * run; fits && x < 8 * run + 8; ++x) {
+            const int32_t at = px.i0[x] - 8 * lo;  // bit of column i0 from the window's top
+            fits = px.i1[x] == px.i0[x] + 1 && at >= 0 && at + 1 <= 63;
+            if (fits) {
+                c.pairShift[x] = uint8_t(62 - at);
+                mask |= uint64_t(3) << (62 - at);
+            }
+        }
+        if (fits) c.windowByte[run] = lo, c.windowMask[run] = mask;
+    }
     return c;
 }
 
-inline uint8_t BitPairBlend(const uint8_t* s0, const uint8_t* s1, const BitPairColumns& c, int32_t x, uint32_t wy)
+// Eight source bytes from p as one word, the first byte the most significant.
+inline uint64_t Window(const uint8_t* p)
 {
-    const size_t i = size_t(x);
-    const int32_t b0 = c.byte0[i], b1 = c.byte1[i];
-    const unsigned h0 = c.shift0[i], h1 = c.shift1[i];
-    const uint32_t* across = &c.across[4 * i];
-    const uint32_t top = across[(((s0[b0] >> h0) & 1u) << 1) | ((s0[b1] >> h1) & 1u)];
-    const uint32_t bottom = across[(((s1[b0] >> h0) & 1u) << 1) | ((s1[b1] >> h1) & 1u)];
-    return uint8_t((255u * (top * (256 - wy) + bottom * wy) + 32768) >> 16);
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// Targets x0 .. x1 - 1 of one row from source rows s0 and s1 into d[0 .. x1 - x0 - 1]. The plan is read through
+// plain pointers held in registers (a byte store could otherwise alias the plan's vectors).
+void BitPairBlends(const uint8_t* s0, const uint8_t* s1, const BitPairColumns& c, int32_t x0, int32_t x1, uint32_t wy,
+                   uint8_t* d)
+{
+    const int32_t* byte0 = c.byte0.data();
+    const int32_t* byte1 = c.byte1.data();
+    const uint8_t* shift0 = c.shift0.data();
+    const uint8_t* shift1 = c.shift1.data();
+    const uint32_t* across = c.across.data();
+    const uint32_t wy0 = 256 - wy;
+    for (int32_t x = x0; x < x1; ++x) {
+        const int32_t b0 = byte0[x], b1 = byte1[x];
+        const unsigned h0 = shift0[x], h1 = shift1[x];
+        const uint32_t* blend = across + 4 * size_t(x);
+        const uint32_t top = blend[(((s0[b0] >> h0) & 1u) << 1) | ((s0[b1] >> h1) & 1u)];
+        const uint32_t bottom = blend[(((s1[b0] >> h0) & 1u) << 1) | ((s1[b1] >> h1) & 1u)];
+        d[x - x0] = uint8_t((255u * (top * wy0 + bottom * wy) + 32768) >> 16);
+    }
 }
 
 void CheckTarget(const Picture& page, int32_t w, int32_t h)
@@ -109,9 +152,11 @@ void Bilinear(const Picture& page, int32_t w, int32_t h, Emit&& emit)
     const BitPairColumns cols = PlanBitPairs(page, w);
     BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
         if (page.IsBilevel()) {
-            for (int32_t x = 0; x < w; ++x) {
-                const uint8_t v = BitPairBlend(s0, s1, cols, x, wy);
-                emit(x, y, v, v, v);
+            uint8_t grey[256];
+            for (int32_t x0 = 0; x0 < w; x0 += 256) {
+                const int32_t x1 = std::min(w, x0 + 256);
+                BitPairBlends(s0, s1, cols, x0, x1, wy, grey);
+                for (int32_t x = x0; x < x1; ++x) emit(x, y, grey[x - x0], grey[x - x0], grey[x - x0]);
             }
         } else {
             for (int32_t x = 0; x < w; ++x) {
@@ -155,7 +200,31 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
         const BitPairColumns cols = PlanBitPairs(page, w);
         BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
             uint8_t* d = out.Row(y);
+            const uint32_t wy0 = 256 - wy;
             for (int32_t x = 0; x < w;) {
+                if (x + 8 <= w && cols.windowByte[size_t(x / 8)] >= 0) {
+                    // Note 6.
+                    const size_t run = size_t(x / 8);
+                    const uint64_t w0 = Window(s0 + cols.windowByte[run]), w1 = Window(s1 + cols.windowByte[run]);
+                    const uint64_t mask = cols.windowMask[run];
+                    if ((w0 & w1 & mask) == mask) {
+                        std::memset(d + x, 255, 8);
+                    } else if (((w0 | w1) & mask) == 0) {
+                        std::memset(d + x, 0, 8);
+                    } else {
+                        const uint8_t* shift = cols.pairShift.data() + x;
+                        const uint32_t* across = cols.across.data() + 4 * size_t(x);
+                        uint8_t v[8];
+                        for (int k = 0; k < 8; ++k) {
+                            const uint32_t top = across[4 * k + ((w0 >> shift[k]) & 3u)];
+                            const uint32_t bottom = across[4 * k + ((w1 >> shift[k]) & 3u)];
+                            v[k] = uint8_t((255u * (top * wy0 + bottom * wy) + 32768) >> 16);
+                        }
+                        std::memcpy(d + x, v, 8);
+                    }
+                    x += 8;
+                    continue;
+                }
                 if (x + 8 <= w) {
                     const int32_t lo = px.i0[size_t(x)] >> 3, hi = px.i1[size_t(x) + 7] >> 3;
                     uint8_t all = 0xFF;
@@ -165,11 +234,12 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
                         x += 8;
                         continue;
                     }
-                    for (const int32_t end = x + 8; x < end; ++x) d[x] = BitPairBlend(s0, s1, cols, x, wy);
+                    BitPairBlends(s0, s1, cols, x, x + 8, wy, d + x);
+                    x += 8;
                     continue;
                 }
-                d[x] = BitPairBlend(s0, s1, cols, x, wy);
-                ++x;
+                BitPairBlends(s0, s1, cols, x, w, wy, d + x);
+                break;
             }
         });
         return out;

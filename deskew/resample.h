@@ -19,6 +19,10 @@
 //  5. With bits p, q, r, t of 0 or 1 the blend of 255p, 255q, 255r, 255t is
 //     (255 (T (256 - wy) + B wy) + 32768) >> 16 with T = p (256 - wx) + q wx and B likewise: the
 //     same integers, the factor 255 taken out. T and B are looked up by their two bits per column.
+//  6. Where eight neighbouring targets of a bilevel page read neighbouring source columns that lie
+//     within eight source bytes, those bytes are read once per source row as a word and each
+//     target's bit pair is shifted out of it; all eight are 255 (0) when the bits they read are all
+//     white (black). Other runs read their bits one by one; the values are the same.
 #pragma once
 
 #include "deskew/edge_map.h"
