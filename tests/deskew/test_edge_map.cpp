@@ -176,19 +176,28 @@ TEST(EdgeMap, MatchesThePlainTranscription)
     }
 }
 
+// A black field 860 wide with a light strip down its right edge (columns 820 on), light rows
+// 0 .. lightRows - 1 across the whole width, and a light stroke two columns wide at column
+// strokeX over rows y0 .. y1 - 1.
+GreyRaster DarkField(int h, int lightRows, int strokeX, int y0, int y1)
+{
+    GreyRaster g;
+    g.width = 860;
+    g.height = h;
+    g.cells.assign(size_t(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (y < lightRows || x >= 820) g.Row(y)[x] = 250;
+    for (int y = y0; y < y1; ++y) g.Row(y)[strokeX] = g.Row(y)[strokeX + 1] = 255;
+    return g;
+}
+
 // A wide black field: far inside it the smoothed values shrink to a few units in the last place of
 // tiny floats, where sums of window cells depend on their order; those rows keep the plain order.
 // Light strokes in the field and at its edge give candidates there.
 TEST(EdgeMap, DarkFieldsKeepTheOrderOfTheirSums)
 {
-    GreyRaster g;
-    g.width = 860;
-    g.height = 40;
-    g.cells.assign(size_t(g.width) * g.height, 0);
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 820; x < g.width; ++x) g.Row(y)[x] = 250;
-    for (int y = 10; y < 30; ++y) g.Row(y)[410] = g.Row(y)[411] = 255;  // a light stroke deep in the field
-    CompareBothWays(g);
+    CompareBothWays(DarkField(40, 0, 410, 10, 30));
 }
 
 // Rows near a light band have exact window sums, rows far inside the dark field do not: going down
@@ -197,15 +206,7 @@ TEST(EdgeMap, DarkFieldsKeepTheOrderOfTheirSums)
 // dark rows. A light stroke runs through both changes; the light strip gives candidates in every row.
 TEST(EdgeMap, ColumnSumsStartAfreshAfterDarkRows)
 {
-    GreyRaster g;
-    g.width = 860;
-    g.height = 400;
-    g.cells.assign(size_t(g.width) * g.height, 0);
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (y < 10 || x >= 820) g.Row(y)[x] = 250;
-    for (int y = 150; y < 300; ++y) g.Row(y)[430] = g.Row(y)[431] = 255;
-    CompareBothWays(g);
+    CompareBothWays(DarkField(400, 10, 430, 150, 300));
 }
 
 TEST(EdgeMap, ColourInputUsesTheIntegerGreyWeights)
