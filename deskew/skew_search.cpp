@@ -11,11 +11,22 @@
 //     sin[l] = Trunc(sin t x 2^17), cos[l] = Trunc(cos t x 2^17).
 //  5. Vote of a black pixel (x, y) in row l: k = R(sin[l] (y - H div 2)) + f + R(cos[l] (x - W div 2)),
 //     R dividing by 2^17 and rounding half away from zero, each term on its own. Near the corners k
-//     can fall one outside 0..2f: such a vote is dropped.
+//     can fall one outside 0..2f: such a vote is dropped. R(c u) = sign(c u) x ((|c| |u| + 2^16) >> 17),
+//     and along a row or a column |c| |u| + 2^16 grows by |c| per step away from the centre: the
+//     terms of a line are taken from that running sum, the same integers as the products give.
 //  6. Only the 2n - 1 voting rows are voted in and scanned, a few at a time; the scanned row c + n - 1
 //     never holds a vote, so it cannot hold a peak (a peak must be strictly above 0).
 //  7. Peak: rows ascending, columns ascending, the first counter strictly greater than the best so
 //     far; result l / h - 90, or 0.0 when no counter is above 0.
+//  8. Tried and left out: voting first in every third row and passing over the rows whose counts
+//     are bounded below the best count found (a vote moves between neighbouring rows by at most
+//     the change of its two terms, so a row's counter is at most a window sum of its neighbour's).
+//     Over whole rows the bound never falls below the peak: rounding alone moves votes by one, and
+//     three neighbouring counters of an ordinary row hold more than the peak (291 against about
+//     115 a counter on an A4 G4 page). Bounding by bands of 16 pixel rows and the two column
+//     halves passes over about half the rows of text pages, but the bands and bounds cost nearly
+//     what they save: 8-11% off the search on A4 and Letter G4 pages, up to 27% on top of it on
+//     pages without a clear peak (JPEG noise), whose rows nearly all reach the best count.
 #include "deskew/skew_search.h"
 
 #include "deskew/edge_map.h"
@@ -23,6 +34,7 @@
 #include "deskew/resample.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -52,10 +64,27 @@ SearchGeometry Geometry(int32_t angleSpan, double angleStep)
     return g;
 }
 
-inline int64_t RoundShift17(int64_t v)  // note 5
+// Note 5 for a whole line of coordinates without a product per entry: fn(i, R(c (i - centre)))
+// for i = 0..count - 1. With a = |c| and u = i - centre, R(c u) is (a |u| + 2^16) >> 17 with the
+// sign of c u, and a |u| + 2^16 grows by a from one entry to the next on each side of the centre.
+template <class Fn>
+inline void RoundedTerms(int64_t c, int64_t centre, int64_t count, Fn&& fn)
 {
-    return v >= 0 ? (v + 65536) >> 17 : -((-v + 65536) >> 17);
+    const int64_t a = c < 0 ? -c : c;
+    int64_t v = 65536;
+    for (int64_t i = centre; i < count; ++i, v += a) fn(i, c < 0 ? -(v >> 17) : v >> 17);
+    v = a + 65536;
+    for (int64_t i = centre - 1; i >= 0; --i, v += a) fn(i, c < 0 ? v >> 17 : -(v >> 17));
 }
+
+// The set bits of each byte. Built for processors that may lack a popcount instruction, the
+// compiler makes __builtin_popcount a call into its support library, dearer than this lookup.
+constexpr auto kBlackPixels = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 8; ++b) t[size_t(v)] += uint8_t((v >> b) & 1);
+    return t;
+}();
 
 // The work height of a shrunk page, 64-bit, truncating.
 int32_t WorkHeight(const Picture& page, int32_t workWidth)
@@ -108,13 +137,16 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     const int32_t firstRow = geo.c - geo.n;
     const int32_t voteRows = 2 * geo.n - 1;  // note 6
 
-    // Note 4.
+    // Note 4: the running sum goes through every entry, the sine and the cosine are taken only
+    // for the voting rows.
     const double s = (1.0 / double(geo.h)) * kRowStepRadiansPerDegree;
     std::vector<int32_t> sinT(kTableSize), cosT(kTableSize);
     double t = 0.0;
-    for (int32_t l = 0; l < kTableSize; ++l) {
-        sinT[size_t(l)] = int32_t(std::trunc(std::sin(t) * 131072.0));
-        cosT[size_t(l)] = int32_t(std::trunc(std::cos(t) * 131072.0));
+    for (int32_t l = 0; l < firstRow + voteRows; ++l) {
+        if (l >= firstRow) {
+            sinT[size_t(l)] = int32_t(std::trunc(std::sin(t) * 131072.0));
+            cosT[size_t(l)] = int32_t(std::trunc(std::cos(t) * 131072.0));
+        }
         t += s;
     }
 
@@ -126,8 +158,8 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     size_t count = 0;
     for (int32_t y = 0; y < bmp.height; ++y) {
         const uint8_t* row = bmp.Row(y);
-        for (int32_t i = 0; i + 1 < bytes; ++i) count += size_t(__builtin_popcount(uint8_t(~row[i])));
-        count += size_t(__builtin_popcount(uint8_t(~row[bytes - 1] & lastMask)));
+        for (int32_t i = 0; i + 1 < bytes; ++i) count += kBlackPixels[uint8_t(~row[i])];
+        count += kBlackPixels[uint8_t(~row[bytes - 1] & lastMask)];
     }
     if (count == 0) return 0.0;
     PageVector<int32_t> px(count);
@@ -184,16 +216,16 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
         const auto terms = [&](int64_t i, int j) {  // fills the tables; true when no vote can pass a guard
             const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
             int32_t rMin = INT32_MAX, rMax = INT32_MIN, cMin = INT32_MAX, cMax = INT32_MIN;
-            for (int64_t y = 0; y < H; ++y) {
-                const int32_t v = int32_t(RoundShift17(sl * (y - cy)) + f);
+            RoundedTerms(sl, cy, H, [&](int64_t y, int64_t r) {
+                const int32_t v = int32_t(r + f);
                 rowTerm[j][size_t(y)] = v * kLanes;
                 if (rowStart[size_t(y)] != rowStart[size_t(y) + 1]) rMin = std::min(rMin, v), rMax = std::max(rMax, v);
-            }
-            for (int64_t x = 0; x < W; ++x) {
-                const int32_t v = int32_t(RoundShift17(cl * (x - cx)));
+            });
+            RoundedTerms(cl, cx, W, [&](int64_t x, int64_t r) {
+                const int32_t v = int32_t(r);
                 colTerm[j][size_t(x)] = ptrdiff_t(v) * kLanes;
                 cMin = std::min(cMin, v), cMax = std::max(cMax, v);
-            }
+            });
             return int64_t(rMin) + cMin >= -1 && int64_t(rMax) + cMax <= cols;
         };
         // Group row j's counters (the tables hold kLanes x the terms): lane 0 of counter k is at
