@@ -344,7 +344,8 @@ private:
     std::array<int16_t, 16 * 256> t_{};
 };
 
-// Scratch of one thread: a row of result bits and four rows of corner bits (corners).
+// Scratch of one thread: a row of result bits, and the corner bits of the row's targets (four
+// rows of words, one per corner).
 struct BilevelRowScratch {
     std::vector<uint64_t> words, corners;
 };
@@ -356,6 +357,8 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     const int64_t W = pic.width, H = pic.height;
     const int64_t stepX = rw.stepX, stepY = rw.stepY;
     uint64_t* const words = s.words.data();
+    // The runs below read 8 bytes of a row at a time: pages of fewer than 33 columns (rows of 4
+    // bytes) take every target one by one.
     int64_t inA = 0, inB = 0;
     if (W > 1 && H > 1 && stepX > 0 && pic.stride >= 8) {
         inB = w;
