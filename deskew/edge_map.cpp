@@ -701,10 +701,14 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         std::memset(row, 0xFF, usedBytes);
         row[usedBytes - 1] = lastMask;
     }
+    // The lists are in row order: the row is followed as it grows instead of divided out.
+    int32_t row = 0;
+    size_t rowStart = 0;
     for (const auto& list : bandCells)
         for (const Gradient& e : list) {
             if (label[e.at] != kEdge) continue;
-            const int32_t yy = int32_t(e.at / uint32_t(Wp)) - kFrame, xx = int32_t(e.at % uint32_t(Wp)) - kFrame;
+            while (e.at >= rowStart + size_t(Wp)) ++row, rowStart += size_t(Wp);
+            const int32_t yy = row - kFrame, xx = int32_t(e.at - rowStart) - kFrame;
             if (yy < 0 || yy > H - 2 || xx < 1 || xx > W - 1) continue;
             out.Row(yy)[xx >> 3] &= uint8_t(~(0x80u >> (xx & 7)));
         }
