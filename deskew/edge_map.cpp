@@ -137,9 +137,13 @@ EDGE_BODY Float4 Load4(const float* p)
     return v;
 }
 EDGE_BODY void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
-// Widening and narrowing are written out with __builtin_convertvector in the bodies: a helper
-// passing a Double4 by value would be a 32-byte vector argument, which without AVX the compiler
-// warns about (though inlined it never passes one).
+// Widening is written lane by lane: the compiler turns that into one conversion of four floats
+// (with AVX), where a vector conversion builtin comes out as two halves joined. The 32-byte
+// vectors go by reference: passed by value they would draw the compiler's warning about the
+// calling convention without AVX (never met, as these are always inlined).
+EDGE_BODY void Wide(Float4 v, Double4& out) { out = Double4{double(v[0]), double(v[1]), double(v[2]), double(v[3])}; }
+EDGE_BODY void LoadWide(const float* p, Double4& out) { out = Double4{double(p[0]), double(p[1]), double(p[2]), double(p[3])}; }
+EDGE_BODY Float4 Narrow(const Double4& v) { return __builtin_convertvector(v, Float4); }
 
 // Four rows of four cells become four columns of four cells (its own inverse).
 EDGE_BODY void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
@@ -178,34 +182,35 @@ EDGE_BODY void SmoothRowGroupBody(float* const* rows, int32_t Wp, double b, doub
         for (int k = 0; k < K; ++k) T[size_t(c) * K + k] = rows[k][c];
     const Double4 vb = {b, b, b, b}, vb1 = {b1, b1, b1, b1}, vb2 = {b2, b2, b2, b2};
     Float4 prev[V];
+    Double4 t, p, a;
     for (int v = 0; v < V; ++v) {
-        const Double4 t = __builtin_convertvector(Load4(T + 4 * v), Double4);
-        prev[v] = __builtin_convertvector(vb1 * t, Float4);
+        LoadWide(T + 4 * v, t);
+        prev[v] = Narrow(vb1 * t);
         Store4(A + 4 * v, prev[v]);
     }
     for (int32_t c = 1; c < Wp; ++c)
         for (int v = 0; v < V; ++v) {
             const size_t at = size_t(c) * K + size_t(4 * v);
-            const Double4 t = __builtin_convertvector(Load4(T + at), Double4);
-            const Double4 p = __builtin_convertvector(prev[v], Double4);
-            prev[v] = __builtin_convertvector(vb1 * t + vb * p, Float4);
+            LoadWide(T + at, t);
+            Wide(prev[v], p);
+            prev[v] = Narrow(vb1 * t + vb * p);
             Store4(A + at, prev[v]);
         }
     // prev becomes B(c + 1); the result of column c, A(c) + B(c + 1), replaces T(c) once read.
     for (int v = 0; v < V; ++v) {
         const size_t at = size_t(Wp - 1) * K + size_t(4 * v);
-        const Double4 t = __builtin_convertvector(Load4(T + at), Double4);
-        prev[v] = __builtin_convertvector(vb2 * t, Float4);
+        LoadWide(T + at, t);
+        prev[v] = Narrow(vb2 * t);
         Store4(T + at, Load4(A + at));
     }
     for (int32_t c = Wp - 2; c >= 0; --c)
         for (int v = 0; v < V; ++v) {
             const size_t at = size_t(c) * K + size_t(4 * v);
-            const Double4 t = __builtin_convertvector(Load4(T + at), Double4);
-            const Double4 p = __builtin_convertvector(prev[v], Double4);
-            const Double4 a = __builtin_convertvector(Load4(A + at), Double4);
-            Store4(T + at, __builtin_convertvector(a + p, Float4));
-            prev[v] = __builtin_convertvector(vb2 * t + vb * p, Float4);
+            LoadWide(T + at, t);
+            LoadWide(A + at, a);
+            Wide(prev[v], p);
+            Store4(T + at, Narrow(a + p));
+            prev[v] = Narrow(vb2 * t + vb * p);
         }
     for (int v = 0; v < V; ++v) {
         float* const* r4 = rows + 4 * v;
