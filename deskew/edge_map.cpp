@@ -570,6 +570,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         double* const colAll = allStore.data() - j0;
         double* const colOn = onStore.data() - j0;
         int32_t* const colN = nStore.data() - j0;
+        std::vector<int32_t> candidates(static_cast<size_t>(Wp));
         int32_t held = -1;  // the row whose window rows the column sums hold
         const auto roll = avx2 ? RollColumnSumsAvx2 : RollColumnSumsPlain;
         const auto fresh = avx2 ? FreshColumnSumsAvx2 : FreshColumnSumsPlain;
@@ -602,27 +603,33 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
                 const float* yd = y + P.At(r + 1, 0);
                 const bool fast = anyOrder[size_t(r)] != 0;
                 if (fast) holdRow(r);
-                // Note 5c.
+                // Note 5c. The candidates of the row are gathered first and weighed after, so
+                // that the weighing runs without the scan's unpredictable branches in between.
+                int32_t n = 0;
                 for (int32_t c0 = z0c; c0 <= z1c; c0 += 8) {
                     uint64_t open = Lanes(sr + c0) & ~(Lanes(sd + c0) & Lanes(su + c0) & Lanes(sr + c0 + 1) & Lanes(sr + c0 - 1));
                     if (z1c + 1 - c0 < 8) open &= (uint64_t(1) << (8 * (z1c + 1 - c0))) - 1;
                     for (; open != 0; open &= open - 1) {
-                    const int32_t c = c0 + std::countr_zero(open) / 8;
-                    bool candidate;
-                    if (sd[c] == 0)
-                        candidate = yd[c] > yu[c];
-                    else if (sr[c + 1] == 0)
-                        candidate = yr[c + 1] > yr[c - 1];
-                    else if (su[c] == 0)
-                        candidate = yd[c] < yu[c];
-                    else if (sr[c - 1] == 0)
-                        candidate = yr[c + 1] < yr[c - 1];
-                    else
-                        candidate = false;
-                    if (!candidate) continue;
+                        const int32_t c = c0 + std::countr_zero(open) / 8;
+                        bool candidate;
+                        if (sd[c] == 0)
+                            candidate = yd[c] > yu[c];
+                        else if (sr[c + 1] == 0)
+                            candidate = yr[c + 1] > yr[c - 1];
+                        else if (su[c] == 0)
+                            candidate = yd[c] < yu[c];
+                        else if (sr[c - 1] == 0)
+                            candidate = yr[c + 1] < yr[c - 1];
+                        else
+                            candidate = false;
+                        candidates[size_t(n)] = c;
+                        n += candidate;
+                    }
+                }
+                for (int32_t i = 0; i < n; ++i) {
+                    const int32_t c = candidates[size_t(i)];
                     const float v = fast ? columnGradient(c) : WindowGradient(s, y, P, r, c, h);
                     if (v != 0.0f) list.push_back({uint32_t(P.At(r, c)), v});
-                    }
                 }
             }
         }
