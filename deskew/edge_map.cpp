@@ -59,6 +59,10 @@
 //     AVX2 copy (no fused multiply-add), taken where the processor has it and the kit allows.
 //     The magnitudes of note 5a are compared as the integers of their bits (non-negative floats
 //     order as their bit patterns do), which vectorises where float comparisons would not.
+// 12. Tried and not kept (no faster on an A4 page): the column pass in strips of 128 columns;
+//     32 rows per group in the row pass; the candidate tests worked out without branches (slower:
+//     the tests mostly go the same way); the window's column sums added in pairs; the walk's open
+//     neighbours gathered into a bit mask (slower: the first neighbour tried is usually open).
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
