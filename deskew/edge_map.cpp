@@ -53,16 +53,17 @@
 //     gradient is above low, and every other cell has the closed bit set; taken cells become
 //     closed too (label 1 or 255). Nonzero gradients lie in the zone, 25 cells from every side,
 //     so a cell's eight neighbours are always inside the raster and the walk tests one byte each.
-// 11. Vectors: the row pass runs sixteen rows side by side, their cells interleaved, four rows to
-//     a vector; each lane is the same double arithmetic on the same floats as the one-row loop,
-//     rounded to float where it stores, so the values are those of note 3. The hot loops have an
-//     AVX2 copy (no fused multiply-add), taken where the processor has it and the kit allows.
-//     The magnitudes of note 5a are compared as the integers of their bits (non-negative floats
-//     order as their bit patterns do), which vectorises where float comparisons would not.
-// 12. Tried and not kept (no faster on an A4 page): the column pass in strips of 128 columns;
-//     32 rows per group in the row pass; the candidate tests worked out without branches (slower:
-//     the tests mostly go the same way); the window's column sums added in pairs; the walk's open
-//     neighbours gathered into a bit mask (slower: the first neighbour tried is usually open).
+// 11. Vectors: the row pass runs 32 rows side by side, their cells interleaved, four rows to a
+//     vector (the last group filled up with spare rows of zeros); each lane is the same double
+//     arithmetic on the same floats as note 3's loop along one row, rounded to float where it
+//     stores, so the values are those of note 3. The hot loops have an AVX2 copy (no fused
+//     multiply-add), taken where the processor has it and the kit allows. The magnitudes of note
+//     5a are compared as the integers of their bits (non-negative floats order as their bit
+//     patterns do), which vectorises where float comparisons would not.
+// 12. Tried and not kept (no faster on an A4 page): the column pass in strips of 128 columns; the
+//     candidate tests worked out without branches (slower: the tests mostly go the same way); the
+//     window's column sums added in pairs; the walk's open neighbours gathered into a bit mask
+//     (slower: the first neighbour tried is usually open).
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
@@ -165,7 +166,7 @@ EDGE_BODY void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
 // of those rows next to each other in T), so that a step is a few vector operations on
 // independent lanes. T holds the interleaved rows and then the results, A the causal component;
 // the anti-causal one is only needed one column back.
-constexpr int kGroupRows = 16;
+constexpr int kGroupRows = 32;
 
 EDGE_BODY void SmoothRowGroupBody(float* const* rows, int32_t Wp, double b, double b1, double b2, float* T, float* A)
 {
@@ -236,20 +237,6 @@ void SmoothRowGroupPlain(float* const* rows, int32_t Wp, double b, double b1, do
 EDGE_AVX2 void SmoothRowGroupAvx2(float* const* rows, int32_t Wp, double b, double b1, double b2, float* T, float* A)
 {
     SmoothRowGroupBody(rows, Wp, b, b1, b2, T, A);
-}
-
-// The rows left over after the groups, one at a time.
-void IsefSmoothRow(float* yr, int32_t Wp, double b, double b1, double b2, float* A)
-{
-    A[0] = float(b1 * double(yr[0]));
-    for (int32_t c = 1; c < Wp; ++c) A[c] = float(b1 * double(yr[c]) + b * double(A[c - 1]));
-    float bn = float(b2 * double(yr[Wp - 1]));
-    yr[Wp - 1] = A[Wp - 1];
-    for (int32_t c = Wp - 2; c >= 0; --c) {
-        const float bc = float(b2 * double(yr[c]) + b * double(bn));
-        yr[c] = float(double(A[c]) + double(bn));
-        bn = bc;
-    }
 }
 
 // Note 3, vertical pass: x -> y. B is computed upwards first, into y itself; A rolls downwards
@@ -371,9 +358,15 @@ void IsefSmoothRows(float* y, uint8_t* xs, const Padded& P, double b, double b1,
             smoothGroup(rows, Wp, b, b1, b2, T.data(), A.data());
             for (int k = 0; k < kGroupRows; ++k) finishRow(rows[k], xs + P.At(r + k, 0), r + k, P, facts);
         }
-        for (; r < int32_t(r1); ++r) {
-            IsefSmoothRow(y + P.At(r, 0), Wp, b, b1, b2, A.data());
-            finishRow(y + P.At(r, 0), xs + P.At(r, 0), r, P, facts);
+        if (r < int32_t(r1)) {
+            // The rows left over make one more group, filled up with rows of zeros that are
+            // smoothed and thrown away (far cheaper than a row alone, whose steps all wait).
+            const int32_t left = int32_t(r1) - r;
+            std::vector<float> spare(static_cast<size_t>(Wp) * size_t(kGroupRows - left), 0.0f);
+            float* rows[kGroupRows];
+            for (int k = 0; k < kGroupRows; ++k) rows[k] = k < left ? y + P.At(r + k, 0) : spare.data() + size_t(k - left) * size_t(Wp);
+            smoothGroup(rows, Wp, b, b1, b2, T.data(), A.data());
+            for (int k = 0; k < left; ++k) finishRow(rows[k], xs + P.At(r + k, 0), r + k, P, facts);
         }
     });
 }
