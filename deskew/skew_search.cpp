@@ -17,7 +17,9 @@
 //  6. Only the 2n - 1 voting rows are voted in and scanned, a few at a time; the scanned row c + n - 1
 //     never holds a vote, so it cannot hold a peak (a peak must be strictly above 0).
 //  7. Peak: rows ascending, columns ascending, the first counter strictly greater than the best so
-//     far; result l / h - 90, or 0.0 when no counter is above 0.
+//     far; result l / h - 90, or 0.0 when no counter is above 0. Only the row is kept, so a row
+//     takes the peak exactly when its largest counter beats the best so far: a row is scanned for
+//     its largest counter alone, which vectorises (any order of the maximum gives the same value).
 //  8. Tried and left out: voting first in every third row and passing over the rows whose counts
 //     are bounded below the best count found (a vote moves between neighbouring rows by at most
 //     the change of its two terms, so a row's counter is at most a window sum of its neighbour's).
@@ -32,11 +34,15 @@
 #include "deskew/edge_map.h"
 #include "deskew/parallel.h"
 #include "deskew/resample.h"
+#include "kit/row_ops.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace dorvane {
 
@@ -85,6 +91,46 @@ constexpr auto kBlackPixels = [] {
         for (int b = 0; b < 8; ++b) t[size_t(v)] += uint8_t((v >> b) & 1);
     return t;
 }();
+
+// Note 7: the largest counter of an accumulator row, each counter held in four partial counts
+// side by side (their sum, in 32 bits as everywhere).
+uint32_t LargestCount(const uint32_t* row, int64_t cols)
+{
+    uint32_t m = 0;
+    for (int64_t k = 0; k < cols; ++k) {
+        const uint32_t* lanes = row + k * 4;
+        m = std::max(m, lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    }
+    return m;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with AVX2, eight counters a step: two rounds of pairwise sums turn four vectors of
+// partial counts into the eight counters' totals.
+__attribute__((target("avx2"))) uint32_t LargestCountAvx2(const uint32_t* row, int64_t cols)
+{
+    __m256i m = _mm256_setzero_si256();
+    int64_t k = 0;
+    for (; k + 8 <= cols; k += 8) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(row + k * 4);
+        const __m256i ab = _mm256_hadd_epi32(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1));
+        const __m256i cd = _mm256_hadd_epi32(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3));
+        m = _mm256_max_epu32(m, _mm256_hadd_epi32(ab, cd));
+    }
+    __m128i h = _mm_max_epu32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+    h = _mm_max_epu32(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_max_epu32(h, _mm_shuffle_epi32(h, 0xB1));
+    return std::max(uint32_t(_mm_cvtsi128_si32(h)), LargestCount(row + k * 4, cols - k));
+}
+#endif
+
+uint32_t RowLargestCount(const uint32_t* row, int64_t cols)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kitops::HasAvx2()) return LargestCountAvx2(row, cols);
+#endif
+    return LargestCount(row, cols);
+}
 
 // The work height of a shrunk page, 64-bit, truncating.
 int32_t WorkHeight(const Picture& page, int32_t workWidth)
@@ -290,12 +336,8 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
             // Note 7 over the group's rows; the guards hold dropped votes and are not scanned.
             static_assert(kLanes == 4);
             for (int j = 0; j < count; ++j) {
-                const uint32_t* row = rowOf(j);
-                for (int64_t k = 0; k < cols; ++k) {
-                    const uint32_t* lanes = row + k * kLanes;
-                    const uint32_t v = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-                    if (v > peak.count) peak = {v, int32_t(firstRow + i + j)};
-                }
+                const uint32_t v = RowLargestCount(rowOf(j), cols);
+                if (v > peak.count) peak = {v, int32_t(firstRow + i + j)};
             }
         }
         rangePeak[size_t(i0)] = peak;
