@@ -29,6 +29,8 @@
 //     halves passes over about half the rows of text pages, but the bands and bounds cost nearly
 //     what they save: 8-11% off the search on A4 and Letter G4 pages, up to 27% on top of it on
 //     pages without a clear peak (JPEG noise), whose rows nearly all reach the best count.
+//     Also tried: the four rows' column terms of an x packed in one 64-bit word (one table read a
+//     pixel instead of four): no change, the increments themselves set the pace.
 #include "deskew/skew_search.h"
 
 #include "deskew/edge_map.h"
