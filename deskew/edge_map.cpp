@@ -703,13 +703,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     // Note 8: white everywhere but at the cells labelled 1 (255s count as cleared), within rows
     // 0..H-2 and columns 1..W-1. Only cells with a nonzero gradient can be labelled.
     Picture out = MakeBilevel(W, H);
-    const size_t usedBytes = size_t(W + 7) / 8;
-    const uint8_t lastMask = uint8_t(0xFF00u >> (((W - 1) & 7) + 1));
-    for (int32_t yy = 0; yy < H; ++yy) {
-        uint8_t* row = out.Row(yy);
-        std::memset(row, 0xFF, usedBytes);
-        row[usedBytes - 1] = lastMask;
-    }
+    FillPicture(out, 255, 255, 255);
     // The lists are in row order: the row is followed as it grows instead of divided out.
     int32_t row = 0;
     size_t rowStart = 0;

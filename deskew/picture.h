@@ -4,6 +4,7 @@
 //   Picture            width, height, stride, rows (row 0 at the top), resolution, "was grey"
 //   MakeBilevel/MakeRgb24   allocation helpers (zeroed rows; sizes checked first)
 //   BitAt, SetBit      bilevel pixel access (set bit = white)
+//   PixelWord          64 pixels of a bilevel row as one word, the leftmost in the top bit
 //   kBackgroundGrey    the fixed background colour of the plain rotation (240, 240, 240)
 //
 // Storage rules (the algorithms read the bytes directly):
@@ -16,8 +17,10 @@
 
 #include "deskew/page_buffer.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -74,6 +77,16 @@ struct Picture {
         wasGrey = other.wasGrey;
     }
 };
+
+// The eight bytes of a bilevel row from p on as one word, the first byte's leftmost pixel in
+// bit 63 (storage rule 1): runs of pixels are then shifts and masks of the word.
+inline uint64_t PixelWord(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
 
 inline uint32_t BilevelStride(int32_t width) { return uint32_t(((uint64_t(width) + 31) / 32) * 4); }
 inline uint32_t Rgb24Stride(int32_t width) { return uint32_t(((uint64_t(width) * 24 + 31) / 32) * 4); }

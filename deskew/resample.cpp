@@ -94,15 +94,6 @@ BitPairColumns PlanBitPairs(const Picture& page, int32_t w)
     return c;
 }
 
-// Eight source bytes from p as one word, the first byte the most significant.
-inline uint64_t Window(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
-
 // Targets x0 .. x1 - 1 of one row from source rows s0 and s1 into d[0 .. x1 - x0 - 1]. The plan is read through
 // plain pointers held in registers (a byte store could otherwise alias the plan's vectors).
 void BitPairBlends(const uint8_t* s0, const uint8_t* s1, const BitPairColumns& c, int32_t x0, int32_t x1, uint32_t wy,
@@ -205,7 +196,7 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
                 if (x + 8 <= w && cols.windowByte[size_t(x / 8)] >= 0) {
                     // Note 6.
                     const size_t run = size_t(x / 8);
-                    const uint64_t w0 = Window(s0 + cols.windowByte[run]), w1 = Window(s1 + cols.windowByte[run]);
+                    const uint64_t w0 = PixelWord(s0 + cols.windowByte[run]), w1 = PixelWord(s1 + cols.windowByte[run]);
                     const uint64_t mask = cols.windowMask[run];
                     if ((w0 & w1 & mask) == mask) {
                         std::memset(d + x, 255, 8);

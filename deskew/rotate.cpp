@@ -241,14 +241,6 @@ void NarrowToSpan(int64_t v0, int64_t s, int64_t lo, int64_t hi, int64_t& a, int
 
 // ---- The antialiased rotation of a bilevel page, run by run (note 8) ----
 
-inline uint64_t LoadBe64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
-
 inline void StoreBe64(uint8_t* p, uint64_t v)
 {
     if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
@@ -397,7 +389,7 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
             next = FloorDivEstimated(target - (isStrict ? 0 : 1), step, 1.0 / double(step)) + 1;
             over = next * step - target;
         }
-        void Advance()  // branch-free: the choice is data, not control
+        void Advance()  // the choice of q or q + 1 made from the overshoot alone
         {
             const int64_t t = over + q * s - kOne;
             const bool ok = t >= strict;
@@ -443,7 +435,7 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
             const int sh = int(ix - 8 * byte);
             const int64_t e = std::min({n, c + 63 - sh, stalls.next});
             const uint8_t* p = base + iy * stride + byte;
-            uint64_t top = LoadBe64(p) << sh, bottom = LoadBe64(p + stride) << sh;
+            uint64_t top = PixelWord(p) << sh, bottom = PixelWord(p + stride) << sh;
             const uint8_t* q = dir > 0 ? p + 2 * stride : p - stride;  // the row a change of row brings in
             // target c + k: columns ix + k and ix + k + 1 in bits 63 - k and 62 - k
             uint64_t tl = 0, tr = 0, bl = 0, br = 0, rest = ~uint64_t(0);
@@ -459,7 +451,7 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
                 rows.Advance();
                 iy += dir;
                 rest = after;
-                const uint64_t next = LoadBe64(q) << sh;
+                const uint64_t next = PixelWord(q) << sh;
                 q += dir * stride;
                 if constexpr (dir > 0)
                     top = bottom, bottom = next;
@@ -600,9 +592,6 @@ void RotateAntialiased(Picture& pic, double angleDegrees)
     pic = RenderAntialiased(pic, cs, angleDegrees, 0, 0, cs.width, cs.height);
 }
 
-// The decision for a target whose four neighbours are not all alike (code as note 9, fx and fy
-// the 8-bit fractions), outside the header: only the tests check it against the weighted sum.
-bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy);
 bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy)
 {
     return MixedThresholds::Get().White(code & 15, fx & 255, fy & 255) != 0;

@@ -8,6 +8,7 @@
 //   FindCropSizeBruteForce the plain double loop, kept as the reference for the tests
 //   ImageResizeCentred    cut (or widen) to a new size around the centre
 //   RotateAndCrop         turn with antialiasing, then cut to the upright rectangle
+//   BilevelCornersWhite   the antialiased bilevel turn's decision for mixed neighbours (for the tests)
 //
 // Directions: x to the right, y downwards. A positive angle turns the picture counter-clockwise
 // as displayed, about ((W - 1)/2, (H - 1)/2); an angle of exactly 0 leaves the picture untouched.
@@ -50,5 +51,11 @@ void ImageResizeCentred(Picture& pic, int32_t w, int32_t h);
 // Records W x H, turns with antialiasing, then ImageResizeCentred(FindCropSize(W, H, angle)).
 // At angle 0 the picture is not turned but loses its last column and row.
 void RotateAndCrop(Picture& pic, double angleDegrees);
+
+// The antialiased turn's decision for a bilevel target whose four neighbours are not all alike:
+// white when the white corners' bilinear weights reach half. code holds top left, top right,
+// bottom left, bottom right in bits 3..0; fx and fy are the 8-bit fractions. Kept out of the
+// walk only so that the tests can check it against the weighted sum.
+bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy);
 
 }  // namespace dorvane

@@ -8,11 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace dorvane {
-// Defined by the rotation, not in its header.
-bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy);
-}  // namespace dorvane
-
 namespace {
 
 using dorvane::Picture;
