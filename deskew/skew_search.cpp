@@ -31,6 +31,21 @@
 //     pages without a clear peak (JPEG noise), whose rows nearly all reach the best count.
 //     Also tried: the four rows' column terms of an x packed in one 64-bit word (one table read a
 //     pixel instead of four): no change, the increments themselves set the pace.
+//  9. Votes by bands of columns. Along a pixel row the column term of row l is constant over
+//     bands of about 1 / |cos| columns and moves by one from band to band (|cos[l]| <= 2^17), its
+//     breaks in closed form: x = cx + w_t and cx + 1 - w_t, w_t = ceil((t 2^17 - 2^16) / |cos|),
+//     t = 1, 2, ... The black pixels of band xa..xb - 1 in pixel row y all vote for counter
+//     rowTerm(y) + v: Q(xb, y) - Q(xa, y) votes, Q(x, y) the black pixels of row y left of x, kept
+//     column by column. The row term moves by 0 or 1 from a pixel row to the next (0 <= sin <=
+//     2^17) and stalls at u_j = floor(((j - 1) 2^17 + 2^16) / (2^17 - sin)) + 1 rows below the
+//     centre and 1 - u_j above it, so a band's counter m (from pixel row 0's) takes row m plus the
+//     stalls before it, and two rows where a stall falls: a band adds a few column differences
+//     to 16 counters at a time, and a vector holding a stall blends two reads one row apart.
+//     Counters of 16 bits: with at most one stall in 16 rows a counter takes at most two rows of
+//     a column, 2W < 65536 votes for W < 32768. A row votes by bands when bands x vectors is
+//     below its black pixels (about a cycle each), else by its pixels (also with two stalls in
+//     one vector, a negative sine or 32768 columns and more); both give the same whole numbers.
+//     A Letter G4 page votes every row by bands: 4.3 -> 1.7 ms.
 #include "deskew/skew_search.h"
 
 #include "deskew/edge_map.h"
@@ -42,6 +57,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -173,59 +189,378 @@ Picture PreparedSkewBitmap(const Picture& page, int32_t workWidth, bool findEdge
     return ShenCastanEdgesGrey(ResampleToGrey(page, workWidth, workHeight), params);
 }
 
-double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
+namespace {
+
+// ---- Votes by column bands (note 9) ----
+
+constexpr int64_t kBandMaxWidth = 32768;  // counts and counters of such pages fit in 16 bits
+constexpr int kBandLanes = 16;            // counters of a vector
+
+// Entry (x, y) at x * rowsPadded + y counts the black pixels of row y left of column x, for
+// x = 0..W; the rows from H to rowsPadded - 1 count nothing, so that a vector of rows read past
+// the page's last row adds nothing.
+struct ColumnCounts {
+    int64_t rowsPadded = 0;
+    PageVector<uint16_t> q;
+    const uint16_t* Column(int64_t x) const { return q.data() + x * rowsPadded; }
+};
+
+constexpr int kCountTile = 16;  // pixel rows counted side by side
+
+// The counts of rows y0 .. y0 + rows - 1 (rows <= kCountTile), out pointing at (1, y0).
+void CountTile(const Picture& bmp, int64_t y0, int rows, uint16_t* out, int64_t outStride)
+{
+    const int64_t W = bmp.width, bytes = (W + 7) >> 3;
+    const uint8_t* src[kCountTile];
+    for (int j = 0; j < kCountTile; ++j) src[j] = bmp.Row(int32_t(y0 + std::min(j, rows - 1)));
+    uint16_t run[kCountTile] = {};
+    for (int64_t i = 0; i < bytes; ++i) {
+        uint8_t black[kCountTile];
+        for (int j = 0; j < kCountTile; ++j) black[j] = j < rows ? uint8_t(~src[j][i]) : 0;
+        const int bits = int(std::min<int64_t>(8, W - 8 * i));
+        for (int b = 0; b < bits; ++b, out += outStride) {
+            for (int j = 0; j < kCountTile; ++j) run[j] = uint16_t(run[j] + ((black[j] >> (7 - b)) & 1));
+            std::memcpy(out, run, sizeof run);
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same for a whole tile with AVX2: eight bytes of each of the 16 rows, turned into eight
+// vectors of one byte column each, widened to 16-bit lanes; a pixel's lane is all ones when
+// black, and subtracting it counts it.
+__attribute__((target("avx2"))) void CountTileAvx2(const Picture& bmp, int64_t y0, uint16_t* out, int64_t outStride)
+{
+    const int64_t W = bmp.width, bytes = (W + 7) >> 3;
+    const uint8_t* src[kCountTile];
+    for (int j = 0; j < kCountTile; ++j) src[j] = bmp.Row(int32_t(y0 + j));
+    __m256i run = _mm256_setzero_si256();
+    const auto column = [&](__m128i byteColumn, int bits) __attribute__((target("avx2"))) {
+        const __m256i black = _mm256_cvtepu8_epi16(byteColumn);
+        for (int b = 0; b < bits; ++b, out += outStride) {
+            const __m256i bit = _mm256_set1_epi16(int16_t(0x80 >> b));
+            run = _mm256_sub_epi16(run, _mm256_cmpeq_epi16(_mm256_and_si256(black, bit), bit));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), run);
+        }
+    };
+    int64_t i = 0;
+    for (; 8 * (i + 8) <= W; i += 8) {  // whole bytes only
+        __m128i r[kCountTile];
+        for (int j = 0; j < kCountTile; ++j) r[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src[j] + i));
+        // 16 rows of 8 bytes to 8 columns of 16 bytes: interleave bytes, then pairs, then fours.
+        __m128i a[8], b[8];
+        for (int j = 0; j < 8; ++j) a[j] = _mm_unpacklo_epi8(r[2 * j], r[2 * j + 1]);       // bytes 0-7 of rows 2j, 2j+1
+        for (int j = 0; j < 4; ++j) {
+            b[2 * j] = _mm_unpacklo_epi16(a[2 * j], a[2 * j + 1]);                          // bytes 0-3 of 4 rows
+            b[2 * j + 1] = _mm_unpackhi_epi16(a[2 * j], a[2 * j + 1]);                      // bytes 4-7
+        }
+        for (int h = 0; h < 2; ++h) {
+            // b[h], b[2 + h], b[4 + h], b[6 + h]: rows 0-3, 4-7, 8-11, 12-15, four bytes each
+            const __m128i lo01 = _mm_unpacklo_epi32(b[h], b[2 + h]), hi01 = _mm_unpackhi_epi32(b[h], b[2 + h]);
+            const __m128i lo23 = _mm_unpacklo_epi32(b[4 + h], b[6 + h]), hi23 = _mm_unpackhi_epi32(b[4 + h], b[6 + h]);
+            const __m128i ones = _mm_set1_epi8(-1);
+            column(_mm_xor_si128(_mm_unpacklo_epi64(lo01, lo23), ones), 8);
+            column(_mm_xor_si128(_mm_unpackhi_epi64(lo01, lo23), ones), 8);
+            column(_mm_xor_si128(_mm_unpacklo_epi64(hi01, hi23), ones), 8);
+            column(_mm_xor_si128(_mm_unpackhi_epi64(hi01, hi23), ones), 8);
+        }
+    }
+    for (; i < bytes; ++i) {
+        alignas(16) uint8_t black[kCountTile];
+        for (int j = 0; j < kCountTile; ++j) black[j] = uint8_t(~src[j][i]);
+        column(_mm_load_si128(reinterpret_cast<const __m128i*>(black)), int(std::min<int64_t>(8, W - 8 * i)));
+    }
+}
+#endif
+
+ColumnCounts CountColumns(const Picture& bmp)
+{
+    ColumnCounts cc;
+    const int64_t W = bmp.width, H = bmp.height;
+    cc.rowsPadded = (H + kBandLanes + 1 + kCountTile - 1) / kCountTile * kCountTile;
+    cc.q.assign(size_t((W + 1) * cc.rowsPadded), 0);
+    for (int64_t y0 = 0; y0 < H; y0 += kCountTile) {
+        const int rows = int(std::min<int64_t>(kCountTile, H - y0));
+        uint16_t* out = cc.q.data() + cc.rowsPadded + y0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (rows == kCountTile && kitops::HasAvx2()) {
+            CountTileAvx2(bmp, y0, out, cc.rowsPadded);
+            continue;
+        }
+#endif
+        CountTile(bmp, y0, rows, out, cc.rowsPadded);
+    }
+    return cc;
+}
+
+// One voting row by bands. Counter m (of the row term less that of pixel row 0) takes pixel row
+// m + j, j the rows before it whose row term repeats the one before ("repeats"). Vectors of
+// kBandLanes counters; a vector holding a repeat is a pair vector, the others go in runs.
+struct BandPlan {
+    struct Band {
+        int32_t xa, xb;  // columns xa .. xb - 1
+        int32_t v;       // their column term
+    };
+    struct Pair {
+        int32_t vector;  // its index
+        int32_t ys;      // the row of its lane 0
+        int32_t p;       // lane p - 1 takes rows ys + p - 1 and ys + p; the lanes after it ys + j + 1
+    };
+    std::vector<Band> bands;
+    std::vector<Pair> pairs;
+    int64_t vectors = 0;
+    int64_t r0 = 0;  // the row term (with f) of pixel row 0
+};
+
+// acc[k] += qb[k] - qa[k], k < n: a run of vectors, each counter one row.
+void AddRun(const uint16_t* qa, const uint16_t* qb, int64_t n, uint16_t* acc)
+{
+    for (int64_t k = 0; k < n; ++k) acc[k] = uint16_t(acc[k] + uint16_t(qb[k] - qa[k]));
+}
+
+// One pair vector, qa and qb at its row ys.
+void AddPair(const uint16_t* qa, const uint16_t* qb, int p, uint16_t* acc)
+{
+    for (int j = 0; j < kBandLanes; ++j) {
+        const uint16_t d0 = uint16_t(qb[j] - qa[j]), d1 = uint16_t(qb[j + 1] - qa[j + 1]);
+        acc[j] = uint16_t(acc[j] + (j < p ? d0 : 0) + (j >= p - 1 ? d1 : 0));
+    }
+}
+
+void AddBand(const BandPlan& plan, const uint16_t* qa, const uint16_t* qb, uint16_t* acc)
+{
+    int64_t i = 0, ys = 0;
+    for (const BandPlan::Pair& pr : plan.pairs) {
+        AddRun(qa + ys, qb + ys, (pr.vector - i) * kBandLanes, acc + i * kBandLanes);
+        AddPair(qa + pr.ys, qb + pr.ys, pr.p, acc + int64_t(pr.vector) * kBandLanes);
+        i = pr.vector + 1, ys = pr.ys + kBandLanes + 1;
+    }
+    AddRun(qa + ys, qb + ys, (plan.vectors - i) * kBandLanes, acc + i * kBandLanes);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) inline __m256i Load16(const uint16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) void AddBandAvx2(const BandPlan& plan, const uint16_t* qa, const uint16_t* qb, uint16_t* acc)
+{
+    const auto run = [&](int64_t ys, int64_t i, int64_t end) __attribute__((target("avx2"))) {
+        const uint16_t* a = qa + ys;
+        const uint16_t* b = qb + ys;
+        for (__m256i* out = reinterpret_cast<__m256i*>(acc + i * kBandLanes); i < end; ++i, ++out, a += kBandLanes, b += kBandLanes)
+            _mm256_storeu_si256(out, _mm256_add_epi16(_mm256_loadu_si256(out), _mm256_sub_epi16(Load16(b), Load16(a))));
+    };
+    const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int64_t i = 0, ys = 0;
+    for (const BandPlan::Pair& pr : plan.pairs) {
+        run(ys, i, pr.vector);
+        const __m256i p = _mm256_set1_epi16(int16_t(pr.p));
+        const __m256i d0 = _mm256_sub_epi16(Load16(qb + pr.ys), Load16(qa + pr.ys));
+        const __m256i d1 = _mm256_sub_epi16(Load16(qb + pr.ys + 1), Load16(qa + pr.ys + 1));
+        const __m256i first = _mm256_cmpgt_epi16(p, lane);                                              // j < p
+        const __m256i second = _mm256_cmpgt_epi16(lane, _mm256_sub_epi16(p, _mm256_set1_epi16(2)));  // j >= p - 1
+        __m256i* out = reinterpret_cast<__m256i*>(acc + int64_t(pr.vector) * kBandLanes);
+        const __m256i d = _mm256_add_epi16(_mm256_and_si256(d0, first), _mm256_and_si256(d1, second));
+        _mm256_storeu_si256(out, _mm256_add_epi16(_mm256_loadu_si256(out), d));
+        i = pr.vector + 1, ys = pr.ys + kBandLanes + 1;
+    }
+    run(ys, i, plan.vectors);
+}
+#endif
+
+// Note 7 on plain 16-bit counters.
+uint32_t LargestPlain(const uint16_t* row, int64_t cols)
+{
+    uint32_t m = 0;
+    for (int64_t k = 0; k < cols; ++k) m = std::max<uint32_t>(m, row[k]);
+    return m;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) uint32_t LargestPlainAvx2(const uint16_t* row, int64_t cols)
+{
+    __m256i m = _mm256_setzero_si256();
+    int64_t k = 0;
+    for (; k + 16 <= cols; k += 16) m = _mm256_max_epu16(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k)));
+    __m128i h = _mm_max_epu16(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+    h = _mm_max_epu16(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_max_epu16(h, _mm_shuffle_epi32(h, 0xB1));
+    h = _mm_max_epu16(h, _mm_shufflelo_epi16(_mm_shufflehi_epi16(h, 0xB1), 0xB1));
+    return std::max(uint32_t(_mm_extract_epi16(h, 0)), LargestPlain(row + k, cols - k));
+}
+#endif
+
+uint32_t PlainLargestCount(const uint16_t* row, int64_t cols)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kitops::HasAvx2()) return LargestPlainAvx2(row, cols);
+#endif
+    return LargestPlain(row, cols);
+}
+
+// R(c u) of note 5 for one product.
+inline int64_t Rounded(int64_t c, int64_t u)
+{
+    const int64_t v = ((c < 0 ? -c : c) * (u < 0 ? -u : u) + 65536) >> 17;
+    return (c < 0) != (u < 0) ? -v : v;
+}
+
+// The smallest w >= 0 with (a w + 2^16) >> 17 >= t, for a > 0 and t >= 1.
+inline int64_t FirstReaching(int64_t a, int64_t t)
+{
+    return (t * 131072 - 65536 + a - 1) / a;
+}
+
+// The geometry and tables of one search (notes 3 to 5), shared by the votes of every row.
+struct HoughVotes {
+    const Picture& bmp;
+    int64_t W = 0, H = 0, f = 0, cols = 0;
+    int32_t firstRow = 0, voteRows = 0, cx = 0, cy = 0;
+    std::vector<int32_t> sinT, cosT;
+    size_t count = 0;             // black pixels
+    PageVector<int32_t> px;       // their columns, row after row (made when a row votes by pixels)
+    std::vector<size_t> rowStart;
+    ColumnCounts columns;         // made when a row votes by bands
+
+    HoughVotes(const Picture& b, const SearchGeometry& geo) : bmp(b)
+    {
+        W = bmp.width, H = bmp.height;
+        f = int64_t(std::trunc(std::sqrt(double(W * W + H * H)) / 2.0));  // note 3
+        cols = 2 * f + 1;
+        firstRow = geo.c - geo.n;
+        voteRows = 2 * geo.n - 1;  // note 6
+        cx = int32_t(W / 2), cy = int32_t(H / 2);
+        // Note 4: the running sum goes through every entry, the sine and the cosine are taken
+        // only for the voting rows.
+        const double s = (1.0 / double(geo.h)) * kRowStepRadiansPerDegree;
+        sinT.resize(kTableSize), cosT.resize(kTableSize);
+        double t = 0.0;
+        for (int32_t l = 0; l < firstRow + voteRows; ++l) {
+            if (l >= firstRow) {
+                sinT[size_t(l)] = int32_t(std::trunc(std::sin(t) * 131072.0));
+                cosT[size_t(l)] = int32_t(std::trunc(std::cos(t) * 131072.0));
+            }
+            t += s;
+        }
+        const int32_t bytes = (bmp.width + 7) >> 3;
+        for (int32_t y = 0; y < bmp.height; ++y) {
+            const uint8_t* row = bmp.Row(y);
+            for (int32_t i = 0; i + 1 < bytes; ++i) count += kBlackPixels[uint8_t(~row[i])];
+            count += kBlackPixels[uint8_t(~row[bytes - 1] & LastByteMask())];
+        }
+    }
+
+    uint8_t LastByteMask() const { return uint8_t(0xFF00u >> (((bmp.width - 1) & 7) + 1)); }
+
+    // The black pixels, row by row: their columns, and where each row's run starts. Whole white
+    // bytes are passed over at once.
+    void ListPixels()
+    {
+        const int32_t bytes = (bmp.width + 7) >> 3;
+        const uint8_t lastMask = LastByteMask();
+        px.resize(count);
+        rowStart.resize(size_t(H) + 1);
+        size_t n = 0;
+        for (int32_t y = 0; y < bmp.height; ++y) {
+            rowStart[size_t(y)] = n;
+            const uint8_t* row = bmp.Row(y);
+            for (int32_t i = 0; i < bytes; ++i) {
+                uint32_t v = uint8_t(~row[i]) & (i + 1 < bytes ? 0xFFu : lastMask);
+                while (v) {  // black pixels of the byte, left to right
+                    const int b = __builtin_clz(v) - 24;
+                    px[n++] = i * 8 + b;
+                    v &= ~(0x80u >> b);
+                }
+            }
+        }
+        rowStart[size_t(H)] = n;
+    }
+
+    // Note 9: the plan of voting row i by bands, when the row can vote so and that is the
+    // cheaper way.
+    bool PlanBands(int64_t i, BandPlan& plan, bool always) const
+    {
+        if (W >= kBandMaxWidth) return false;
+        const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
+        if (sl < 0) return false;
+        const int64_t a = cl < 0 ? -cl : cl, d = 131072 - sl;
+        const auto g = [a](int64_t w) { return (a * w + 65536) >> 17; };
+        // Repeats: pixel row cy + u repeats the row term of the row above it where u is one of
+        // u_j = floor(((j - 1) 2^17 + 2^16) / d) + 1, j = 1, 2, ..., and likewise row cy + 1 - u_j
+        // above the centre (the terms are odd in u).
+        std::vector<int64_t> repeats;
+        if (d > 0)
+            for (int64_t j = 1;; ++j) {
+                const int64_t u = ((j - 1) * 131072 + 65536) / d + 1;
+                if (u > std::max<int64_t>(cy, H - 1 - cy)) break;
+                repeats.push_back(u);
+            }
+        const int64_t vectors = (H - int64_t(repeats.size()) * 1 + kBandLanes - 1) / kBandLanes;  // bound, see below
+        const int64_t bandCount = g(cx) + g(W - 1 - cx) + 1;
+        // The work of each way, about a cycle a unit: a vote, or a vector of a band.
+        if (!always && bandCount * (vectors * 2 + 10) >= int64_t(count)) return false;
+        std::vector<int64_t> rows;  // the repeating rows, ascending
+        for (auto it = repeats.rbegin(); it != repeats.rend(); ++it)
+            if (*it <= cy) rows.push_back(cy + 1 - *it);
+        for (int64_t u : repeats)
+            if (u <= H - 1 - cy) rows.push_back(cy + u);
+        plan.pairs.clear();
+        for (size_t j = 0; j < rows.size(); ++j) {
+            const int64_t m = rows[j] - int64_t(j) - 1;  // the counter it shares with the row above
+            const int32_t vector = int32_t(m / kBandLanes);
+            if (!plan.pairs.empty() && plan.pairs.back().vector == vector) return false;  // two in one vector
+            plan.pairs.push_back({vector, int32_t(kBandLanes * int64_t(vector) + int64_t(j)), int32_t(m % kBandLanes) + 1});
+        }
+        plan.vectors = (H - int64_t(rows.size()) + kBandLanes - 1) / kBandLanes;
+        plan.r0 = Rounded(sl, -cy) + f;
+        // The bands: the column term starts at R(cl (0 - cx)) and moves by one towards the sign of
+        // cl at each x = cx + 1 - w_t (t = g(cx) .. 1) and x = cx + w_t (t = 1 .. g(W - 1 - cx)),
+        // w_t the first w with g(w) >= t.
+        plan.bands.clear();
+        const int64_t dir = cl < 0 ? -1 : 1;
+        int64_t start = 0, v = Rounded(cl, -cx);
+        const auto boundary = [&](int64_t x) {
+            plan.bands.push_back({int32_t(start), int32_t(x), int32_t(v)});
+            start = x, v += dir;
+        };
+        if (a > 0) {
+            for (int64_t t = g(cx); t >= 1; --t) boundary(cx + 1 - FirstReaching(a, t));
+            for (int64_t t = 1; t <= g(W - 1 - cx); ++t) boundary(cx + FirstReaching(a, t));
+        }
+        plan.bands.push_back({int32_t(start), int32_t(W), int32_t(v)});
+        return true;
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// The search; with counters set, every voting row's counters 0..2f are also kept there.
+double Search(const Picture& bmp, int32_t angleSpan, double angleStep, HoughVoting voting,
+              std::vector<std::vector<uint32_t>>* counters)
 {
     if (!bmp.IsBilevel()) return 0.0;
     const SearchGeometry geo = Geometry(angleSpan, angleStep);
     if (geo.refused || geo.n == 0) return 0.0;
+    HoughVotes hv(bmp, geo);
+    if (counters) counters->assign(size_t(hv.voteRows), std::vector<uint32_t>(size_t(hv.cols)));
+    if (hv.count == 0) return 0.0;
+    const int64_t W = hv.W, H = hv.H, f = hv.f, cols = hv.cols;
+    const int32_t firstRow = hv.firstRow, voteRows = hv.voteRows, cx = hv.cx, cy = hv.cy;
+    const size_t count = hv.count;
 
-    const int64_t W = bmp.width, H = bmp.height;
-    const int64_t f = int64_t(std::trunc(std::sqrt(double(W * W + H * H)) / 2.0));  // note 3
-    const int64_t cols = 2 * f + 1;
-    const int32_t firstRow = geo.c - geo.n;
-    const int32_t voteRows = 2 * geo.n - 1;  // note 6
-
-    // Note 4: the running sum goes through every entry, the sine and the cosine are taken only
-    // for the voting rows.
-    const double s = (1.0 / double(geo.h)) * kRowStepRadiansPerDegree;
-    std::vector<int32_t> sinT(kTableSize), cosT(kTableSize);
-    double t = 0.0;
-    for (int32_t l = 0; l < firstRow + voteRows; ++l) {
-        if (l >= firstRow) {
-            sinT[size_t(l)] = int32_t(std::trunc(std::sin(t) * 131072.0));
-            cosT[size_t(l)] = int32_t(std::trunc(std::cos(t) * 131072.0));
-        }
-        t += s;
-    }
-
-    // The black pixels, row by row: their columns, and where each row's run starts. Whole white
-    // bytes are passed over at once. Counted first, so the lists are allocated once.
-    const int32_t cx = int32_t(W / 2), cy = int32_t(H / 2);
-    const int32_t bytes = (bmp.width + 7) >> 3;
-    const uint8_t lastMask = uint8_t(0xFF00u >> (((bmp.width - 1) & 7) + 1));  // the pixels of the last byte
-    size_t count = 0;
-    for (int32_t y = 0; y < bmp.height; ++y) {
-        const uint8_t* row = bmp.Row(y);
-        for (int32_t i = 0; i + 1 < bytes; ++i) count += kBlackPixels[uint8_t(~row[i])];
-        count += kBlackPixels[uint8_t(~row[bytes - 1] & lastMask)];
-    }
-    if (count == 0) return 0.0;
-    PageVector<int32_t> px(count);
-    std::vector<size_t> rowStart(size_t(H) + 1);
-    size_t n = 0;
-    for (int32_t y = 0; y < bmp.height; ++y) {
-        rowStart[size_t(y)] = n;
-        const uint8_t* row = bmp.Row(y);
-        for (int32_t i = 0; i < bytes; ++i) {
-            uint32_t v = uint8_t(~row[i]) & (i + 1 < bytes ? 0xFFu : lastMask);
-            while (v) {  // black pixels of the byte, left to right
-                const int b = __builtin_clz(v) - 24;
-                px[n++] = i * 8 + b;
-                v &= ~(0x80u >> b);
-            }
-        }
-    }
-    rowStart[size_t(H)] = n;
+    // Note 9: the rows that vote by bands are planned first, so that the column counts or the
+    // pixel lists are made once, and only when some row needs them.
+    std::vector<BandPlan> plans(static_cast<size_t>(voteRows));
+    std::vector<char> byBands(static_cast<size_t>(voteRows));
+    int64_t bandRows = 0;
+    for (int64_t i = 0; i < voteRows; ++i)
+        if (voting != HoughVoting::ByPixels) bandRows += (byBands[size_t(i)] = hv.PlanBands(i, plans[size_t(i)], voting == HoughVoting::ByBands) ? 1 : 0);
+    if (bandRows > 0) hv.columns = CountColumns(bmp);
+    if (bandRows < voteRows) hv.ListPixels();
 
     // Each accumulator row has one guard counter on each side, so that a vote one outside 0..2f
     // (note 5) lands in a guard instead of being tested for; rows whose votes could fall further
@@ -239,15 +574,11 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
     // the same whole numbers.
     //
     // Only the rows being voted in are held: a range of rows votes group after group in a few
-    // rows of its own and scans each group for its peak before the next (note 7 within the
-    // range); the ranges' peaks are then taken in ascending order.
+    // rows of its own and notes each row's largest counter; the peak is then taken over the rows
+    // in ascending order (note 7).
     constexpr int kLanes = 4;
     const int64_t stride = (cols + 2) * kLanes;
-    struct Peak {
-        uint32_t count = 0;
-        int32_t row = -1;
-    };
-    std::vector<Peak> rangePeak(static_cast<size_t>(voteRows));  // at the index of each range's first row
+    std::vector<uint32_t> rowLargest(static_cast<size_t>(voteRows));
     const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / count));
     ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
         // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
@@ -255,14 +586,15 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
         // all four (their counters are independent, which keeps the processor's increments
         // overlapping); a row whose votes could leave its guards goes alone through the tested loop.
         constexpr int kRows = 4;
-        std::vector<uint32_t> acc(size_t(kRows) * size_t(stride));
-        Peak peak;
+        std::vector<uint32_t> acc;
+        std::vector<uint16_t> plain;
         std::vector<int32_t> rowTerm[kRows];
         std::vector<ptrdiff_t> colTerm[kRows];  // pointer-sized, to index the counters directly
-        for (int j = 0; j < kRows; ++j) rowTerm[j].resize(size_t(H) + 1), colTerm[j].resize(size_t(W) + 1);
-        const int32_t* xs = px.data();
+        const int32_t* xs = hv.px.data();
+        const size_t* rowStart = hv.rowStart.data();
+        int64_t group[kRows];
         const auto terms = [&](int64_t i, int j) {  // fills the tables; true when no vote can pass a guard
-            const int64_t sl = sinT[size_t(firstRow + i)], cl = cosT[size_t(firstRow + i)];
+            const int64_t sl = hv.sinT[size_t(firstRow + i)], cl = hv.cosT[size_t(firstRow + i)];
             int32_t rMin = INT32_MAX, rMax = INT32_MIN, cMin = INT32_MAX, cMax = INT32_MIN;
             RoundedTerms(sl, cy, H, [&](int64_t y, int64_t r) {
                 const int32_t v = int32_t(r + f);
@@ -298,11 +630,14 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
                 for (size_t p = rowStart[size_t(y)], e = rowStart[size_t(y) + 1]; p < e; ++p) ++base[ct[xs[p]]];
             }
         };
-        for (int64_t i = i0; i < i1; i += kRows) {
-            const int count = int(std::min<int64_t>(kRows, i1 - i));
+        const auto votePixels = [&](int rowCount) {
+            if (acc.empty()) {
+                acc.resize(size_t(kRows) * size_t(stride));
+                for (int j = 0; j < kRows; ++j) rowTerm[j].resize(size_t(H) + 1), colTerm[j].resize(size_t(W) + 1);
+            }
             bool fast[kRows] = {};
-            bool allFast = count == kRows;
-            for (int j = 0; j < count; ++j) allFast &= (fast[j] = terms(i + j, j));
+            bool allFast = rowCount == kRows;
+            for (int j = 0; j < rowCount; ++j) allFast &= (fast[j] = terms(group[j], j));
             std::fill(acc.begin(), acc.end(), 0u);
             if (allFast) {
                 uint32_t* rows[kRows];
@@ -328,7 +663,7 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
                     }
                 }
             } else {
-                for (int j = 0; j < count; ++j) {
+                for (int j = 0; j < rowCount; ++j) {
                     if (fast[j])
                         single(j);
                     else
@@ -337,21 +672,75 @@ double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
             }
             // Note 7 over the group's rows; the guards hold dropped votes and are not scanned.
             static_assert(kLanes == 4);
-            for (int j = 0; j < count; ++j) {
-                const uint32_t v = RowLargestCount(rowOf(j), cols);
-                if (v > peak.count) peak = {v, int32_t(firstRow + i + j)};
+            for (int j = 0; j < rowCount; ++j) {
+                rowLargest[size_t(group[j])] = RowLargestCount(rowOf(j), cols);
+                if (counters)
+                    for (int64_t k = 0; k < cols; ++k) {
+                        const uint32_t* lanes = rowOf(j) + k * kLanes;
+                        (*counters)[size_t(group[j])][size_t(k)] = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+                    }
             }
+        };
+        // Note 9: a row's votes by its bands, into plain counters wide enough for every vector;
+        // only 0..2f is scanned, the counters outside it hold dropped votes.
+        const auto voteBands = [&](int64_t i) {
+            const BandPlan& plan = plans[size_t(i)];
+            int64_t lo = 0, hi = cols;
+            for (const BandPlan::Band& b : plan.bands)
+                lo = std::min(lo, plan.r0 + b.v), hi = std::max(hi, plan.r0 + b.v + plan.vectors * kBandLanes);
+            plain.assign(size_t(hi - lo), 0);
+#if defined(__x86_64__) || defined(__i386__)
+            const bool avx2 = kitops::HasAvx2();
+#endif
+            for (const BandPlan::Band& b : plan.bands) {
+                const uint16_t* qa = hv.columns.Column(b.xa);
+                const uint16_t* qb = hv.columns.Column(b.xb);
+                uint16_t* out = plain.data() + (plan.r0 + b.v - lo);
+#if defined(__x86_64__) || defined(__i386__)
+                if (avx2) {
+                    AddBandAvx2(plan, qa, qb, out);
+                    continue;
+                }
+#endif
+                AddBand(plan, qa, qb, out);
+            }
+            rowLargest[size_t(i)] = PlainLargestCount(plain.data() - lo, cols);
+            if (counters) std::copy(plain.data() - lo, plain.data() - lo + cols, (*counters)[size_t(i)].begin());
+        };
+        int pending = 0;
+        for (int64_t i = i0; i < i1; ++i) {
+            if (byBands[size_t(i)]) {
+                voteBands(i);
+                continue;
+            }
+            group[pending++] = i;
+            if (pending == kRows) votePixels(pending), pending = 0;
         }
-        rangePeak[size_t(i0)] = peak;
+        if (pending) votePixels(pending);
     });
 
-    // Note 7 across the ranges, which ParallelRows cuts in ascending order from row 0: a later
-    // range's peak wins only when strictly greater.
-    Peak best;
-    for (const Peak& p : rangePeak)
-        if (p.count > best.count) best = p;
-    if (best.row < 0) return 0.0;
-    return double(best.row) / double(geo.h) - 90.0;
+    // Note 7: rows ascending, a later row's largest counter wins only when strictly greater.
+    uint32_t bestCount = 0;
+    int32_t bestRow = -1;
+    for (int64_t i = 0; i < voteRows; ++i)
+        if (rowLargest[size_t(i)] > bestCount) bestCount = rowLargest[size_t(i)], bestRow = int32_t(firstRow + i);
+    if (bestRow < 0) return 0.0;
+    return double(bestRow) / double(geo.h) - 90.0;
+}
+
+}  // namespace
+
+double HoughSkewSearch(const Picture& bmp, int32_t angleSpan, double angleStep)
+{
+    return Search(bmp, angleSpan, angleStep, HoughVoting::Cheaper, nullptr);
+}
+
+std::vector<std::vector<uint32_t>> HoughCounters(const Picture& bilevel, int32_t angleSpan, double angleStep,
+                                                 HoughVoting voting)
+{
+    std::vector<std::vector<uint32_t>> counters;
+    Search(bilevel, angleSpan, angleStep, voting, &counters);
+    return counters;
 }
 
 double PrepareSkewBitmap(const Picture& page, int32_t workWidth, int32_t angleSpan, double angleStep,

@@ -14,6 +14,9 @@
 
 #include "deskew/picture.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace dorvane {
 
 // workWidth < 1 or = the page width: no shrinking. The work height is
@@ -35,5 +38,12 @@ Picture PreparedSkewBitmap(const Picture& page, int32_t workWidth, bool findEdge
 // c - n .. c + n - 2 vote (n = span x h div 2, c = 90 h), so the result lies in
 // -span/2 .. span/2 - 2/h. Ties go to the smaller angle, then to the smaller distance.
 double HoughSkewSearch(const Picture& bilevel, int32_t angleSpan, double angleStep);
+
+// For the tests: the counters 0..2f of every voting row as the search fills them, each row
+// voting by its black pixels, by bands of columns where it can, or the cheaper way (the search's
+// own choice). The counts are the same whichever way a row votes. Empty when the search refuses.
+enum class HoughVoting { Cheaper, ByPixels, ByBands };
+std::vector<std::vector<uint32_t>> HoughCounters(const Picture& bilevel, int32_t angleSpan, double angleStep,
+                                                 HoughVoting voting);
 
 }  // namespace dorvane

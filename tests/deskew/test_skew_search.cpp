@@ -2,6 +2,7 @@
 #include "deskew/skew_search.h"
 
 #include "deskew/resample.h"
+#include "kit/row_ops.h"
 #include "page_drawing.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace {
 
 using dorvane::HoughSkewSearch;
+using dorvane::HoughVoting;
 using dorvane::Picture;
 
 Picture WhiteBilevel(int w, int h)
@@ -104,15 +106,15 @@ TEST(HoughSearch, CornerPixelsStayInsideTheAccumulator)
         }
 }
 
-// The vote and the peak written out plainly from their rules: every black pixel, every voting
-// row, a vote outside the row dropped; the first counter strictly above all before it wins.
-double PlainHoughSearch(const Picture& p, int span, double step)
+// The vote written out plainly from its rules: every black pixel, every voting row (c - n ..
+// c + n - 2), a vote outside the row dropped. Empty when the search refuses.
+std::vector<std::vector<int64_t>> PlainCounters(const Picture& p, int span, double step)
 {
     const double b = std::trunc(step * 10.0) / 10.0;
-    if (!(b >= 0.1 && b <= 1.0) || span < 0 || span > 180) return 0.0;
+    if (!(b >= 0.1 && b <= 1.0) || span < 0 || span > 180) return {};
     const int h = int(std::nearbyint(1.0 / b));
     const int n = span * h / 2, c = 90 * h;
-    if (n == 0) return 0.0;
+    if (n == 0) return {};
     const int64_t W = p.width, H = p.height;
     const int64_t f = int64_t(std::trunc(std::sqrt(double(W * W + H * H)) / 2.0));
     const double s = (1.0 / h) * 0.017453292519444445;
@@ -123,7 +125,7 @@ double PlainHoughSearch(const Picture& p, int span, double step)
         cosT[size_t(l)] = int64_t(std::trunc(std::cos(t) * 131072.0));
     }
     const auto R = [](int64_t v) { return v >= 0 ? (v >> 17) + ((v & 131071) >= 65536) : -((-v >> 17) + ((-v & 131071) >= 65536)); };
-    std::vector<std::vector<int64_t>> acc(size_t(2 * n), std::vector<int64_t>(size_t(2 * f + 1)));
+    std::vector<std::vector<int64_t>> acc(size_t(2 * n - 1), std::vector<int64_t>(size_t(2 * f + 1)));
     for (int64_t y = 0; y < H; ++y)
         for (int64_t x = 0; x < W; ++x) {
             if (p.BitAt(int32_t(x), int32_t(y))) continue;
@@ -132,11 +134,20 @@ double PlainHoughSearch(const Picture& p, int span, double step)
                 if (k >= 0 && k <= 2 * f) ++acc[size_t(l - (c - n))][size_t(k)];
             }
         }
+    return acc;
+}
+
+// The peak of the plain vote: the first counter strictly above all before it wins.
+double PlainHoughSearch(const Picture& p, int span, double step)
+{
+    const std::vector<std::vector<int64_t>> acc = PlainCounters(p, span, step);
+    const int h = int(std::nearbyint(1.0 / (std::trunc(step * 10.0) / 10.0)));
+    const int firstRow = 90 * h - (span * h / 2);
     int64_t best = 0;
     int bestRow = -1;
-    for (int l = c - n; l <= c + n - 1; ++l)
-        for (int64_t k = 0; k <= 2 * f; ++k)
-            if (acc[size_t(l - (c - n))][size_t(k)] > best) best = acc[size_t(l - (c - n))][size_t(k)], bestRow = l;
+    for (size_t i = 0; i < acc.size(); ++i)
+        for (int64_t v : acc[i])
+            if (v > best) best = v, bestRow = firstRow + int(i);
     return bestRow < 0 ? 0.0 : double(bestRow) / h - 90.0;
 }
 
@@ -162,6 +173,41 @@ TEST(HoughSearch, SameAsThePlainVote)
             }
     }
     unsetenv("DORVANE_THREADS");
+}
+
+TEST(HoughSearch, BandsAndPixelsFillTheSameCounters)
+{
+    // Each row votes by its pixels or by bands of columns; both must fill every counter as the
+    // plain vote does: pages of 16 rows and more (counted 16 rows at a time) and fewer, widths
+    // on and off whole bytes and words, ink up to the corners, sparse and dense, spans whose
+    // rows repeat row terms often (votes by pixels only) or seldom.
+    struct Page {
+        int w, h, oneIn;  // one pixel in oneIn black
+    };
+    const Page pages[] = {{1, 1, 1}, {9, 16, 2}, {40, 77, 5}, {64, 33, 9}, {131, 48, 3}, {203, 150, 40}};
+    for (const bool vectors : {true, false}) {
+        kitops::SetVectorUnits(vectors);
+        pagetest::Lcg rng(9);
+        for (const Page& pg : pages) {
+            Picture p = WhiteBilevel(pg.w, pg.h);
+            for (int y = 0; y < pg.h; ++y)
+                for (int x = 0; x < pg.w; ++x)
+                    if (rng.Next() % uint32_t(pg.oneIn) == 0 || ((x == 0 || x == pg.w - 1) && (y == 0 || y == pg.h - 1)))
+                        p.SetBit(x, y, false);
+            for (const auto& [span, step] : {std::pair{24, 0.1}, std::pair{60, 0.2}, std::pair{180, 0.1}, std::pair{179, 1.0}}) {
+                const std::vector<std::vector<int64_t>> plain = PlainCounters(p, span, step);
+                for (const HoughVoting voting : {HoughVoting::ByPixels, HoughVoting::ByBands, HoughVoting::Cheaper}) {
+                    SCOPED_TRACE(testing::Message() << pg.w << " x " << pg.h << ", span " << span << ", step " << step
+                                                    << ", voting " << int(voting) << ", vectors " << vectors);
+                    const std::vector<std::vector<uint32_t>> counters = dorvane::HoughCounters(p, span, step, voting);
+                    ASSERT_EQ(counters.size(), plain.size());
+                    for (size_t i = 0; i < plain.size(); ++i)
+                        ASSERT_EQ(counters[i], std::vector<uint32_t>(plain[i].begin(), plain[i].end())) << "row " << i;
+                }
+            }
+        }
+    }
+    kitops::SetVectorUnits(true);
 }
 
 TEST(Prepare, NarrowPagesAreSearchedAtFullSize)
