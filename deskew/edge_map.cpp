@@ -1,8 +1,9 @@
 // edge_map.cpp: the Shen-Castan edge detector.
 //
 //   ToGreyWork, ShenCastanEdges, ShenCastanEdgesGrey
-//   (inside) EmbedWithWrap, IsefSmoothColumns, IsefSmoothRows (with the sign map), WindowGradient;
-//            the candidates, levels, walk and output in ShenCastanEdgesGrey
+//   (inside) EmbedWithWrap, IsefSmoothColumns, IsefSmoothRows (with the sign map), RowCandidates,
+//            WindowGradient, ColumnWindowGradients;
+//            the levels, walk and output in ShenCastanEdgesGrey
 //
 // Notes (the numbers are referred to in the code):
 //  1. Grey = (21 R + 71 G + 8 B) div 100 in integers. A pixel with R = G = B = v gives v, which is
@@ -37,6 +38,14 @@
 //     bin 255 downwards ends at k = -1 when it never reaches the target (always, below some ten
 //     thousand pixels a side: every nonzero candidate then seeds). high = k / scale + min,
 //     low = high / 2 (= high without hysteresis).
+//  6a. The histogram counts every zone cell once, so its bins add up to the zone's cells: when
+//     those are fewer than the target, the walk adds every bin without reaching it and ends at
+//     k = -1 whatever the gradients are, and the histogram is not built.
+//  6b. When every nonzero gradient lies above high (always at k = -1: high is then min less
+//     (max - min + 1) / 256, below every gradient) and there is no thinning, every nonzero cell
+//     is a seed, and one not taken by an earlier walk starts its own: each ends labelled, 1
+//     exactly when its gradient is above low. The walks decide only the order in which cells are
+//     labelled, so the output is read from the gradients directly.
 //  7. Chain walk: one path, never a tree: from a cell the walk takes the first neighbour in the
 //     order E, W, SE, S, SW, NW, N, NE that is inside, unlabelled and has a nonzero gradient. A loop,
 //     so rules thousands of cells long cannot exhaust the stack. Label 1 above low, else 255; 255s
@@ -60,10 +69,20 @@
 //     multiply-add), taken where the processor has it and the kit allows. The magnitudes of note
 //     5a are compared as the integers of their bits (non-negative floats order as their bit
 //     patterns do), which vectorises where float comparisons would not.
+// 11a. The candidate scan's AVX2 copy takes 32 cells a step: each sign test of note 5 is a bit
+//     mask over the 32 cells (bytes compared with 0) and each value test another (the same float
+//     comparison as the plain loop's, false on a NaN as there); masks pick the first test whose
+//     sign condition holds. The same candidates in the same order.
+// 11b. Where a row's sums are exact, the AVX2 copy weighs four candidates a step for windows of
+//     7: a window's seven column sums are added as two vectors of four (the fourth of the second
+//     set to zero) and then across, an order note 5a allows; the counts, divisions and zero
+//     means are those of the plain loop, lane by lane.
 // 12. Tried and not kept (no faster on an A4 page): the column pass in strips of 128 columns; the
 //     candidate tests worked out without branches (slower: the tests mostly go the same way); the
 //     window's column sums added in pairs; the walk's open neighbours gathered into a bit mask
-//     (slower: the first neighbour tried is usually open).
+//     (slower: the first neighbour tried is usually open); the downward half of the column pass
+//     done 32 rows at a time just before the row pass takes those rows, while they are in the
+//     cache (no faster on a Letter G4 page: the passes are bound by their arithmetic).
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
@@ -74,6 +93,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace dorvane {
 
@@ -422,6 +444,70 @@ EDGE_AVX2 void FreshColumnSumsAvx2(const float* y0, const uint8_t* s0, int32_t W
     FreshColumnSumsBody(y0, s0, Wp, side, j0, j1, colAll, colOn, colN);
 }
 
+// Note 5b: the gradients at the candidates c[0 .. n - 1] of a row whose sums are exact, from the
+// sums of its columns over the window rows: a window adds up those of its columns.
+void ColumnWindowGradientsPlain(const double* colAll, const double* colOn, const int32_t* colN, int32_t h,
+                                const int32_t* c, int32_t n, float* out)
+{
+    const int32_t cells = (2 * h + 1) * (2 * h + 1);
+    for (int32_t i = 0; i < n; ++i) {
+        double sumAll = 0, sumOn = 0;
+        int32_t nOn = 0;
+        for (int32_t j = c[i] - h; j <= c[i] + h; ++j) sumAll += colAll[j], sumOn += colOn[j], nOn += colN[j];
+        const double sumOff = sumAll - sumOn;  // exact: both are exact sums of the same cells
+        const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
+        const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(cells - nOn);
+        out[i] = float(meanOff - meanOn);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same for windows of 7, four candidates a step (note 11b). A window's seven columns are the
+// four from c - 3 and the three from c + 1, the fourth of those (c + 4, read from the spare column
+// at the end) set to zero.
+EDGE_AVX2 __m256d WindowSums7(const double* col, const int32_t* c)
+{
+    __m256d part[4];
+    for (int k = 0; k < 4; ++k)
+        part[k] = _mm256_add_pd(_mm256_loadu_pd(col + c[k] - 3), _mm256_blend_pd(_mm256_loadu_pd(col + c[k] + 1), _mm256_setzero_pd(), 8));
+    const __m256d ab = _mm256_hadd_pd(part[0], part[1]), cd = _mm256_hadd_pd(part[2], part[3]);
+    return _mm256_add_pd(_mm256_permute2f128_pd(ab, cd, 0x20), _mm256_permute2f128_pd(ab, cd, 0x31));
+}
+EDGE_AVX2 __m128i WindowCounts7(const int32_t* col, const int32_t* c)
+{
+    __m128i part[4];
+    for (int k = 0; k < 4; ++k)
+        part[k] = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(col + c[k] - 3)),
+                                _mm_blend_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(col + c[k] + 1)), _mm_setzero_si128(), 8));
+    return _mm_hadd_epi32(_mm_hadd_epi32(part[0], part[1]), _mm_hadd_epi32(part[2], part[3]));
+}
+// A mean of a side: its sum over its count, or 0 where the sum is 0 (a 0 / 0 there is dropped).
+EDGE_AVX2 __m256d SideMeans(__m256d sum, __m256d count)
+{
+    return _mm256_and_pd(_mm256_div_pd(sum, count), _mm256_cmp_pd(sum, _mm256_setzero_pd(), _CMP_NEQ_UQ));
+}
+EDGE_AVX2 void ColumnWindowGradients7Avx2(const double* colAll, const double* colOn, const int32_t* colN, int32_t,
+                                          const int32_t* c, int32_t n, float* out)
+{
+    for (int32_t i = 0; i < n; i += 4) {
+        int32_t at[4];
+        for (int k = 0; k < 4; ++k) at[k] = c[std::min(i + k, n - 1)];  // the last step repeats its last
+        const __m256d sumAll = WindowSums7(colAll, at), sumOn = WindowSums7(colOn, at);
+        const __m256d sumOff = _mm256_sub_pd(sumAll, sumOn);
+        const __m256d nOn = _mm256_cvtepi32_pd(WindowCounts7(colN, at));
+        const __m256d nOff = _mm256_sub_pd(_mm256_set1_pd(49.0), nOn);
+        const __m128 v = _mm256_cvtpd_ps(_mm256_sub_pd(SideMeans(sumOff, nOff), SideMeans(sumOn, nOn)));
+        _mm_storeu_ps(out + i, v);
+    }
+}
+#else
+void ColumnWindowGradients7Avx2(const double* colAll, const double* colOn, const int32_t* colN, int32_t h,
+                                const int32_t* c, int32_t n, float* out)
+{
+    ColumnWindowGradientsPlain(colAll, colOn, colN, h, c, n, out);
+}
+#endif
+
 // Eight cells of a byte raster as one word, the first cell in the lowest byte. The zone's last
 // word may read up to seven cells past it, still inside the padded row (the frame is wider).
 inline uint64_t Lanes(const uint8_t* p)
@@ -431,6 +517,77 @@ inline uint64_t Lanes(const uint8_t* p)
     if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
 }
+
+// Note 5c: the candidates of zone row r (sign rows sr, su, sd of rows r, r - 1, r + 1; smoothed
+// rows yr, yu, yd), columns c0 .. c1, into list in order; returns how many.
+int32_t RowCandidatesPlain(const uint8_t* sr, const uint8_t* su, const uint8_t* sd, const float* yr, const float* yu,
+                           const float* yd, int32_t c0, int32_t c1, int32_t* list)
+{
+    int32_t n = 0;
+    for (int32_t cw = c0; cw <= c1; cw += 8) {
+        uint64_t open = Lanes(sr + cw) & ~(Lanes(sd + cw) & Lanes(su + cw) & Lanes(sr + cw + 1) & Lanes(sr + cw - 1));
+        if (c1 + 1 - cw < 8) open &= (uint64_t(1) << (8 * (c1 + 1 - cw))) - 1;
+        for (; open != 0; open &= open - 1) {
+            const int32_t c = cw + std::countr_zero(open) / 8;
+            bool candidate;
+            if (sd[c] == 0)
+                candidate = yd[c] > yu[c];
+            else if (sr[c + 1] == 0)
+                candidate = yr[c + 1] > yr[c - 1];
+            else if (su[c] == 0)
+                candidate = yd[c] < yu[c];
+            else if (sr[c - 1] == 0)
+                candidate = yr[c + 1] < yr[c - 1];
+            else
+                candidate = false;
+            list[n] = c;
+            n += candidate;
+        }
+    }
+    return n;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same 32 cells a step, each test worked out for all of them as a bit mask (note 11a): bit i
+// of a mask stands for cell cw + i. The last step may read up to 32 cells past the zone, which
+// the padded row and the rows below it still hold; its bits are cleared.
+EDGE_AVX2 uint32_t FloatsAbove(const float* a, const float* b)
+{
+    uint32_t bits = 0;
+    for (int q = 0; q < 4; ++q)
+        bits |= uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(a + 8 * q), _mm256_loadu_ps(b + 8 * q), _CMP_GT_OQ))) << (8 * q);
+    return bits;
+}
+EDGE_AVX2 uint32_t ZeroBytes(const uint8_t* p)
+{
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_setzero_si256())));
+}
+EDGE_AVX2 int32_t RowCandidatesAvx2(const uint8_t* sr, const uint8_t* su, const uint8_t* sd, const float* yr,
+                                    const float* yu, const float* yd, int32_t c0, int32_t c1, int32_t* list)
+{
+    int32_t n = 0;
+    for (int32_t cw = c0; cw <= c1; cw += 32) {
+        // s is 0 or 1: open where s is 1 and a neighbour 0.
+        const uint32_t off = ZeroBytes(sr + cw), downOff = ZeroBytes(sd + cw), rightOff = ZeroBytes(sr + cw + 1);
+        const uint32_t upOff = ZeroBytes(su + cw), leftOff = ZeroBytes(sr + cw - 1);
+        uint32_t open = ~off & (downOff | rightOff | upOff | leftOff);
+        if (c1 + 1 - cw < 32) open &= (uint32_t(1) << (c1 + 1 - cw)) - 1;
+        if (open == 0) continue;
+        const uint32_t down = downOff, right = ~downOff & rightOff, up = ~downOff & ~rightOff & upOff;
+        const uint32_t left = ~downOff & ~rightOff & ~upOff & leftOff;
+        const uint32_t candidate = open & ((down & FloatsAbove(yd + cw, yu + cw)) | (right & FloatsAbove(yr + cw + 1, yr + cw - 1)) |
+                                           (up & FloatsAbove(yu + cw, yd + cw)) | (left & FloatsAbove(yr + cw - 1, yr + cw + 1)));
+        for (uint32_t bits = candidate; bits != 0; bits &= bits - 1) list[n++] = cw + std::countr_zero(bits);
+    }
+    return n;
+}
+#else
+int32_t RowCandidatesAvx2(const uint8_t* sr, const uint8_t* su, const uint8_t* sd, const float* yr, const float* yu,
+                          const float* yd, int32_t c0, int32_t c1, int32_t* list)
+{
+    return RowCandidatesPlain(sr, su, sd, yr, yu, yd, c0, c1, list);
+}
+#endif
 
 // Note 5: the windowed gradient at a candidate.
 float WindowGradient(const uint8_t* s, const float* y, const Padded& P, int32_t r, int32_t c, int32_t h)
@@ -558,35 +715,31 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     constexpr int32_t kBandRows = 32;
     const int32_t zoneRows = z1r - z0r + 1;
     std::vector<std::vector<Gradient>> bandCells(static_cast<size_t>((zoneRows + kBandRows - 1) / kBandRows));
+    // Per band, the smallest and the largest of its listed gradients (note 6).
+    std::vector<float> bandLowest(bandCells.size(), std::numeric_limits<float>::infinity()), bandLargest(bandCells.size(), 0.0f);
     ParallelRows(int64_t(bandCells.size()), std::max<int64_t>(1, MinLines(Wp, kCostlyCellsPerThread) / kBandRows), [&](int64_t b0, int64_t b1) {
         // Where a row's sums are exact (note 5a), the sums of every column over the row's window
         // rows are kept, rolled down from the row above (note 5b); a window adds its columns'.
         const int32_t j0 = z0c - h, j1 = z1c + h;
-        std::vector<double> allStore(static_cast<size_t>(j1 - j0 + 1)), onStore(allStore.size());
+        // One spare column on the right for the vector copy of the window sums (note 11b).
+        std::vector<double> allStore(static_cast<size_t>(j1 - j0 + 2)), onStore(allStore.size());
         std::vector<int32_t> nStore(allStore.size());
         double* const colAll = allStore.data() - j0;
         double* const colOn = onStore.data() - j0;
         int32_t* const colN = nStore.data() - j0;
         std::vector<int32_t> candidates(static_cast<size_t>(Wp));
+        const auto scan = avx2 ? RowCandidatesAvx2 : RowCandidatesPlain;
         int32_t held = -1;  // the row whose window rows the column sums hold
         const auto roll = avx2 ? RollColumnSumsAvx2 : RollColumnSumsPlain;
         const auto fresh = avx2 ? FreshColumnSumsAvx2 : FreshColumnSumsPlain;
+        const auto weigh = avx2 && h == 3 ? ColumnWindowGradients7Avx2 : ColumnWindowGradientsPlain;
+        std::vector<float> weights(static_cast<size_t>(Wp) + 3);
         const auto holdRow = [&](int32_t r) {
             if (held == r - 1)
                 roll(y + P.At(r - 1 - h, 0), s + P.At(r - 1 - h, 0), y + P.At(r + h, 0), s + P.At(r + h, 0), j0, j1, colAll, colOn, colN);
             else
                 fresh(y + P.At(r - h, 0), s + P.At(r - h, 0), Wp, side, j0, j1, colAll, colOn, colN);
             held = r;
-        };
-        const auto columnGradient = [&](int32_t c) {
-            double sumAll = 0, sumOn = 0;
-            int32_t nOn = 0;
-            for (int32_t j = c - h; j <= c + h; ++j) sumAll += colAll[j], sumOn += colOn[j], nOn += colN[j];
-            const double sumOff = sumAll - sumOn;  // exact: both are exact sums of the same cells
-            const int32_t nOff = side * side - nOn;
-            const double meanOn = sumOn == 0.0 ? 0.0 : sumOn / double(nOn);
-            const double meanOff = sumOff == 0.0 ? 0.0 : sumOff / double(nOff);
-            return float(meanOff - meanOn);
         };
         for (int64_t band = b0; band < b1; ++band) {
             std::vector<Gradient>& list = bandCells[size_t(band)];
@@ -602,73 +755,88 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
                 if (fast) holdRow(r);
                 // Note 5c. The candidates of the row are gathered first and weighed after, so
                 // that the weighing runs without the scan's unpredictable branches in between.
-                int32_t n = 0;
-                for (int32_t c0 = z0c; c0 <= z1c; c0 += 8) {
-                    uint64_t open = Lanes(sr + c0) & ~(Lanes(sd + c0) & Lanes(su + c0) & Lanes(sr + c0 + 1) & Lanes(sr + c0 - 1));
-                    if (z1c + 1 - c0 < 8) open &= (uint64_t(1) << (8 * (z1c + 1 - c0))) - 1;
-                    for (; open != 0; open &= open - 1) {
-                        const int32_t c = c0 + std::countr_zero(open) / 8;
-                        bool candidate;
-                        if (sd[c] == 0)
-                            candidate = yd[c] > yu[c];
-                        else if (sr[c + 1] == 0)
-                            candidate = yr[c + 1] > yr[c - 1];
-                        else if (su[c] == 0)
-                            candidate = yd[c] < yu[c];
-                        else if (sr[c - 1] == 0)
-                            candidate = yr[c + 1] < yr[c - 1];
-                        else
-                            candidate = false;
-                        candidates[size_t(n)] = c;
-                        n += candidate;
-                    }
+                const int32_t n = scan(sr, su, sd, yr, yu, yd, z0c, z1c, candidates.data());
+                if (fast) {
+                    weigh(colAll, colOn, colN, h, candidates.data(), n, weights.data());
+                } else {
+                    for (int32_t i = 0; i < n; ++i) weights[size_t(i)] = WindowGradient(s, y, P, r, candidates[size_t(i)], h);
                 }
+                float lowest = bandLowest[size_t(band)], largest = bandLargest[size_t(band)];
                 for (int32_t i = 0; i < n; ++i) {
-                    const int32_t c = candidates[size_t(i)];
-                    const float v = fast ? columnGradient(c) : WindowGradient(s, y, P, r, c, h);
-                    if (v != 0.0f) list.push_back({uint32_t(P.At(r, c)), v});
+                    const float v = weights[size_t(i)];
+                    if (v == 0.0f) continue;
+                    list.push_back({uint32_t(P.At(r, candidates[size_t(i)])), v});
+                    lowest = std::min(lowest, v), largest = std::max(largest, v);
                 }
+                bandLowest[size_t(band)] = lowest, bandLargest[size_t(band)] = largest;
             }
         }
     });
 
     // Note 6. Zero cells leave min and max (both starting at |g(20, 20)| = 0) alone and all fall
     // in one bin.
-    double mn = 0.0;
-    double mx = mn;
+    double lowest = std::numeric_limits<double>::infinity();  // the smallest listed gradient
+    double mx = 0.0;
     size_t nonzero = 0;
-    for (const auto& list : bandCells)
-        for (const Gradient& e : list) {
-            const double v = e.g;
-            if (v < mn) mn = v;
-            if (v > mx) mx = v;
-            ++nonzero;
-        }
+    for (size_t band = 0; band < bandCells.size(); ++band) {
+        lowest = std::min(lowest, double(bandLowest[band]));
+        mx = std::max(mx, double(bandLargest[band]));
+        nonzero += bandCells[band].size();
+    }
+    const double mn = std::min(0.0, lowest);
     const double scale = 256.0 / (mx - mn + 1.0);
-    int64_t hist[256] = {};
-    const auto binOf = [&](double v) {
-        const int64_t bin = int64_t(std::trunc((v - mn) * scale));
-        return std::clamp<int64_t>(bin, 0, 255);  // (g - min) x scale < 256 always; guard only
-    };
     const int64_t zoneCells = int64_t(zoneRows) * int64_t(z1c - z0c + 1);
-    hist[binOf(0.0)] += zoneCells - int64_t(nonzero);
-    for (const auto& list : bandCells)
-        for (const Gradient& e : list) ++hist[binOf(double(e.g))];
     const int64_t target = int64_t(std::trunc(double(Hp) * params.ratio * double(Wp)));
-    int32_t k = 255;
-    int64_t count = hist[255];
-    while (count < target) {
-        --k;
-        if (k < 0) {
-            k = -1;
-            break;
+    int32_t k = -1;
+    if (zoneCells >= target) {  // note 6a: otherwise the walk passes every bin and ends at -1
+        int64_t hist[256] = {};
+        const auto binOf = [&](double v) {
+            const int64_t bin = int64_t(std::trunc((v - mn) * scale));
+            return std::clamp<int64_t>(bin, 0, 255);  // (g - min) x scale < 256 always; guard only
+        };
+        hist[binOf(0.0)] += zoneCells - int64_t(nonzero);
+        for (const auto& list : bandCells)
+            for (const Gradient& e : list) ++hist[binOf(double(e.g))];
+        k = 255;
+        int64_t count = hist[255];
+        while (count < target) {
+            --k;
+            if (k < 0) {
+                k = -1;
+                break;
+            }
+            count += hist[k];
         }
-        count += hist[k];
     }
     ShenCastanLevels lv;
     lv.high = double(k) / scale + mn;
     lv.low = params.hysteresis ? lv.high / 2.0 : lv.high;
     if (levelsOut) *levelsOut = lv;
+
+    // Note 8: white everywhere but at the cells labelled 1 (255s count as cleared), within rows
+    // 0..H-2 and columns 1..W-1. Only cells with a nonzero gradient can be labelled.
+    Picture out = MakeBilevel(W, H);
+    FillPicture(out, 255, 255, 255);
+    // The lists are in row order: the row is followed as it grows instead of divided out. A cell
+    // is black where edge(cell) says so.
+    const auto paint = [&](auto&& edge) {
+        int32_t row = 0;
+        size_t rowStart = 0;
+        for (const auto& list : bandCells)
+            for (const Gradient& e : list) {
+                while (e.at >= rowStart + size_t(Wp)) ++row, rowStart += size_t(Wp);
+                const int32_t yy = row - kFrame, xx = int32_t(e.at - rowStart) - kFrame;
+                if (yy < 0 || yy > H - 2 || xx < 1 || xx > W - 1) continue;
+                // Without a branch on the cell's own test, which goes either way.
+                out.Row(yy)[xx >> 3] &= uint8_t(~(unsigned(edge(e)) << (7 - (xx & 7))));
+            }
+    };
+    if (params.thinning == 0 && lowest > lv.high) {
+        // Note 6b: every nonzero cell is a seed and ends labelled by its own gradient alone.
+        const double low = lv.low;
+        paint([low](const Gradient& e) { return double(e.g) > low; });
+        return out;
+    }
 
     // Notes 7 and 10, over the byte raster (the sign map is no longer needed).
     constexpr uint8_t kClosed = 0x80, kAboveLow = 0x01;
@@ -699,22 +867,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
                     if (dpt % size_t(params.thinning) != 0) label[path[dpt]] = kFaint;
             }
         }
-
-    // Note 8: white everywhere but at the cells labelled 1 (255s count as cleared), within rows
-    // 0..H-2 and columns 1..W-1. Only cells with a nonzero gradient can be labelled.
-    Picture out = MakeBilevel(W, H);
-    FillPicture(out, 255, 255, 255);
-    // The lists are in row order: the row is followed as it grows instead of divided out.
-    int32_t row = 0;
-    size_t rowStart = 0;
-    for (const auto& list : bandCells)
-        for (const Gradient& e : list) {
-            if (label[e.at] != kEdge) continue;
-            while (e.at >= rowStart + size_t(Wp)) ++row, rowStart += size_t(Wp);
-            const int32_t yy = row - kFrame, xx = int32_t(e.at - rowStart) - kFrame;
-            if (yy < 0 || yy > H - 2 || xx < 1 || xx > W - 1) continue;
-            out.Row(yy)[xx >> 3] &= uint8_t(~(0x80u >> (xx & 7)));
-        }
+    paint([label](const Gradient& e) { return label[e.at] == kEdge; });
     return out;
 }
 

@@ -16,8 +16,9 @@ using dorvane::Picture;
 
 // The detector written out the slow, obvious way: whole rasters, every step on its own, a
 // recursion-free walk. The library's version rolls rasters, shares work among threads and skips
-// non-candidates; both must give the same bits.
-Picture ReferenceEdges(const GreyRaster& g)
+// non-candidates; both must give the same bits. The window is 7 and the smoothing 0.9; the
+// levels and the walk follow p.
+Picture ReferenceEdges(const GreyRaster& g, const dorvane::ShenCastanParams& p = {})
 {
     const int W = g.width, H = g.height, Hp = H + 54, Wp = W + 54;
     auto at = [&](int r, int c) { return size_t(r) * size_t(Wp) + size_t(c); };
@@ -76,7 +77,7 @@ Picture ReferenceEdges(const GreyRaster& g)
     std::vector<long long> hist(256, 0);
     for (int r = 25; r <= Hp - 26; ++r)
         for (int c = 25; c <= Wp - 26; ++c) ++hist[size_t(std::trunc((gm[at(r, c)] - mn) * scale))];
-    const long long target = (long long)std::trunc(Hp * 0.99 * Wp);
+    const long long target = (long long)std::trunc(Hp * p.ratio * Wp);
     int k = 255;
     long long count = hist[255];
     while (count < target) {
@@ -84,7 +85,7 @@ Picture ReferenceEdges(const GreyRaster& g)
         count += hist[size_t(k)];
     }
     if (k < 0) k = -1;
-    const double high = k / scale + mn, low = high / 2;
+    const double high = k / scale + mn, low = p.hysteresis ? high / 2 : high;
     std::vector<int> lab(x.size(), 0);
     const int dr[8] = {0, 0, 1, 1, 1, -1, -1, -1}, dc[8] = {1, -1, 1, 0, -1, -1, 0, 1};
     const auto ok = [&](int r, int c) { return r >= 0 && r < Hp && c >= 0 && c < Wp && lab[at(r, c)] == 0 && gm[at(r, c)] != 0; };
@@ -92,13 +93,17 @@ Picture ReferenceEdges(const GreyRaster& g)
         for (int c = 25; c <= Wp - 26; ++c) {
             if (!(gm[at(r, c)] > high) || !ok(r, c)) continue;
             int cr = r, cc = c;
+            std::vector<size_t> path;
             for (;;) {
                 lab[at(cr, cc)] = gm[at(cr, cc)] > low ? 1 : 255;
+                path.push_back(at(cr, cc));
                 int d = 0;
                 while (d < 8 && !ok(cr + dr[d], cc + dc[d])) ++d;
                 if (d == 8) break;
                 cr += dr[d], cc += dc[d];
             }
+            for (size_t depth = 1; p.thinning > 0 && depth + 1 < path.size(); ++depth)
+                if (depth % size_t(p.thinning) != 0) lab[path[depth]] = 255;
         }
     Picture out = dorvane::MakeBilevel(W, H);
     for (int yy = 0; yy < H; ++yy)
@@ -140,14 +145,15 @@ int BlackCount(const Picture& p)
 
 // The detector's vector loops (where the processor has them) and its plain ones, each against
 // the transcription.
-void CompareBothWays(const GreyRaster& g)
+void CompareBothWays(const GreyRaster& g, const dorvane::ShenCastanParams& p = {})
 {
+    const Picture want = ReferenceEdges(g, p);
     for (const bool vectors : {true, false}) {
         SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
         kitops::SetVectorUnits(vectors);
-        const Picture e = dorvane::ShenCastanEdgesGrey(g);
+        const Picture e = dorvane::ShenCastanEdgesGrey(g, p);
         EXPECT_GT(BlackCount(e), 0);
-        EXPECT_TRUE(SameBits(e, ReferenceEdges(g)));
+        EXPECT_TRUE(SameBits(e, want));
     }
     kitops::SetVectorUnits(true);
 }
@@ -173,6 +179,35 @@ TEST(EdgeMap, MatchesThePlainTranscription)
         } else {
             EXPECT_TRUE(SameBits(dorvane::ShenCastanEdgesGrey(g), ReferenceEdges(g)));  // all column 0: white
         }
+    }
+}
+
+// The levels and the walk on their own paths: where some nonzero cells lie below the high level
+// (a small ratio), only the walks from the seeds reach them; thinning needs the walks' paths;
+// without hysteresis the low level is the high one.
+TEST(EdgeMap, LevelsAndWalksMatchThePlainTranscription)
+{
+    struct Case {
+        const char* what;
+        double ratio;
+        int32_t thinning;
+        bool hysteresis;
+    } cases[] = {
+        {"the high level from the histogram", 0.01, 0, true},
+        {"the high level from the histogram, no hysteresis", 0.01, 0, false},
+        {"every cell a seed, no hysteresis", 0.99, 0, false},
+        {"every cell a seed, thinning by 2", 0.99, 2, true},
+        {"the high level from the histogram, thinning by 3", 0.01, 3, true},
+    };
+    const GreyRaster g = RandomBlocks(160, 210, 11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dorvane::ShenCastanParams p;
+        p.ratio = c.ratio, p.thinning = c.thinning, p.hysteresis = c.hysteresis;
+        CompareBothWays(g, p);
+        dorvane::ShenCastanLevels lv;
+        dorvane::ShenCastanEdgesGrey(g, p, &lv);
+        EXPECT_EQ(lv.high > 0.0, c.ratio < 0.5);  // a small ratio leaves seeds only near the top
     }
 }
 
