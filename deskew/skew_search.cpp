@@ -36,7 +36,8 @@
 //     breaks in closed form: x = cx + w_t and cx + 1 - w_t, w_t = ceil((t 2^17 - 2^16) / |cos|),
 //     t = 1, 2, ... The black pixels of band xa..xb - 1 in pixel row y all vote for counter
 //     rowTerm(y) + v: Q(xb, y) - Q(xa, y) votes, Q(x, y) the black pixels of row y left of x, kept
-//     column by column. The row term moves by 0 or 1 from a pixel row to the next (0 <= sin <=
+//     column by column and modulo 256 (half the bytes to read): a band is cut to at most 255
+//     columns, so its count is below 256 and the difference modulo 256 is the count itself. The row term moves by 0 or 1 from a pixel row to the next (0 <= sin <=
 //     2^17) and stalls at u_j = floor(((j - 1) 2^17 + 2^16) / (2^17 - sin)) + 1 rows below the
 //     centre and 1 - u_j above it, so a band's counter m (from pixel row 0's) takes row m plus the
 //     stalls before it, and two rows where a stall falls: a band adds a few column differences
@@ -45,7 +46,8 @@
 //     a column, 2W < 65536 votes for W < 32768. A row votes by bands when bands x vectors is
 //     below its black pixels (about a cycle each), else by its pixels (also with two stalls in
 //     one vector, a negative sine or 32768 columns and more); both give the same whole numbers.
-//     A Letter G4 page votes every row by bands: 4.3 -> 1.7 ms.
+//     A Letter G4 page votes every row by bands: 4.3 -> 1.1 ms (counts of 16 bits: 1.2 ms; two
+//     vectors a step: no change, the loop already runs at about a vector a cycle).
 #include "deskew/skew_search.h"
 
 #include "deskew/edge_map.h"
@@ -195,31 +197,32 @@ namespace {
 
 constexpr int64_t kBandMaxWidth = 32768;  // counts and counters of such pages fit in 16 bits
 constexpr int kBandLanes = 16;            // counters of a vector
+constexpr int64_t kBandMaxColumns = 255;  // a band's count fits in 8 bits
 
 // Entry (x, y) at x * rowsPadded + y counts the black pixels of row y left of column x, for
 // x = 0..W; the rows from H to rowsPadded - 1 count nothing, so that a vector of rows read past
 // the page's last row adds nothing.
 struct ColumnCounts {
     int64_t rowsPadded = 0;
-    PageVector<uint16_t> q;
-    const uint16_t* Column(int64_t x) const { return q.data() + x * rowsPadded; }
+    PageVector<uint8_t> q;  // modulo 256: see note 9
+    const uint8_t* Column(int64_t x) const { return q.data() + x * rowsPadded; }
 };
 
 constexpr int kCountTile = 16;  // pixel rows counted side by side
 
 // The counts of rows y0 .. y0 + rows - 1 (rows <= kCountTile), out pointing at (1, y0).
-void CountTile(const Picture& bmp, int64_t y0, int rows, uint16_t* out, int64_t outStride)
+void CountTile(const Picture& bmp, int64_t y0, int rows, uint8_t* out, int64_t outStride)
 {
     const int64_t W = bmp.width, bytes = (W + 7) >> 3;
     const uint8_t* src[kCountTile];
     for (int j = 0; j < kCountTile; ++j) src[j] = bmp.Row(int32_t(y0 + std::min(j, rows - 1)));
-    uint16_t run[kCountTile] = {};
+    uint8_t run[kCountTile] = {};
     for (int64_t i = 0; i < bytes; ++i) {
         uint8_t black[kCountTile];
         for (int j = 0; j < kCountTile; ++j) black[j] = j < rows ? uint8_t(~src[j][i]) : 0;
         const int bits = int(std::min<int64_t>(8, W - 8 * i));
         for (int b = 0; b < bits; ++b, out += outStride) {
-            for (int j = 0; j < kCountTile; ++j) run[j] = uint16_t(run[j] + ((black[j] >> (7 - b)) & 1));
+            for (int j = 0; j < kCountTile; ++j) run[j] = uint8_t(run[j] + ((black[j] >> (7 - b)) & 1));
             std::memcpy(out, run, sizeof run);
         }
     }
@@ -229,18 +232,17 @@ void CountTile(const Picture& bmp, int64_t y0, int rows, uint16_t* out, int64_t 
 // The same for a whole tile with AVX2: eight bytes of each of the 16 rows, turned into eight
 // vectors of one byte column each, widened to 16-bit lanes; a pixel's lane is all ones when
 // black, and subtracting it counts it.
-__attribute__((target("avx2"))) void CountTileAvx2(const Picture& bmp, int64_t y0, uint16_t* out, int64_t outStride)
+__attribute__((target("avx2"))) void CountTileAvx2(const Picture& bmp, int64_t y0, uint8_t* out, int64_t outStride)
 {
     const int64_t W = bmp.width, bytes = (W + 7) >> 3;
     const uint8_t* src[kCountTile];
     for (int j = 0; j < kCountTile; ++j) src[j] = bmp.Row(int32_t(y0 + j));
-    __m256i run = _mm256_setzero_si256();
-    const auto column = [&](__m128i byteColumn, int bits) __attribute__((target("avx2"))) {
-        const __m256i black = _mm256_cvtepu8_epi16(byteColumn);
+    __m128i run = _mm_setzero_si128();
+    const auto column = [&](__m128i black, int bits) __attribute__((target("avx2"))) {
         for (int b = 0; b < bits; ++b, out += outStride) {
-            const __m256i bit = _mm256_set1_epi16(int16_t(0x80 >> b));
-            run = _mm256_sub_epi16(run, _mm256_cmpeq_epi16(_mm256_and_si256(black, bit), bit));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), run);
+            const __m128i bit = _mm_set1_epi8(char(0x80 >> b));
+            run = _mm_sub_epi8(run, _mm_cmpeq_epi8(_mm_and_si128(black, bit), bit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), run);
         }
     };
     int64_t i = 0;
@@ -281,7 +283,7 @@ ColumnCounts CountColumns(const Picture& bmp)
     cc.q.assign(size_t((W + 1) * cc.rowsPadded), 0);
     for (int64_t y0 = 0; y0 < H; y0 += kCountTile) {
         const int rows = int(std::min<int64_t>(kCountTile, H - y0));
-        uint16_t* out = cc.q.data() + cc.rowsPadded + y0;
+        uint8_t* out = cc.q.data() + cc.rowsPadded + y0;
 #if defined(__x86_64__) || defined(__i386__)
         if (rows == kCountTile && kitops::HasAvx2()) {
             CountTileAvx2(bmp, y0, out, cc.rowsPadded);
@@ -313,21 +315,21 @@ struct BandPlan {
 };
 
 // acc[k] += qb[k] - qa[k], k < n: a run of vectors, each counter one row.
-void AddRun(const uint16_t* qa, const uint16_t* qb, int64_t n, uint16_t* acc)
+void AddRun(const uint8_t* qa, const uint8_t* qb, int64_t n, uint16_t* acc)
 {
-    for (int64_t k = 0; k < n; ++k) acc[k] = uint16_t(acc[k] + uint16_t(qb[k] - qa[k]));
+    for (int64_t k = 0; k < n; ++k) acc[k] = uint16_t(acc[k] + uint8_t(qb[k] - qa[k]));
 }
 
 // One pair vector, qa and qb at its row ys.
-void AddPair(const uint16_t* qa, const uint16_t* qb, int p, uint16_t* acc)
+void AddPair(const uint8_t* qa, const uint8_t* qb, int p, uint16_t* acc)
 {
     for (int j = 0; j < kBandLanes; ++j) {
-        const uint16_t d0 = uint16_t(qb[j] - qa[j]), d1 = uint16_t(qb[j + 1] - qa[j + 1]);
+        const uint16_t d0 = uint8_t(qb[j] - qa[j]), d1 = uint8_t(qb[j + 1] - qa[j + 1]);
         acc[j] = uint16_t(acc[j] + (j < p ? d0 : 0) + (j >= p - 1 ? d1 : 0));
     }
 }
 
-void AddBand(const BandPlan& plan, const uint16_t* qa, const uint16_t* qb, uint16_t* acc)
+void AddBand(const BandPlan& plan, const uint8_t* qa, const uint8_t* qb, uint16_t* acc)
 {
     int64_t i = 0, ys = 0;
     for (const BandPlan::Pair& pr : plan.pairs) {
@@ -339,26 +341,28 @@ void AddBand(const BandPlan& plan, const uint16_t* qa, const uint16_t* qb, uint1
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) inline __m256i Load16(const uint16_t* p)
+// The differences of 16 counts, widened to 16 bits.
+__attribute__((target("avx2"))) inline __m256i Differences(const uint8_t* a, const uint8_t* b)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_cvtepu8_epi16(_mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))));
 }
 
-__attribute__((target("avx2"))) void AddBandAvx2(const BandPlan& plan, const uint16_t* qa, const uint16_t* qb, uint16_t* acc)
+__attribute__((target("avx2"))) void AddBandAvx2(const BandPlan& plan, const uint8_t* qa, const uint8_t* qb, uint16_t* acc)
 {
     const auto run = [&](int64_t ys, int64_t i, int64_t end) __attribute__((target("avx2"))) {
-        const uint16_t* a = qa + ys;
-        const uint16_t* b = qb + ys;
+        const uint8_t* a = qa + ys;
+        const uint8_t* b = qb + ys;
         for (__m256i* out = reinterpret_cast<__m256i*>(acc + i * kBandLanes); i < end; ++i, ++out, a += kBandLanes, b += kBandLanes)
-            _mm256_storeu_si256(out, _mm256_add_epi16(_mm256_loadu_si256(out), _mm256_sub_epi16(Load16(b), Load16(a))));
+            _mm256_storeu_si256(out, _mm256_add_epi16(_mm256_loadu_si256(out), Differences(a, b)));
     };
     const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     int64_t i = 0, ys = 0;
     for (const BandPlan::Pair& pr : plan.pairs) {
         run(ys, i, pr.vector);
         const __m256i p = _mm256_set1_epi16(int16_t(pr.p));
-        const __m256i d0 = _mm256_sub_epi16(Load16(qb + pr.ys), Load16(qa + pr.ys));
-        const __m256i d1 = _mm256_sub_epi16(Load16(qb + pr.ys + 1), Load16(qa + pr.ys + 1));
+        const __m256i d0 = Differences(qa + pr.ys, qb + pr.ys);
+        const __m256i d1 = Differences(qa + pr.ys + 1, qb + pr.ys + 1);
         const __m256i first = _mm256_cmpgt_epi16(p, lane);                                              // j < p
         const __m256i second = _mm256_cmpgt_epi16(lane, _mm256_sub_epi16(p, _mm256_set1_epi16(2)));  // j >= p - 1
         __m256i* out = reinterpret_cast<__m256i*>(acc + int64_t(pr.vector) * kBandLanes);
@@ -521,15 +525,19 @@ struct HoughVotes {
         plan.bands.clear();
         const int64_t dir = cl < 0 ? -1 : 1;
         int64_t start = 0, v = Rounded(cl, -cx);
+        const auto add = [&](int64_t x) {  // at most kBandMaxColumns columns a band, see above
+            for (; start < x; start = std::min(start + kBandMaxColumns, x))
+                plan.bands.push_back({int32_t(start), int32_t(std::min(start + kBandMaxColumns, x)), int32_t(v)});
+        };
         const auto boundary = [&](int64_t x) {
-            plan.bands.push_back({int32_t(start), int32_t(x), int32_t(v)});
-            start = x, v += dir;
+            add(x);
+            v += dir;
         };
         if (a > 0) {
             for (int64_t t = g(cx); t >= 1; --t) boundary(cx + 1 - FirstReaching(a, t));
             for (int64_t t = 1; t <= g(W - 1 - cx); ++t) boundary(cx + FirstReaching(a, t));
         }
-        plan.bands.push_back({int32_t(start), int32_t(W), int32_t(v)});
+        add(W);
         return true;
     }
 };
@@ -693,8 +701,8 @@ double Search(const Picture& bmp, int32_t angleSpan, double angleStep, HoughVoti
             const bool avx2 = kitops::HasAvx2();
 #endif
             for (const BandPlan::Band& b : plan.bands) {
-                const uint16_t* qa = hv.columns.Column(b.xa);
-                const uint16_t* qb = hv.columns.Column(b.xb);
+                const uint8_t* qa = hv.columns.Column(b.xa);
+                const uint8_t* qb = hv.columns.Column(b.xb);
                 uint16_t* out = plain.data() + (plan.r0 + b.v - lo);
 #if defined(__x86_64__) || defined(__i386__)
                 if (avx2) {

@@ -179,12 +179,13 @@ TEST(HoughSearch, BandsAndPixelsFillTheSameCounters)
 {
     // Each row votes by its pixels or by bands of columns; both must fill every counter as the
     // plain vote does: pages of 16 rows and more (counted 16 rows at a time) and fewer, widths
-    // on and off whole bytes and words, ink up to the corners, sparse and dense, spans whose
-    // rows repeat row terms often (votes by pixels only) or seldom.
+    // on and off whole bytes and words, ink up to the corners, sparse and dense (a black page
+    // wider than the 255 columns a band may hold), spans whose rows repeat row terms often
+    // (votes by pixels only) or seldom.
     struct Page {
         int w, h, oneIn;  // one pixel in oneIn black
     };
-    const Page pages[] = {{1, 1, 1}, {9, 16, 2}, {40, 77, 5}, {64, 33, 9}, {131, 48, 3}, {203, 150, 40}};
+    const Page pages[] = {{1, 1, 1}, {9, 16, 2}, {40, 77, 5}, {64, 33, 9}, {131, 48, 3}, {203, 150, 40}, {600, 20, 1}};
     for (const bool vectors : {true, false}) {
         kitops::SetVectorUnits(vectors);
         pagetest::Lcg rng(9);
