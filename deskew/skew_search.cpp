@@ -491,6 +491,10 @@ struct HoughVotes {
         if (sl < 0) return false;
         const int64_t a = cl < 0 ? -cl : cl, d = 131072 - sl;
         const auto g = [a](int64_t w) { return (a * w + 65536) >> 17; };
+        // The work of each way, about a cycle a unit: a vote, or a vector of a band (at most
+        // H / 16 of them, fewer where rows repeat).
+        const int64_t bandCount = g(cx) + g(W - 1 - cx) + 1 + W / kBandMaxColumns;
+        if (!always && bandCount * ((H + kBandLanes - 1) / kBandLanes * 2 + 10) >= int64_t(count)) return false;
         // Repeats: pixel row cy + u repeats the row term of the row above it where u is one of
         // u_j = floor(((j - 1) 2^17 + 2^16) / d) + 1, j = 1, 2, ..., and likewise row cy + 1 - u_j
         // above the centre (the terms are odd in u).
@@ -501,10 +505,6 @@ struct HoughVotes {
                 if (u > std::max<int64_t>(cy, H - 1 - cy)) break;
                 repeats.push_back(u);
             }
-        const int64_t vectors = (H - int64_t(repeats.size()) * 1 + kBandLanes - 1) / kBandLanes;  // bound, see below
-        const int64_t bandCount = g(cx) + g(W - 1 - cx) + 1;
-        // The work of each way, about a cycle a unit: a vote, or a vector of a band.
-        if (!always && bandCount * (vectors * 2 + 10) >= int64_t(count)) return false;
         std::vector<int64_t> rows;  // the repeating rows, ascending
         for (auto it = repeats.rbegin(); it != repeats.rend(); ++it)
             if (*it <= cy) rows.push_back(cy + 1 - *it);
