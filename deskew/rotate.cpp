@@ -35,9 +35,20 @@
 //     S >= 32768 are fx >= ceil((32768 - alpha) / beta) when beta > 0, fx <= floor((alpha - 32768) /
 //     -beta) when beta < 0, all or none when beta = 0. A table of 16 x 256 thresholds (clamped to
 //     0..256, integers only) thus gives exactly the decision of the weighted sum.
+// 10. With AVX2 a word of 64 targets with any mixed one is decided whole, eight targets a vector,
+//     from the same sum: A = c00 (256 - fx) + c01 fx and B = c10 (256 - fx) + c11 fx are each at
+//     most 256, so the 16-bit halves (256 - fx, fx) and (c00, c01) of a lane give A in one
+//     multiply-add of 16-bit pairs, likewise B, and the halves (256 - fy, fy) and (A, B) give
+//     S = (256 - fy) A + fy B <= 65536 in a third, exactly; the target is white iff S > 32767.
+//     All-white and all-black targets come out right too (S = 65536 and 0). The fractions of
+//     the eight lanes are stepped by adding eight steps to their 32-bit values, which wrap alike.
+//     Deciding only the words with many mixed targets this way and the rest one by one measured
+//     slower than every word with any: 4.2 against 4.3 ms for the turn of a Letter G4 page at five
+//     degrees (four or more mixed), and one by one throughout 4.5 ms.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
+#include "kit/row_ops.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +57,9 @@
 #include <cstring>
 #include <numbers>
 #include <type_traits>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace dorvane {
 
@@ -336,10 +350,78 @@ private:
     std::array<int16_t, 16 * 256> t_{};
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kAvx2Words = true;
+
+// Note 10: the 64 targets of word i (X = 64 i .. 64 i + 63) decided from their corner words, eight
+// a vector; fx0 and fy0 are the 32-bit fractions of target 64 i, stX and stY their steps. Lane l
+// holds target 8 j + 7 - l of the group j, whose corner bits are bit l of byte j (from the top) of
+// each corner word, so that the movemask of a group is its byte of the result as it stands.
+__attribute__((target("avx2"))) uint64_t DecideWordAvx2(uint64_t tl, uint64_t tr, uint64_t bl, uint64_t br,
+                                                       uint32_t fx0, uint32_t fy0, uint32_t stX, uint32_t stY)
+{
+    // Dword j of t: byte j of tl, bl, tr, br (from the top). The top bytes of each word are its
+    // high dword: those of all four go to the low half, the low dwords to the high half, and a
+    // byte shuffle within each half puts them in place.
+    const __m256i corners = _mm256_set_epi64x(int64_t(br), int64_t(bl), int64_t(tr), int64_t(tl));
+    const __m256i halves = _mm256_permutevar8x32_epi32(corners, _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6));
+    const __m256i order = _mm256_setr_epi8(3, 11, 7, 15, 2, 10, 6, 14, 1, 9, 5, 13, 0, 8, 4, 12,  //
+                                           3, 11, 7, 15, 2, 10, 6, 14, 1, 9, 5, 13, 0, 8, 4, 12);
+    const __m256i t = _mm256_shuffle_epi8(halves, order);
+    const __m256i lane = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);  // target 8 j + 7 - l
+    const __m256i bitOf = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i ones8 = _mm256_set1_epi32(0x01010101), ones16 = _mm256_set1_epi32(0x00010001);
+    const __m256i c256 = _mm256_set1_epi32(256), half = _mm256_set1_epi32(32767);
+    __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(int32_t(fx0)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stX))));
+    __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(int32_t(fy0)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stY))));
+    const __m256i stepX8 = _mm256_set1_epi32(int32_t(8 * stX)), stepY8 = _mm256_set1_epi32(int32_t(8 * stY));
+    uint64_t white = 0;
+    for (int j = 0; j < 8; ++j) {
+        const __m256i fx = _mm256_srli_epi32(vx, 24), fy = _mm256_srli_epi32(vy, 24);
+        // (256 - f, f) as two 16-bit halves of each lane
+        const __m256i px = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fx, 16), fx), c256);
+        const __m256i py = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fy, 16), fy), c256);
+        // bytes c00, c10, c01, c11 of each lane, 0 or 1
+        const __m256i c = _mm256_and_si256(_mm256_srlv_epi32(_mm256_permutevar8x32_epi32(t, _mm256_set1_epi32(j)), bitOf), ones8);
+        const __m256i top = _mm256_madd_epi16(px, _mm256_and_si256(c, ones16));                       // A
+        const __m256i bottom = _mm256_madd_epi16(px, _mm256_and_si256(_mm256_srli_epi32(c, 8), ones16));  // B
+        const __m256i sum = _mm256_madd_epi16(py, _mm256_or_si256(top, _mm256_slli_epi32(bottom, 16)));
+        const uint32_t bits = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(sum, half))));
+        white |= uint64_t(bits) << (56 - 8 * j);
+        vx = _mm256_add_epi32(vx, stepX8);
+        vy = _mm256_add_epi32(vy, stepY8);
+    }
+    return white;
+}
+#else
+constexpr bool kAvx2Words = false;
+uint64_t DecideWordAvx2(uint64_t, uint64_t, uint64_t, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+#endif
+
+// The white targets of a word of 64 from their four corner words (the first target in the top
+// bits); fx0 and fy0 are the 32-bit fractions of the first target, stX and stY their steps.
+inline uint64_t DecideWord(uint64_t tl, uint64_t tr, uint64_t bl, uint64_t br, uint32_t fx0, uint32_t fy0,
+                           uint32_t stX, uint32_t stY, bool avx2)
+{
+    uint64_t white = tl & tr & bl & br;
+    const uint64_t mixed = (tl | tr | bl | br) & ~white;
+    if (mixed == 0) return white;
+    if (avx2) return DecideWordAvx2(tl, tr, bl, br, fx0, fy0, stX, stY);  // whatever the count of mixed targets
+    const MixedThresholds& thresholds = MixedThresholds::Get();
+    for (uint64_t m = mixed; m; m &= m - 1) {
+        const int bit = __builtin_ctzll(m);
+        const uint32_t X = uint32_t(63 - bit);
+        const uint32_t code = uint32_t((tl >> bit & 1) << 3 | (tr >> bit & 1) << 2 | (bl >> bit & 1) << 1 | (br >> bit & 1));
+        white |= uint64_t(thresholds.White(code, (fx0 + X * stX) >> 24, (fy0 + X * stY) >> 24)) << bit;
+    }
+    return white;
+}
+
 // Scratch of one thread: a row of result bits, and the corner bits of the row's targets (four
 // rows of words, one per corner).
 struct BilevelRowScratch {
     std::vector<uint64_t> words, corners;
+    bool avx2 = false;  // decide words of mixed targets with DecideWordAvx2
 };
 
 // Note 8: one target row of the antialiased bilevel rotation, w pixels from the walk rw, into
@@ -380,21 +462,22 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     // (rows downwards). Each is q or q + 1 after the previous (q = 2^32 div s), the choice made
     // exactly by the overshoot u s - target, kept in integers.
     struct Progression {
-        int64_t next = 0, over = 0, s = 1, q = 0, strict = 0;
+        int64_t next = 0, over = 0, s = 1, q = 0, strict = 0, shortfall = 0;
         void Start(int64_t target, int64_t step, bool isStrict)  // the first u with u s > target (or >=)
         {
             s = step;
             q = kOne / step;
             strict = isStrict;
+            shortfall = q * s - kOne - strict;
             next = FloorDivEstimated(target - (isStrict ? 0 : 1), step, 1.0 / double(step)) + 1;
             over = next * step - target;
         }
-        void Advance()  // the choice of q or q + 1 made from the overshoot alone
+        void Advance()  // the choice of q or q + 1 made from the overshoot alone, without a branch
         {
-            const int64_t t = over + q * s - kOne;
-            const bool ok = t >= strict;
-            next += ok ? q : q + 1;
-            over = ok ? t : t + s;
+            const int64_t t = over + shortfall;  // the overshoot after q steps, less strict
+            const int64_t under = t >> 63;        // -1 when it falls short: one step more
+            next += q - under;
+            over = t + strict + (s & under);
         }
     };
     // ix stays put after step u when ix(u + 1) = ix(u): the k-th such u + 1 is the smallest with
@@ -469,21 +552,14 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
         runs(std::integral_constant<int64_t, -1>{});
     else
         runs(std::integral_constant<int64_t, 1>{});
-    // The mixed targets, decided from their corner codes (note 9). Only the fractions are needed,
-    // the low 32 bits of the walk, which wrap alike.
-    const MixedThresholds& thresholds = MixedThresholds::Get();
+    // The mixed targets, decided from their corner codes (notes 9 and 10). Only the fractions are
+    // needed, the low 32 bits of the walk, which wrap alike.
     const uint32_t sxLo = uint32_t(rw.sx), syLo = uint32_t(rw.sy), stX = uint32_t(stepX), stY = uint32_t(stepY);
     for (int64_t i = inA >> 6; i <= (inB - 1) >> 6; ++i) {
         const uint64_t tl = cTL[i], tr = cTR[i], bl = cBL[i], br = cBR[i];
         cTL[i] = cTR[i] = cBL[i] = cBR[i] = 0;
-        uint64_t white = tl & tr & bl & br;
-        for (uint64_t m = (tl | tr | bl | br) & ~white; m; m &= m - 1) {
-            const int bit = __builtin_ctzll(m);
-            const uint32_t X = uint32_t(64 * i + 63 - bit);
-            const uint32_t code = uint32_t((tl >> bit & 1) << 3 | (tr >> bit & 1) << 2 | (bl >> bit & 1) << 1 | (br >> bit & 1));
-            white |= uint64_t(thresholds.White(code, (sxLo + X * stX) >> 24, (syLo + X * stY) >> 24)) << bit;
-        }
-        words[i] |= white;
+        const uint32_t X0 = uint32_t(64 * i);
+        words[i] |= DecideWord(tl, tr, bl, br, sxLo + X0 * stX, syLo + X0 * stY, stX, stY, s.avx2);
     }
 }
 
@@ -499,6 +575,7 @@ Picture RenderAntialiasedBilevel(const Picture& pic, const CanvasSize& cs, doubl
         BilevelRowScratch scratch;
         scratch.words.resize(rowWords);
         scratch.corners.resize(4 * rowWords);
+        scratch.avx2 = kAvx2Words && kitops::HasAvx2();
         for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
             std::fill(scratch.words.begin(), scratch.words.end(), 0);
             RenderBilevelRow(pic, StartRow(mp, x0, y0 + Y), w, scratch);
@@ -595,6 +672,12 @@ void RotateAntialiased(Picture& pic, double angleDegrees)
 bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy)
 {
     return MixedThresholds::Get().White(code & 15, fx & 255, fy & 255) != 0;
+}
+
+uint64_t BilevelWordWhite(const uint64_t corners[4], uint32_t fx0, uint32_t fy0, uint32_t stepX, uint32_t stepY)
+{
+    return DecideWord(corners[0], corners[1], corners[2], corners[3], fx0, fy0, stepX, stepY,
+                      kAvx2Words && kitops::HasAvx2());
 }
 
 CanvasSize FindCropSizeBruteForce(int32_t width, int32_t height, double angleDegrees)

@@ -9,6 +9,7 @@
 //   ImageResizeCentred    cut (or widen) to a new size around the centre
 //   RotateAndCrop         turn with antialiasing, then cut to the upright rectangle
 //   BilevelCornersWhite   the antialiased bilevel turn's decision for mixed neighbours (for the tests)
+//   BilevelWordWhite      the same for a word of 64 targets at once (for the tests)
 //
 // Directions: x to the right, y downwards. A positive angle turns the picture counter-clockwise
 // as displayed, about ((W - 1)/2, (H - 1)/2); an angle of exactly 0 leaves the picture untouched.
@@ -57,5 +58,11 @@ void RotateAndCrop(Picture& pic, double angleDegrees);
 // bottom left, bottom right in bits 3..0; fx and fy are the 8-bit fractions. Kept out of the
 // walk only so that the tests can check it against the weighted sum.
 bool BilevelCornersWhite(uint32_t code, uint32_t fx, uint32_t fy);
+
+// The same decision for a word of 64 targets, the first in the top bits: corners holds the top
+// left, top right, bottom left and bottom right neighbours of each, and target k has the fractions
+// (fx0 + k stepX) >> 24 and (fy0 + k stepY) >> 24 (32-bit, wrapping). All-white neighbours give
+// white, all-black black. Vectors where the processor allows, else one by one (for the tests).
+uint64_t BilevelWordWhite(const uint64_t corners[4], uint32_t fx0, uint32_t fy0, uint32_t stepX, uint32_t stepY);
 
 }  // namespace dorvane

@@ -208,17 +208,24 @@ TEST(PinnedResults, BilevelRotationsStageByStage)
         {"text 1275 x 1650 at -5.3", Content::Text, 1275, 1650, -5.3, 0x948df9320e31a380ull, 0xf1c64333912e8136ull, 0x6a14a417695b1b07ull},
         {"text A4 at 9.8", Content::Text, 2480, 3508, 9.8, 0xf4460196e120401full, 0x7944bedee5150da9ull, 0xa470290bab61d948ull},
     };
-    uint64_t seed = 201;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Picture page = BilevelPage(c.content, c.w, c.h, -c.angle, seed++);
-        Picture crop = page, plain = page, smooth = page;
-        dorvane::RotateAndCrop(crop, c.angle);
-        dorvane::RotatePlain(plain, c.angle);
-        dorvane::RotateAntialiased(smooth, c.angle);
-        for (const Picture* p : {&crop, &plain, &smooth}) EXPECT_TRUE(PaddingClear(*p));
-        EXPECT_EQ(pagetest::PixelSum(crop), c.crop) << std::hex << pagetest::PixelSum(crop);
-        EXPECT_EQ(pagetest::PixelSum(plain), c.plain) << std::hex << pagetest::PixelSum(plain);
-        EXPECT_EQ(pagetest::PixelSum(smooth), c.smooth) << std::hex << pagetest::PixelSum(smooth);
+    // The turn decides mixed targets with vectors where the processor allows; the plain loop must
+    // pin the same.
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
+        kitops::SetVectorUnits(vectors);
+        uint64_t seed = 201;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Picture page = BilevelPage(c.content, c.w, c.h, -c.angle, seed++);
+            Picture crop = page, plain = page, smooth = page;
+            dorvane::RotateAndCrop(crop, c.angle);
+            dorvane::RotatePlain(plain, c.angle);
+            dorvane::RotateAntialiased(smooth, c.angle);
+            for (const Picture* p : {&crop, &plain, &smooth}) EXPECT_TRUE(PaddingClear(*p));
+            EXPECT_EQ(pagetest::PixelSum(crop), c.crop) << std::hex << pagetest::PixelSum(crop);
+            EXPECT_EQ(pagetest::PixelSum(plain), c.plain) << std::hex << pagetest::PixelSum(plain);
+            EXPECT_EQ(pagetest::PixelSum(smooth), c.smooth) << std::hex << pagetest::PixelSum(smooth);
+        }
     }
+    kitops::SetVectorUnits(true);
 }

@@ -1,6 +1,7 @@
 // Plain and antialiased rotation, the crop search and the centred resize.
 #include "deskew/rotate.h"
 
+#include "kit/row_ops.h"
 #include "page_drawing.h"
 
 #include <gtest/gtest.h>
@@ -129,28 +130,34 @@ TEST(Rotate, AntialiasedBilevelStaysBilevel)
 // The antialiased rotation of a bilevel page interpolates black 0 and white 255 and thresholds at
 // 128; a 24-bit copy of the page turned the same way and thresholded must therefore agree pixel for
 // pixel, whatever shortcuts the bilevel path takes over uniform runs. Random specks with solid
-// blocks, at sizes around the word sizes and at angles small, large and steep.
+// blocks, at sizes around the word sizes and at angles small, large and steep; with the vector
+// decisions of mixed targets and with the plain loop.
 TEST(Rotate, AntialiasedBilevelAgreesWithItsColourCopy)
 {
-    pagetest::Lcg rng(77);
     const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {9, 4}, {31, 33}, {64, 65}, {65, 64}, {127, 40}, {129, 131}, {200, 97}};
     const double angles[] = {0.05, -0.1, 0.7, -1.9, 3.3, -6.1, 9.9, -12.0, 17.5, -33.0, 58.0, -89.9};
-    for (auto [w, h] : sizes)
-        for (double a : angles) {
-            Picture p = dorvane::MakeBilevel(w, h);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) p.SetBit(x, y, rng.Next() % 100 >= 25);
-            pagetest::FillRect(p, w / 4, h / 4, w / 2, h / 2);
-            for (int y = 0; y < h / 5; ++y)
-                for (int x = w / 2; x < w; ++x) p.SetBit(x, y, true);
-            Picture colour = dorvane::ToRgb24(p);
-            dorvane::RotateAntialiased(p, a);
-            dorvane::RotateAntialiased(colour, a);
-            const Picture expected = dorvane::ToBilevel(colour, 128);
-            ASSERT_EQ(p.width, expected.width);
-            ASSERT_EQ(p.height, expected.height);
-            EXPECT_EQ(pagetest::PixelSum(p), pagetest::PixelSum(expected)) << w << "x" << h << " at " << a;
-        }
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
+        kitops::SetVectorUnits(vectors);
+        pagetest::Lcg rng(77);
+        for (auto [w, h] : sizes)
+            for (double a : angles) {
+                Picture p = dorvane::MakeBilevel(w, h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) p.SetBit(x, y, rng.Next() % 100 >= 25);
+                pagetest::FillRect(p, w / 4, h / 4, w / 2, h / 2);
+                for (int y = 0; y < h / 5; ++y)
+                    for (int x = w / 2; x < w; ++x) p.SetBit(x, y, true);
+                Picture colour = dorvane::ToRgb24(p);
+                dorvane::RotateAntialiased(p, a);
+                dorvane::RotateAntialiased(colour, a);
+                const Picture expected = dorvane::ToBilevel(colour, 128);
+                ASSERT_EQ(p.width, expected.width);
+                ASSERT_EQ(p.height, expected.height);
+                EXPECT_EQ(pagetest::PixelSum(p), pagetest::PixelSum(expected)) << w << "x" << h << " at " << a;
+            }
+    }
+    kitops::SetVectorUnits(true);
 }
 
 // A target of the bilevel rotation whose neighbours are not all alike is decided from a table of
@@ -167,6 +174,53 @@ TEST(Rotate, MixedNeighboursDecideAsTheWeightedSum)
                 ASSERT_EQ(dorvane::BilevelCornersWhite(code, fx, fy), sum >= 32768)
                     << "code " << code << ", fx " << fx << ", fy " << fy;
             }
+}
+
+// A word of 64 targets is decided at once (with vectors where the processor allows): every corner
+// code at every pair of fractions, then words of random neighbours with fractions stepping and
+// wrapping as along a turned row, must agree with the weighted sum, with the vectors and without.
+TEST(Rotate, MixedWordsDecideAsTheWeightedSum)
+{
+    const auto sumWhite = [](uint32_t code, uint32_t fx, uint32_t fy) {
+        const uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+        uint32_t sum = 0;
+        for (int k = 0; k < 4; ++k) sum += (code >> (3 - k) & 1) * w[k];
+        return sum >= 32768;
+    };
+    const auto check = [&](const uint64_t corners[4], uint32_t fx0, uint32_t fy0, uint32_t stX, uint32_t stY) {
+        const uint64_t white = dorvane::BilevelWordWhite(corners, fx0, fy0, stX, stY);
+        for (uint32_t k = 0; k < 64; ++k) {
+            uint32_t code = 0;
+            for (int c = 0; c < 4; ++c) code = code << 1 | uint32_t(corners[c] >> (63 - k) & 1);
+            const uint32_t fx = (fx0 + k * stX) >> 24, fy = (fy0 + k * stY) >> 24;
+            if ((white >> (63 - k) & 1) != uint64_t(sumWhite(code, fx, fy))) {
+                ADD_FAILURE() << "target " << k << ", code " << code << ", fx " << fx << ", fy " << fy;
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
+        kitops::SetVectorUnits(vectors);
+        // Target k has code (k + r) mod 16 and fx = base + k: over r every code meets every fx.
+        for (uint32_t r = 0; r < 16; ++r) {
+            uint64_t corners[4] = {};
+            for (uint32_t k = 0; k < 64; ++k)
+                for (int c = 0; c < 4; ++c) corners[c] |= uint64_t(((k + r) & 15) >> (3 - c) & 1) << (63 - k);
+            for (uint32_t fy = 0; fy < 256; ++fy)
+                for (uint32_t base = 0; base < 256; base += 64)
+                    ASSERT_TRUE(check(corners, base << 24, fy << 24 | 0xFFFFFF, 1u << 24, 0));
+        }
+        pagetest::Lcg rng(5);
+        const auto u32 = [&] { return rng.Next() << 16 ^ rng.Next(); };
+        const auto word = [&] { return uint64_t(u32()) << 32 | u32(); };
+        for (int n = 0; n < 3000; ++n) {
+            const uint64_t corners[4] = {word(), word(), word(), word()};
+            ASSERT_TRUE(check(corners, u32(), u32(), u32(), u32()));
+        }
+    }
+    kitops::SetVectorUnits(true);
 }
 
 TEST(Crop, RenderedWindowEqualsTurningAndCutting)
