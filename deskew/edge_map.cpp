@@ -72,7 +72,9 @@
 // 11a. The candidate scan's AVX2 copy takes 32 cells a step: each sign test of note 5 is a bit
 //     mask over the 32 cells (bytes compared with 0) and each value test another (the same float
 //     comparison as the plain loop's, false on a NaN as there); masks pick the first test whose
-//     sign condition holds. The same candidates in the same order.
+//     sign condition holds. The same candidates in the same order. Their columns are written
+//     eight bits of the mask at a time from a table of set-bit places, without a loop whose
+//     length varies (the list has room for eight more).
 // 11b. Where a row's sums are exact, the AVX2 copy weighs four candidates a step for windows of
 //     7: a window's seven column sums are added as two vectors of four (the fourth of the second
 //     set to zero) and then across, an order note 5a allows; the counts, divisions and zero
@@ -82,13 +84,17 @@
 //     window's column sums added in pairs; the walk's open neighbours gathered into a bit mask
 //     (slower: the first neighbour tried is usually open); the downward half of the column pass
 //     done 32 rows at a time just before the row pass takes those rows, while they are in the
-//     cache (no faster on a Letter G4 page: the passes are bound by their arithmetic).
+//     cache (no faster on a Letter G4 page: the passes are bound by their arithmetic); the row
+//     pass keeping b2 x and the causal component as doubles for the anti-causal half, which then
+//     converts two values fewer a step (slower: twice the memory per step); the rows' addresses
+//     of the row pass's copies held in locals (no change).
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
 #include "kit/row_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -551,6 +557,14 @@ int32_t RowCandidatesPlain(const uint8_t* sr, const uint8_t* su, const uint8_t* 
 // The same 32 cells a step, each test worked out for all of them as a bit mask (note 11a): bit i
 // of a mask stands for cell cw + i. The last step may read up to 32 cells past the zone, which
 // the padded row and the rows below it still hold; its bits are cleared.
+// Per byte, the places of its set bits from the lowest, in order.
+constexpr auto kSetBitPlaces = [] {
+    std::array<std::array<uint8_t, 8>, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0, n = 0; i < 8; ++i)
+            if (v >> i & 1) t[size_t(v)][size_t(n++)] = uint8_t(i);
+    return t;
+}();
 EDGE_AVX2 uint32_t FloatsAbove(const float* a, const float* b)
 {
     uint32_t bits = 0;
@@ -577,7 +591,15 @@ EDGE_AVX2 int32_t RowCandidatesAvx2(const uint8_t* sr, const uint8_t* su, const 
         const uint32_t left = ~downOff & ~rightOff & ~upOff & leftOff;
         const uint32_t candidate = open & ((down & FloatsAbove(yd + cw, yu + cw)) | (right & FloatsAbove(yr + cw + 1, yr + cw - 1)) |
                                            (up & FloatsAbove(yu + cw, yd + cw)) | (left & FloatsAbove(yr + cw - 1, yr + cw + 1)));
-        for (uint32_t bits = candidate; bits != 0; bits &= bits - 1) list[n++] = cw + std::countr_zero(bits);
+        // Without a loop whose length varies: eight columns at a time, the set bits' places
+        // from a table, written whole (the list has room for eight more) and counted.
+        for (int q = 0; q < 4; ++q) {
+            const uint32_t byte = (candidate >> (8 * q)) & 0xFF;
+            const __m256i at = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSetBitPlaces[byte].data()))),
+                                                _mm256_set1_epi32(cw + 8 * q));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + n), at);
+            n += std::popcount(byte);
+        }
     }
     return n;
 }
@@ -727,7 +749,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
         double* const colAll = allStore.data() - j0;
         double* const colOn = onStore.data() - j0;
         int32_t* const colN = nStore.data() - j0;
-        std::vector<int32_t> candidates(static_cast<size_t>(Wp));
+        std::vector<int32_t> candidates(static_cast<size_t>(Wp) + 8);  // note 11a: eight to spare
         const auto scan = avx2 ? RowCandidatesAvx2 : RowCandidatesPlain;
         int32_t held = -1;  // the row whose window rows the column sums hold
         const auto roll = avx2 ? RollColumnSumsAvx2 : RollColumnSumsPlain;
@@ -761,14 +783,26 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
                 } else {
                     for (int32_t i = 0; i < n; ++i) weights[size_t(i)] = WindowGradient(s, y, P, r, candidates[size_t(i)], h);
                 }
-                float lowest = bandLowest[size_t(band)], largest = bandLargest[size_t(band)];
+                // The nonzero ones join the list (each written, kept by moving on), and the band's
+                // smallest and largest; zeros leave the largest alone (it starts at 0). The two are
+                // taken in registers: held across the calls that size the list, the compiler
+                // would keep them in memory.
+                const size_t base = list.size();
+                list.resize(base + size_t(n));
+                Gradient* const to = list.data() + base;
+                size_t kept = 0;
+                float lowest = std::numeric_limits<float>::infinity(), largest = 0.0f;
                 for (int32_t i = 0; i < n; ++i) {
                     const float v = weights[size_t(i)];
-                    if (v == 0.0f) continue;
-                    list.push_back({uint32_t(P.At(r, candidates[size_t(i)])), v});
-                    lowest = std::min(lowest, v), largest = std::max(largest, v);
+                    to[kept] = {uint32_t(P.At(r, candidates[size_t(i)])), v};
+                    kept += v != 0.0f;
+                    const float nonzero = v == 0.0f ? std::numeric_limits<float>::infinity() : v;
+                    lowest = nonzero < lowest ? nonzero : lowest;
+                    largest = largest < v ? v : largest;
                 }
-                bandLowest[size_t(band)] = lowest, bandLargest[size_t(band)] = largest;
+                bandLowest[size_t(band)] = std::min(bandLowest[size_t(band)], lowest);
+                bandLargest[size_t(band)] = std::max(bandLargest[size_t(band)], largest);
+                list.resize(base + kept);
             }
         }
     });
