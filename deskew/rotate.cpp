@@ -37,14 +37,15 @@
 //     0..256, integers only) thus gives exactly the decision of the weighted sum.
 // 10. With AVX2 a word of 64 targets with any mixed one is decided whole, eight targets a vector,
 //     from the same sum: A = c00 (256 - fx) + c01 fx and B = c10 (256 - fx) + c11 fx are each at
-//     most 256, so the 16-bit halves (256 - fx, fx) and (c00, c01) of a lane give A in one
-//     multiply-add of 16-bit pairs, likewise B, and the halves (256 - fy, fy) and (A, B) give
-//     S = (256 - fy) A + fy B <= 65536 in a third, exactly; the target is white iff S > 32767.
-//     All-white and all-black targets come out right too (S = 65536 and 0). The fractions of
-//     the eight lanes are stepped by adding eight steps to their 32-bit values, which wrap alike.
-//     Deciding only the words with many mixed targets this way and the rest one by one measured
-//     slower than every word with any: 4.2 against 4.3 ms for the turn of a Letter G4 page at five
-//     degrees (four or more mixed), and one by one throughout 4.5 ms.
+//     most 256, so the two halves of a lane hold them as 16-bit products and sums, and one
+//     multiply-add of the 16-bit pairs (256 - fy, fy) and (A, B) gives S = (256 - fy) A + fy B
+//     <= 65536 exactly; the target is white iff S > 32767. All-white and all-black targets come
+//     out right too (S = 65536 and 0). The fractions of the eight lanes are stepped by adding
+//     eight steps to their 32-bit values, which wrap alike. Deciding only the words with many
+//     mixed targets this way and the rest one by one measured slower than every word with any:
+//     4.2 against 4.3 ms for the turn of a Letter G4 page at five degrees (four or more mixed),
+//     and one by one throughout 4.5 ms; A and B from two 32-bit multiply-adds instead of the
+//     16-bit products cost 0.2 ms more.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
@@ -360,32 +361,34 @@ constexpr bool kAvx2Words = true;
 __attribute__((target("avx2"))) uint64_t DecideWordAvx2(uint64_t tl, uint64_t tr, uint64_t bl, uint64_t br,
                                                        uint32_t fx0, uint32_t fy0, uint32_t stX, uint32_t stY)
 {
-    // Dword j of t: byte j of tl, bl, tr, br (from the top). The top bytes of each word are its
+    // Dword j of t: byte j of tl, tr, bl, br (from the top). The top bytes of each word are its
     // high dword: those of all four go to the low half, the low dwords to the high half, and a
     // byte shuffle within each half puts them in place.
     const __m256i corners = _mm256_set_epi64x(int64_t(br), int64_t(bl), int64_t(tr), int64_t(tl));
     const __m256i halves = _mm256_permutevar8x32_epi32(corners, _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6));
-    const __m256i order = _mm256_setr_epi8(3, 11, 7, 15, 2, 10, 6, 14, 1, 9, 5, 13, 0, 8, 4, 12,  //
-                                           3, 11, 7, 15, 2, 10, 6, 14, 1, 9, 5, 13, 0, 8, 4, 12);
+    const __m256i order = _mm256_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12,  //
+                                           3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
     const __m256i t = _mm256_shuffle_epi8(halves, order);
     const __m256i lane = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);  // target 8 j + 7 - l
     const __m256i bitOf = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i ones8 = _mm256_set1_epi32(0x01010101), ones16 = _mm256_set1_epi32(0x00010001);
-    const __m256i c256 = _mm256_set1_epi32(256), half = _mm256_set1_epi32(32767);
+    const __m256i ones16 = _mm256_set1_epi32(0x00010001);
+    const __m256i c256 = _mm256_set1_epi16(256), half = _mm256_set1_epi32(32767);
+    // the top byte of each lane (its fraction) into both of its 16-bit halves
+    const __m256i dupTop = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
+                                            3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(int32_t(fx0)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stX))));
     __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(int32_t(fy0)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stY))));
     const __m256i stepX8 = _mm256_set1_epi32(int32_t(8 * stX)), stepY8 = _mm256_set1_epi32(int32_t(8 * stY));
     uint64_t white = 0;
     for (int j = 0; j < 8; ++j) {
-        const __m256i fx = _mm256_srli_epi32(vx, 24), fy = _mm256_srli_epi32(vy, 24);
-        // (256 - f, f) as two 16-bit halves of each lane
-        const __m256i px = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fx, 16), fx), c256);
-        const __m256i py = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fy, 16), fy), c256);
-        // bytes c00, c10, c01, c11 of each lane, 0 or 1
-        const __m256i c = _mm256_and_si256(_mm256_srlv_epi32(_mm256_permutevar8x32_epi32(t, _mm256_set1_epi32(j)), bitOf), ones8);
-        const __m256i top = _mm256_madd_epi16(px, _mm256_and_si256(c, ones16));                       // A
-        const __m256i bottom = _mm256_madd_epi16(px, _mm256_and_si256(_mm256_srli_epi32(c, 8), ones16));  // B
-        const __m256i sum = _mm256_madd_epi16(py, _mm256_or_si256(top, _mm256_slli_epi32(bottom, 16)));
+        const __m256i fx = _mm256_shuffle_epi8(vx, dupTop), fy = _mm256_shuffle_epi8(vy, dupTop);  // (f, f)
+        // bit 0 of each byte: c00, c01, c10, c11; then (c00, c10) and (c01, c11) as 16-bit halves
+        const __m256i c = _mm256_srlv_epi32(_mm256_permutevar8x32_epi32(t, _mm256_set1_epi32(j)), bitOf);
+        const __m256i k0 = _mm256_and_si256(c, ones16), k1 = _mm256_and_si256(_mm256_srli_epi16(c, 8), ones16);
+        // (A, B) from 16-bit products, then S from one multiply-add with (256 - fy, fy)
+        const __m256i ab = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c256, fx), k0), _mm256_mullo_epi16(fx, k1));
+        const __m256i py = _mm256_blend_epi16(_mm256_sub_epi16(c256, fy), fy, 0xAA);
+        const __m256i sum = _mm256_madd_epi16(py, ab);
         const uint32_t bits = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(sum, half))));
         white |= uint64_t(bits) << (56 - 8 * j);
         vx = _mm256_add_epi32(vx, stepX8);
