@@ -79,6 +79,9 @@
 //     7: a window's seven column sums are added as two vectors of four (the fourth of the second
 //     set to zero) and then across, an order note 5a allows; the counts, divisions and zero
 //     means are those of the plain loop, lane by lane.
+// 11c. The rolling column sums' AVX2 copy takes eight columns a step, a value times s being the
+//     value kept or cleared by a mask; it may give a zero of the other sign, which no reader
+//     tells apart (note 5b: zero sums give means of 0, and a nonzero sum is unchanged).
 // 12. Tried and not kept (no faster on an A4 page): the column pass in strips of 128 columns; the
 //     candidate tests worked out without branches (slower: the tests mostly go the same way); the
 //     window's column sums added in pairs; the walk's open neighbours gathered into a bit mask
@@ -87,7 +90,9 @@
 //     cache (no faster on a Letter G4 page: the passes are bound by their arithmetic); the row
 //     pass keeping b2 x and the causal component as doubles for the anti-causal half, which then
 //     converts two values fewer a step (slower: twice the memory per step); the rows' addresses
-//     of the row pass's copies held in locals (no change).
+//     of the row pass's copies held in locals (no change); the column sums kept by blocks of 32
+//     columns, each brought to a row only where a window of the row needs it (slower: most
+//     blocks are needed in most rows of a page of text, and the calls per block cost more).
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"
@@ -434,11 +439,39 @@ void RollColumnSumsPlain(const float* yo, const uint8_t* so, const float* yn, co
 {
     RollColumnSumsBody(yo, so, yn, sn, j0, j1, colAll, colOn, colN);
 }
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight columns a step (note 11c): a value times s is the value kept or cleared by a
+// mask, a zero of either sign.
+EDGE_AVX2 __m256d OnSide(__m128 v, const uint8_t* s)
+{
+    const __m256i bytes = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24)));
+    return _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bytes, _mm256_setzero_si256())), _mm256_cvtps_pd(v));
+}
 EDGE_AVX2 void RollColumnSumsAvx2(const float* yo, const uint8_t* so, const float* yn, const uint8_t* sn, int32_t j0,
                                   int32_t j1, double* colAll, double* colOn, int32_t* colN)
 {
+    int32_t j = j0;
+    for (; j + 7 <= j1; j += 8) {
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colN + j));
+        const __m256i in = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sn + j)));
+        const __m256i out = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(so + j)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colN + j), _mm256_sub_epi32(_mm256_add_epi32(n, in), out));
+        for (int q = 0; q < 8; q += 4) {
+            const __m128 o = _mm_loadu_ps(yo + j + q), w = _mm_loadu_ps(yn + j + q);
+            const __m256d all = _mm256_loadu_pd(colAll + j + q), on = _mm256_loadu_pd(colOn + j + q);
+            _mm256_storeu_pd(colAll + j + q, _mm256_add_pd(_mm256_sub_pd(all, _mm256_cvtps_pd(o)), _mm256_cvtps_pd(w)));
+            _mm256_storeu_pd(colOn + j + q, _mm256_add_pd(_mm256_sub_pd(on, OnSide(o, so + j + q)), OnSide(w, sn + j + q)));
+        }
+    }
+    RollColumnSumsBody(yo, so, yn, sn, j, j1, colAll, colOn, colN);
+}
+#else
+void RollColumnSumsAvx2(const float* yo, const uint8_t* so, const float* yn, const uint8_t* sn, int32_t j0, int32_t j1,
+                        double* colAll, double* colOn, int32_t* colN)
+{
     RollColumnSumsBody(yo, so, yn, sn, j0, j1, colAll, colOn, colN);
 }
+#endif
 void FreshColumnSumsPlain(const float* y0, const uint8_t* s0, int32_t Wp, int32_t side, int32_t j0, int32_t j1,
                           double* colAll, double* colOn, int32_t* colN)
 {
