@@ -89,10 +89,21 @@
 //     done 32 rows at a time just before the row pass takes those rows, while they are in the
 //     cache (no faster on a Letter G4 page: the passes are bound by their arithmetic); the row
 //     pass keeping b2 x and the causal component as doubles for the anti-causal half, which then
-//     converts two values fewer a step (slower: twice the memory per step); the rows' addresses
-//     of the row pass's copies held in locals (no change); the column sums kept by blocks of 32
-//     columns, each brought to a row only where a window of the row needs it (slower: most
-//     blocks are needed in most rows of a page of text, and the calls per block cost more).
+//     converts two values fewer a step (slower: twice the memory per step); the column sums kept
+//     by blocks of 32 columns, each brought to a row only where a window of the row needs it
+//     (slower: most blocks are needed in most rows of a page of text, and the calls per block
+//     cost more); in
+//     the row pass, the steps over the eight groups of rows unrolled so that the recursions'
+//     states stay in registers, the rows' addresses of its copies held in locals, and the sum
+//     A(c) + B(c + 1) taken as a float sum (equal to the double sum rounded, as 53 >= 2 x 24 + 2)
+//     to save two conversions a step (each no change: the row pass is bound neither by those
+//     loads nor by its conversions alone).
+// 13. Measured on the Letter G4 page's 637 x 824 work picture (best of 300 in one process, this
+//     8-core virtual machine shared with other work; noisy to some 0.1 ms): 2.99 ms before
+//     notes 6a, 6b, 11a-11c; about 2.05-2.2 ms after. Per call then (profile samples): row pass
+//     0.64 ms, column pass 0.44, rolling sums 0.25, candidate scan 0.15, list and levels and
+//     output 0.25, gradients 0.11, sign map and facts 0.1, the padded copy 0.05, and the first
+//     touch of the two huge pages of the work block about 0.15.
 #include "deskew/edge_map.h"
 
 #include "deskew/parallel.h"

@@ -23,6 +23,11 @@
 //     within eight source bytes, those bytes are read once per source row as a word and each
 //     target's bit pair is shifted out of it; all eight are 255 (0) when the bits they read are all
 //     white (black). Other runs read their bits one by one; the values are the same.
+//  7. Tried and not kept (a Letter G4 page's shrink stayed at about 0.6 ms, within the noise): the
+//     bilevel row loop reading the plan and the width from locals instead of through the
+//     captured objects, which the compiler reloads after every byte store; the source rows of
+//     the next target row asked for ahead of use. Most of the time goes to reading the two
+//     source rows and to the runs of mixed pixels.
 #pragma once
 
 #include "deskew/edge_map.h"
