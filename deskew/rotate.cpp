@@ -45,7 +45,21 @@
 //     mixed targets this way and the rest one by one measured slower than every word with any:
 //     4.2 against 4.3 ms for the turn of a Letter G4 page at five degrees (four or more mixed),
 //     and one by one throughout 4.5 ms; A and B from two 32-bit multiply-adds instead of the
-//     16-bit products cost 0.2 ms more.
+//     16-bit products cost 0.2 ms more, and deciding only the groups of eight with a mixed
+//     target (a loop of varying length) 0.15 ms more.
+// 11. Of the turn of that page (about 3.9 ms) the runs take about 2.4 ms, the decisions of mixed
+//     targets 0.55 and the set-up and stores of the rows and the new picture's memory the rest; a
+//     run costs some 25 operations per change of row, about what any loop over single words
+//     needs. Tried on the runs and left out, as they did not pay: deciding each word as soon as
+//     its last run is done, with the corner bits kept in registers instead of the four rows of
+//     words (4.3 against 4.2 ms: the test for a finished word costs what the stores saved); the
+//     choice of q or q + 1 in the progressions without a branch, and runs cut after a fixed count
+//     of row changes so that the inner loop's count repeats (both no change); the whole walk built
+//     for BMI2 shifts (1 to 2%); skipping runs whose source rows are white in the two blocks of 64
+//     columns they read, from running counts of inked rows per block (4.4 against 3.9 ms: on a
+//     page with specks one run in five qualifies on Letter, one in eighteen on A4, and the rest
+//     pay the test). Not tried: reading 128 bits to make runs twice as long, which would halve the
+//     runs but double the words that each change of row handles, the larger share of the work.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
@@ -465,22 +479,21 @@ void RenderBilevelRow(const Picture& pic, const RowWalk& rw, int64_t w, BilevelR
     // (rows downwards). Each is q or q + 1 after the previous (q = 2^32 div s), the choice made
     // exactly by the overshoot u s - target, kept in integers.
     struct Progression {
-        int64_t next = 0, over = 0, s = 1, q = 0, strict = 0, shortfall = 0;
+        int64_t next = 0, over = 0, s = 1, q = 0, strict = 0;
         void Start(int64_t target, int64_t step, bool isStrict)  // the first u with u s > target (or >=)
         {
             s = step;
             q = kOne / step;
             strict = isStrict;
-            shortfall = q * s - kOne - strict;
             next = FloorDivEstimated(target - (isStrict ? 0 : 1), step, 1.0 / double(step)) + 1;
             over = next * step - target;
         }
-        void Advance()  // the choice of q or q + 1 made from the overshoot alone, without a branch
+        void Advance()  // the choice of q or q + 1 made from the overshoot alone
         {
-            const int64_t t = over + shortfall;  // the overshoot after q steps, less strict
-            const int64_t under = t >> 63;        // -1 when it falls short: one step more
-            next += q - under;
-            over = t + strict + (s & under);
+            const int64_t t = over + q * s - kOne;
+            const bool ok = t >= strict;
+            next += ok ? q : q + 1;
+            over = ok ? t : t + s;
         }
     };
     // ix stays put after step u when ix(u + 1) = ix(u): the k-th such u + 1 is the smallest with
