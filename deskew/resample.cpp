@@ -4,11 +4,15 @@
 #include "deskew/resample.h"
 
 #include "deskew/parallel.h"
+#include "kit/row_ops.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace dorvane {
 
@@ -115,6 +119,60 @@ void BitPairBlends(const uint8_t* s0, const uint8_t* s1, const BitPairColumns& c
     }
 }
 
+// Note 6, a run of eight whose bits are mixed: target k of the run takes the bit pairs of words
+// w0 and w1 at shift[k] and the weight wx[k] of its second column. The plain loop and, on x86,
+// an AVX2 copy (note 7): the same integers, eight targets side by side.
+void MixedRunPlain(uint64_t w0, uint64_t w1, const uint8_t* shift, const uint32_t* across, const uint32_t*, uint32_t wy,
+                   uint8_t* d)
+{
+    const uint32_t wy0 = 256 - wy;
+    uint8_t v[8];
+    for (int k = 0; k < 8; ++k) {
+        const uint32_t top = across[4 * k + ((w0 >> shift[k]) & 3u)];
+        const uint32_t bottom = across[4 * k + ((w1 >> shift[k]) & 3u)];
+        v[k] = uint8_t((255u * (top * wy0 + bottom * wy) + 32768) >> 16);
+    }
+    std::memcpy(d, v, 8);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The eight bit pairs of a word, one per 32-bit lane, from its shifts lo (targets 0-3) and hi (4-7).
+__attribute__((target("avx2"))) inline __m256i PairsAvx2(uint64_t w, __m256i lo, __m256i hi)
+{
+    const __m256i word = _mm256_set1_epi64x(int64_t(w)), low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_srlv_epi64(word, lo), low);
+    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_srlv_epi64(word, hi), low);
+    return _mm256_and_si256(_mm256_blend_epi32(a, b, 0xF0), _mm256_set1_epi32(3));
+}
+// T = p (256 - wx) + q wx of note 5 from pairs pq: each bit keeps or clears its weight.
+__attribute__((target("avx2"))) inline __m256i AcrossAvx2(__m256i pairs, __m256i wx)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i p = _mm256_cmpgt_epi32(pairs, one), q = _mm256_cmpeq_epi32(_mm256_and_si256(pairs, one), one);
+    return _mm256_add_epi32(_mm256_and_si256(p, _mm256_sub_epi32(_mm256_set1_epi32(256), wx)), _mm256_and_si256(q, wx));
+}
+__attribute__((target("avx2"))) void MixedRunAvx2(uint64_t w0, uint64_t w1, const uint8_t* shift, const uint32_t*,
+                                                  const uint32_t* wx, uint32_t wy, uint8_t* d)
+{
+    uint32_t s03, s47;
+    std::memcpy(&s03, shift, 4), std::memcpy(&s47, shift + 4, 4);
+    const __m256i lo = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(s03))), hi = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(s47)));
+    const __m256i weight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wx));
+    const __m256i top = AcrossAvx2(PairsAvx2(w0, lo, hi), weight), bottom = AcrossAvx2(PairsAvx2(w1, lo, hi), weight);
+    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(top, _mm256_set1_epi32(int32_t(256 - wy))),
+                                         _mm256_mullo_epi32(bottom, _mm256_set1_epi32(int32_t(wy))));
+    const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(255)), _mm256_set1_epi32(32768)), 16);
+    const __m128i v16 = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v16, v16));
+}
+#else
+void MixedRunAvx2(uint64_t w0, uint64_t w1, const uint8_t* shift, const uint32_t* across, const uint32_t* wx,
+                  uint32_t wy, uint8_t* d)
+{
+    MixedRunPlain(w0, w1, shift, across, wx, wy, d);
+}
+#endif
+
 void CheckTarget(const Picture& page, int32_t w, int32_t h)
 {
     if (page.format == PixelFormat::None) throw PictureError("resample: no picture");
@@ -189,9 +247,9 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
         // Note 4: grey v from v, v, v is v; eight targets whose source bytes are all white in both
         // rows are 255 without the blend. Note 5: the other targets from their bit pairs.
         const BitPairColumns cols = PlanBitPairs(page, w);
+        const auto mixedRun = kitops::HasAvx2() ? MixedRunAvx2 : MixedRunPlain;
         BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
             uint8_t* d = out.Row(y);
-            const uint32_t wy0 = 256 - wy;
             for (int32_t x = 0; x < w;) {
                 if (x + 8 <= w && cols.windowByte[size_t(x / 8)] >= 0) {
                     // Note 6.
@@ -203,15 +261,7 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
                     } else if (((w0 | w1) & mask) == 0) {
                         std::memset(d + x, 0, 8);
                     } else {
-                        const uint8_t* shift = cols.pairShift.data() + x;
-                        const uint32_t* across = cols.across.data() + 4 * size_t(x);
-                        uint8_t v[8];
-                        for (int k = 0; k < 8; ++k) {
-                            const uint32_t top = across[4 * k + ((w0 >> shift[k]) & 3u)];
-                            const uint32_t bottom = across[4 * k + ((w1 >> shift[k]) & 3u)];
-                            v[k] = uint8_t((255u * (top * wy0 + bottom * wy) + 32768) >> 16);
-                        }
-                        std::memcpy(d + x, v, 8);
+                        mixedRun(w0, w1, cols.pairShift.data() + x, cols.across.data() + 4 * size_t(x), px.w1.data() + x, wy, d + x);
                     }
                     x += 8;
                     continue;

@@ -23,11 +23,15 @@
 //     within eight source bytes, those bytes are read once per source row as a word and each
 //     target's bit pair is shifted out of it; all eight are 255 (0) when the bits they read are all
 //     white (black). Other runs read their bits one by one; the values are the same.
-//  7. Tried and not kept (a Letter G4 page's shrink stayed at about 0.6 ms, within the noise): the
+//  7. A run of note 6 whose bits are mixed has an AVX2 copy, taken where the processor has it and
+//     the kit allows: the eight targets side by side in 32-bit lanes, each bit of a pair keeping
+//     or clearing its weight (p (256 - wx) + q wx of note 5 with p, q of 0 or 1), then the same
+//     products and shift; no value passes 255 x 65536 + 32768, so the lanes hold them exactly.
+//     (Half of a Letter G4 page's shrink went to such runs.)
+//  8. Tried and not kept (a Letter G4 page's shrink stayed at about 0.6 ms, within the noise): the
 //     bilevel row loop reading the plan and the width from locals instead of through the
 //     captured objects, which the compiler reloads after every byte store; the source rows of
-//     the next target row asked for ahead of use. Most of the time goes to reading the two
-//     source rows and to the runs of mixed pixels.
+//     the next target row asked for ahead of use.
 #pragma once
 
 #include "deskew/edge_map.h"

@@ -3,6 +3,7 @@
 // written out pixel by pixel.
 #include "deskew/resample.h"
 
+#include "kit/row_ops.h"
 #include "page_drawing.h"
 
 #include <gtest/gtest.h>
@@ -67,25 +68,31 @@ TEST(Resample, BilevelToGreyMatchesTheBilinearRule)
         {"enlarged: the last column repeats", 29, 9, 90, 20, true},
         {"fewer than eight targets", 230, 50, 7, 7, true},
     };
-    uint64_t seed = 7;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Picture page = Page(c.W, c.H, seed++);
-        const dorvane::GreyRaster grey = dorvane::ResampleToGrey(page, c.w, c.h);
-        const Picture rgb = dorvane::ResampleRgb24(page, c.w, c.h);
-        int blended = 0, greyWrong = 0, rgbWrong = 0;
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                const uint8_t want = ReferenceGrey(page, x, y, c.w, c.h);
-                const uint8_t* px = rgb.Row(y) + 3 * x;
-                greyWrong += grey.Row(y)[x] != want;
-                rgbWrong += px[0] != want || px[1] != want || px[2] != want;
-                blended += want != 0 && want != 255;
-            }
-        EXPECT_EQ(greyWrong, 0);
-        EXPECT_EQ(rgbWrong, 0);
-        EXPECT_EQ(blended > 0, c.blends);
+    // The mixed runs have a vector copy where the processor allows; the plain loop must agree.
+    for (const bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
+        kitops::SetVectorUnits(vectors);
+        uint64_t seed = 7;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Picture page = Page(c.W, c.H, seed++);
+            const dorvane::GreyRaster grey = dorvane::ResampleToGrey(page, c.w, c.h);
+            const Picture rgb = dorvane::ResampleRgb24(page, c.w, c.h);
+            int blended = 0, greyWrong = 0, rgbWrong = 0;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const uint8_t want = ReferenceGrey(page, x, y, c.w, c.h);
+                    const uint8_t* px = rgb.Row(y) + 3 * x;
+                    greyWrong += grey.Row(y)[x] != want;
+                    rgbWrong += px[0] != want || px[1] != want || px[2] != want;
+                    blended += want != 0 && want != 255;
+                }
+            EXPECT_EQ(greyWrong, 0);
+            EXPECT_EQ(rgbWrong, 0);
+            EXPECT_EQ(blended > 0, c.blends);
+        }
     }
+    kitops::SetVectorUnits(true);
 }
 
 }  // namespace
