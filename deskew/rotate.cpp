@@ -46,7 +46,9 @@
 //     4.2 against 4.3 ms for the turn of a Letter G4 page at five degrees (four or more mixed),
 //     and one by one throughout 4.5 ms; A and B from two 32-bit multiply-adds instead of the
 //     16-bit products cost 0.2 ms more, and deciding only the groups of eight with a mixed
-//     target (a loop of varying length) 0.15 ms more.
+//     target (a loop of varying length) 0.15 ms more. A loop over the words of a row built for
+//     AVX2, so that the vectors' constants are set up once a row instead of a call per word,
+//     measured from 2.5% faster to the same, as the layout of the rest of the walk changed: left out.
 // 11. Of the turn of that page (about 3.9 ms) the runs take about 2.4 ms, the decisions of mixed
 //     targets 0.55 and the set-up and stores of the rows and the new picture's memory the rest; a
 //     run costs some 25 operations per change of row, about what any loop over single words
