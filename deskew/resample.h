@@ -28,10 +28,12 @@
 //     or clearing its weight (p (256 - wx) + q wx of note 5 with p, q of 0 or 1), then the same
 //     products and shift; no value passes 255 x 65536 + 32768, so the lanes hold them exactly.
 //     (Half of a Letter G4 page's shrink went to such runs.)
-//  8. Tried and not kept (a Letter G4 page's shrink stayed at about 0.6 ms, within the noise): the
-//     bilevel row loop reading the plan and the width from locals instead of through the
-//     captured objects, which the compiler reloads after every byte store; the source rows of
-//     the next target row asked for ahead of use.
+//  8. Tried and not kept (each no change within the noise on a Letter G4 page, whose shrink took
+//     about 0.6 ms before note 7 and 0.5 ms after): the bilevel row loop reading the plan and the
+//     width from locals instead of through the captured objects, which the compiler reloads
+//     after every byte store; the source rows of the next target row asked for ahead of use; the
+//     runs' colours decided without branches, uniform runs written at once and the mixed ones
+//     listed and blended after.
 #pragma once
 
 #include "deskew/edge_map.h"
