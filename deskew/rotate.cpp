@@ -62,6 +62,26 @@
 //     page with specks one run in five qualifies on Letter, one in eighteen on A4, and the rest
 //     pay the test). Not tried: reading 128 bits to make runs twice as long, which would halve the
 //     runs but double the words that each change of row handles, the larger share of the work.
+// 12. Antialiased 24-bit, eight targets at a time: the sum a w00 + b w01 + c w10 + d w11 (a, b the
+//     top row's left and right neighbours, c, d the bottom row's) is (256 - fx) L + fx R with
+//     L = a (256 - fy) + c fy = 256 a + (c - a) fy and R = 256 b + (d - b) fy, both in 0..65280.
+//     A value below 2^16 is fixed by its residue modulo 2^16, so L and R come out exactly from
+//     16-bit lanes whose products keep only their low 16 bits.
+// 13. Then L ^ 0x8000 read as a signed 16-bit number is L - 32768, so one multiply-add of the pairs
+//     (L ^ 0x8000, R ^ 0x8000) with (256 - fx, fx) gives (256 - fx) L + fx R - 32768 x 256 (the
+//     weights add up to 256); every term stays within 2^23, far from overflow. Adding 2^23 + 32768
+//     and shifting right by 16 gives the rounded result of the plain rule.
+// 14. A target row crosses about w |sin| source rows, a few pixels on each; the next row rendered
+//     reads the same source rows 1/|sin| pixels along, to the right when the rows go bottom up
+//     for a positive sine (top down for a negative one), to the left otherwise. The plain loop
+//     missed the cache far more often on reads that move to the left (a positive angle took 1.5
+//     to 2 times as long as a negative one on the same page), so with a positive sine the rows
+//     are rendered bottom up. The groups also ask for the source bytes two rows ahead, which
+//     halves their time for a positive sine; a negative sine still takes about 1.7 times as long
+//     with them, whatever the order. Tried and no faster: strips of 128 to 1024 columns rendered
+//     row by row, bottom-up rows for a negative sine, the groups of a row taken right to left,
+//     asking for more bytes (two lines per row, the last target's, 16 to 64 targets along the
+//     row, 1 to 32 rows ahead).
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
@@ -72,6 +92,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <numbers>
 #include <type_traits>
 #if defined(__x86_64__) || defined(__i386__)
@@ -267,6 +288,79 @@ void NarrowToSpan(int64_t v0, int64_t s, int64_t lo, int64_t hi, int64_t& a, int
         b = std::min(b, FloorDiv(v0 - lo, -s) + 1);
     }
     if (b < a) b = a;
+}
+
+// ---- The antialiased rotation of a 24-bit page, eight targets at a time (notes 12-14) ----
+
+// Targets 0 .. n - 1 of the walk (sx, sy) + k (stepX, stepY), written as RGB from q on; every one
+// has its four neighbours inside the page and ix <= W - 6, so the 16 bytes read from each of its
+// two source rows lie inside the row. Renders only whole groups of eight and writes up to 4 bytes
+// past the last group's 24 (the caller rewrites them); returns the number of targets rendered.
+__attribute__((target("avx2"))) int64_t BilinearGroupsAvx2(const uint8_t* base, size_t stride, int64_t sx, int64_t sy,
+                                                           int64_t stepX, int64_t stepY, int64_t n, uint8_t* q, int64_t ahead)
+{
+    // The walk of targets (0, 1, 4, 5) and (2, 3, 6, 7) in 64-bit lanes: picking the high (low)
+    // halves of both gives the integer parts (fractions) of the eight in order, 32 bits each.
+    __m256i x0 = _mm256_setr_epi64x(sx, sx + stepX, sx + 4 * stepX, sx + 5 * stepX);
+    __m256i x1 = _mm256_setr_epi64x(sx + 2 * stepX, sx + 3 * stepX, sx + 6 * stepX, sx + 7 * stepX);
+    __m256i y0 = _mm256_setr_epi64x(sy, sy + stepY, sy + 4 * stepY, sy + 5 * stepY);
+    __m256i y1 = _mm256_setr_epi64x(sy + 2 * stepY, sy + 3 * stepY, sy + 6 * stepY, sy + 7 * stepY);
+    const __m256i stepX8 = _mm256_set1_epi64x(8 * stepX), stepY8 = _mm256_set1_epi64x(8 * stepY);
+    const __m256i strideV = _mm256_set1_epi32(int32_t(stride));
+    const __m256i k256 = _mm256_set1_epi32(256), flip = _mm256_set1_epi16(int16_t(0x8000));
+    const __m256i round = _mm256_set1_epi32((128 << 16) + 32768);  // note 13
+    // A target's 16 source bytes (its two neighbours' RGB first) as 16-bit pairs (left, right) per
+    // channel, the fourth pair zero.
+    const __m256i pairs = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
+                                           0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+    // Four targets' 4 bytes each (the fourth zero) down to 12 bytes of RGB.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const uint8_t* const base1 = base + stride;
+    alignas(32) int32_t off[8];
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8, q += 24) {
+        const __m256i ix = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i iy = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i fx = _mm256_srli_epi32(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
+        const __m256i fy = _mm256_srli_epi32(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
+        x0 = _mm256_add_epi64(x0, stepX8), x1 = _mm256_add_epi64(x1, stepX8);
+        y0 = _mm256_add_epi64(y0, stepY8), y1 = _mm256_add_epi64(y1, stepY8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(off),
+                           _mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix))));
+        // Per target (one 32-bit lane): fy in both 16-bit halves; the pair (256 - fx, fx).
+        const __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(k256, fx), _mm256_slli_epi32(fx, 16));
+        // Register j holds targets j (low half) and j + 4 (high half).
+        const auto target = [&](int j, __m256i wyj, __m256i wxj) __attribute__((target("avx2"))) {
+            const auto load = [&](const uint8_t* row) __attribute__((target("avx2"))) {
+                const __m256i v = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + off[j]))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + off[j + 4])), 1);
+                return _mm256_shuffle_epi8(v, pairs);
+            };
+            const __m256i top = load(base), bottom = load(base1);
+            // note 12: left and right columns, top (256 - fy) + bottom fy, exact modulo 2^16
+            const __m256i v = _mm256_add_epi16(_mm256_slli_epi16(top, 8), _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top), wyj));
+            const __m256i s = _mm256_madd_epi16(_mm256_xor_si256(v, flip), wxj);  // note 13
+            return _mm256_srli_epi32(_mm256_add_epi32(s, round), 16);
+        };
+        _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(base) + uintptr_t(int64_t(off[0]) + ahead)), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(base1) + uintptr_t(int64_t(off[0]) + ahead)), _MM_HINT_T0);
+        const __m256i r0 = target(0, _mm256_shuffle_epi32(wy, 0x00), _mm256_shuffle_epi32(wx, 0x00));
+        const __m256i r1 = target(1, _mm256_shuffle_epi32(wy, 0x55), _mm256_shuffle_epi32(wx, 0x55));
+        const __m256i r2 = target(2, _mm256_shuffle_epi32(wy, 0xAA), _mm256_shuffle_epi32(wx, 0xAA));
+        const __m256i r3 = target(3, _mm256_shuffle_epi32(wy, 0xFF), _mm256_shuffle_epi32(wx, 0xFF));
+        // Bytes: targets 0-3 in the low half, 4-7 in the high half, 4 bytes each.
+        const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(_mm256_packus_epi32(r0, r1), _mm256_packus_epi32(r2, r3)), pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 12), _mm256_extracti128_si256(bytes, 1));
+    }
+    return k;
 }
 
 
@@ -614,26 +708,34 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
     out.CopyAttributes(pic);
     const Mapping mp = MakeMapping(pic, cs, angleDegrees);
     const int64_t W = pic.width, H = pic.height;
+    // The eight-at-a-time loop keeps byte offsets in 32 bits.
+    const bool vectors = kitops::HasAvx2() && W >= 6 && uint64_t(H) * pic.stride < (uint64_t(1) << 31);
     const auto channel = [&](int64_t x, int64_t y, int ch) -> uint32_t {
         if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
         return pic.Row(int32_t(y))[x * 3 + ch];
     };
-    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
-        for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
-            RowWalk rw = StartRow(mp, x0, y0 + Y);
-            uint8_t* d = out.Row(Y);
-            // The targets whose four neighbours all lie inside the page form one stretch of the
-            // row; it runs without the edge tests, the rest below with them.
-            int64_t inA = 0, inB = 0;
-            if (W > 1 && H > 1) {
-                inB = w;
-                NarrowToSpan(rw.sx, rw.stepX, 0, (W - 1) << 32, inA, inB);
-                NarrowToSpan(rw.sy, rw.stepY, 0, (H - 1) << 32, inA, inB);
-                int64_t sx = rw.sx + inA * rw.stepX, sy = rw.sy + inA * rw.stepY;
-                uint8_t* q = d + size_t(inA) * 3;
-                const uint8_t* const base = pic.Row(0);
-                const size_t stride = pic.stride;
-                for (int64_t X = inA; X < inB; ++X, sx += rw.stepX, sy += rw.stepY, q += 3) {
+    // Note 14: the rows go bottom up when the sine is positive; the groups ask for the source
+    // bytes of a row kAheadRows further on (a hint only: the address need not lie in the page).
+    constexpr int64_t kAheadRows = 2;
+    const bool upward = mp.sa > 0;
+    const double rowDir = upward ? -1.0 : 1.0;
+    const int64_t ahead = std::llround(double(kAheadRows) * rowDir * (mp.ca * double(pic.stride) - mp.sa * 3.0));
+    const auto renderRow = [&](int32_t Y) {
+        RowWalk rw = StartRow(mp, x0, y0 + Y);
+        uint8_t* const d = out.Row(Y);
+        // The targets whose four neighbours all lie inside the page form one stretch of the row;
+        // it runs without the edge tests, the rest below with them.
+        int64_t inA = 0, inB = 0;
+        if (W > 1 && H > 1) {
+            inB = w;
+            NarrowToSpan(rw.sx, rw.stepX, 0, (W - 1) << 32, inA, inB);
+            NarrowToSpan(rw.sy, rw.stepY, 0, (H - 1) << 32, inA, inB);
+            int64_t sx = rw.sx + inA * rw.stepX, sy = rw.sy + inA * rw.stepY;
+            uint8_t* q = d + size_t(inA) * 3;
+            const uint8_t* const base = pic.Row(0);
+            const size_t stride = pic.stride;
+            const auto plain = [&](int64_t from, int64_t to) {
+                for (int64_t X = from; X < to; ++X, sx += rw.stepX, sy += rw.stepY, q += 3) {
                     const uint8_t* p0 = base + size_t(sy >> 32) * stride + size_t(sx >> 32) * 3;
                     const uint8_t* p1 = p0 + stride;
                     const Weights wt(uint32_t(sx >> 24) & 0xFF, uint32_t(sy >> 24) & 0xFF);
@@ -641,32 +743,48 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
                     q[1] = uint8_t(wt(p0[1], p0[4], p1[1], p1[4]));
                     q[2] = uint8_t(wt(p0[2], p0[5], p1[2], p1[5]));
                 }
+            };
+            // Eight at a time (notes 12-13) over the targets that also read their 16 bytes per
+            // row inside the row (ix <= W - 6), leaving the row's last two to the plain loops so
+            // the groups' extra bytes land on targets written after them.
+            int64_t vA = inA, vB = inB;
+            if (vectors) NarrowToSpan(rw.sx, rw.stepX, 0, (W - 5) << 32, vA, vB);
+            vB = std::min<int64_t>(vB, w - 2);
+            int64_t X = inA;
+            if (vectors && vB - vA >= 8) {
+                plain(X, vA);
+                const int64_t k = BilinearGroupsAvx2(base, stride, sx, sy, rw.stepX, rw.stepY, vB - vA, q, ahead);
+                X = vA + k, sx += k * rw.stepX, sy += k * rw.stepY, q += 3 * k;
             }
-            for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
-                if (X == inA && inB > inA) {  // done above
-                    rw.sx += (inB - inA - 1) * rw.stepX;
-                    rw.sy += (inB - inA - 1) * rw.stepY;
-                    X = int32_t(inB - 1);
-                    continue;
-                }
-                const int64_t ix = rw.sx >> 32, iy = rw.sy >> 32;       // floor
-                const uint32_t fx = uint32_t(rw.sx >> 24) & 0xFF;       // note 6: 8-bit weights
-                const uint32_t fy = uint32_t(rw.sy >> 24) & 0xFF;
-                uint8_t* q = d + size_t(X) * 3;
-                if (uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1)) {
-                    const uint8_t* p0 = pic.Row(int32_t(iy)) + ix * 3;
-                    const uint8_t* p1 = p0 + pic.stride;
-                    const Weights wt(fx, fy);
-                    for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(wt(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3]));
-                } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
-                    q[0] = q[1] = q[2] = kBackgroundGrey;
-                } else {
-                    for (int ch = 0; ch < 3; ++ch)
-                        q[ch] = uint8_t(Lerp2(channel(ix, iy, ch), channel(ix + 1, iy, ch), channel(ix, iy + 1, ch),
-                                              channel(ix + 1, iy + 1, ch), fx, fy));
-                }
+            plain(X, inB);
+        }
+        for (int64_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+            if (X == inA && inB > inA) {  // done above
+                rw.sx += (inB - inA - 1) * rw.stepX;
+                rw.sy += (inB - inA - 1) * rw.stepY;
+                X = inB - 1;
+                continue;
+            }
+            const int64_t ix = rw.sx >> 32, iy = rw.sy >> 32;       // floor
+            const uint32_t fx = uint32_t(rw.sx >> 24) & 0xFF;       // note 6: 8-bit weights
+            const uint32_t fy = uint32_t(rw.sy >> 24) & 0xFF;
+            uint8_t* q = d + size_t(X) * 3;
+            if (uint64_t(ix) < uint64_t(W - 1) && uint64_t(iy) < uint64_t(H - 1)) {
+                const uint8_t* p0 = pic.Row(int32_t(iy)) + ix * 3;
+                const uint8_t* p1 = p0 + pic.stride;
+                const Weights wt(fx, fy);
+                for (int ch = 0; ch < 3; ++ch) q[ch] = uint8_t(wt(p0[ch], p0[ch + 3], p1[ch], p1[ch + 3]));
+            } else if (ix < -1 || iy < -1 || ix >= W || iy >= H) {
+                q[0] = q[1] = q[2] = kBackgroundGrey;
+            } else {
+                for (int ch = 0; ch < 3; ++ch)
+                    q[ch] = uint8_t(Lerp2(channel(ix, iy, ch), channel(ix + 1, iy, ch), channel(ix, iy + 1, ch),
+                                          channel(ix + 1, iy + 1, ch), fx, fy));
             }
         }
+    };
+    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+        for (int64_t i = r0; i < r1; ++i) renderRow(int32_t(upward ? r0 + r1 - 1 - i : i));  // note 14
     });
     return out;
 }

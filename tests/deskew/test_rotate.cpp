@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -218,6 +219,54 @@ TEST(Rotate, MixedWordsDecideAsTheWeightedSum)
         for (int n = 0; n < 3000; ++n) {
             const uint64_t corners[4] = {word(), word(), word(), word()};
             ASSERT_TRUE(check(corners, u32(), u32(), u32(), u32()));
+        }
+    }
+    kitops::SetVectorUnits(true);
+}
+
+// The antialiased turn of a 24-bit page renders the inside of each row eight targets at a time
+// where the processor allows and one by one elsewhere (the page edges, the last columns, narrow
+// pages); with the vector loops on and off it must give the bytes of the plain rule, pinned here
+// on pages of random bytes at sizes and angles that put the groups against every edge.
+TEST(Rotate, Antialiased24BitKeepsItsBytesWithAndWithoutVectors)
+{
+    struct Case {
+        const char* what;
+        int w, h;
+        double angle;
+        uint64_t smooth;    // RotateAntialiased on the whole canvas
+        uint64_t crop;      // RotateAndCrop
+    } cases[] = {
+        {"5 x 4, too narrow for groups", 5, 4, 7, 0xe42e0254f085038ull, 0xbef7f48fe371560eull},
+        {"6 x 40, the narrowest with groups", 6, 40, 3, 0xd584071e235e9b98ull, 0x802b9ea5bc1c11c2ull},
+        {"17 x 9", 17, 9, -11.5, 0xf816c19167499bb1ull, 0xb4005809d55faeabull},
+        {"64 x 48 at 0.3", 64, 48, 0.3, 0x336584cc20d4d463ull, 0xb9a62ed3d82102bdull},
+        {"64 x 48 at -0.3", 64, 48, -0.3, 0xf84ddb6fb42e8f51ull, 0x424e311ffe4933d6ull},
+        {"333 x 211 at 7.5", 333, 211, 7.5, 0x2908a3c35b97767dull, 0x76aaeb3f0a368405ull},
+        {"333 x 211 at -7.5", 333, 211, -7.5, 0x31716df5d0f201c9ull, 0x395cd677c21e810full},
+        {"101 x 257 at 12", 101, 257, 12, 0xf87dda70ad3c78ccull, 0xb1f1f62e8e5e25f1ull},
+        {"101 x 257 at -12", 101, 257, -12, 0xc0055a0a66278b06ull, 0xcc31e8f93b0f801cull},
+        {"255 x 97 at 33", 255, 97, 33, 0x9dbf9c0d45a91fe0ull, 0x9dbf9c0d45a91fe0ull},
+        {"97 x 255 at -58", 97, 255, -58, 0x5347269c537ff876ull, 0x5347269c537ff876ull},
+        {"80 x 60 at 89.8", 80, 60, 89.8, 0x7ef712910f41a0afull, 0xafbe00e0ad35e106ull},
+        {"80 x 60 at 135", 80, 60, 135, 0xdab0c8de765781beull, 0xdab0c8de765781beull},
+        {"80 x 60 at 180", 80, 60, 180, 0x440c7e8e3cc83b23ull, 0x440c7e8e3cc83b23ull},
+        {"60 x 80 at -100", 60, 80, -100, 0x7ea6334475c5f86dull, 0x94ea7e2a8c3f52c8ull},
+    };
+    uint64_t seed = 301;
+    for (const Case& c : cases) {
+        pagetest::Lcg rng(seed++);
+        Picture page = dorvane::MakeRgb24(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < 3 * c.w; ++x) page.Row(y)[x] = uint8_t(rng.Next() >> 7);
+        for (const bool vectors : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (vectors ? ", vector loops" : ", plain loops"));
+            kitops::SetVectorUnits(vectors);
+            Picture smooth = page, crop = page;
+            dorvane::RotateAntialiased(smooth, c.angle);
+            dorvane::RotateAndCrop(crop, c.angle);
+            EXPECT_EQ(pagetest::PixelSum(smooth), c.smooth) << std::hex << pagetest::PixelSum(smooth);
+            EXPECT_EQ(pagetest::PixelSum(crop), c.crop) << std::hex << pagetest::PixelSum(crop);
         }
     }
     kitops::SetVectorUnits(true);
