@@ -92,7 +92,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
 #include <numbers>
 #include <type_traits>
 #if defined(__x86_64__) || defined(__i386__)
@@ -292,6 +291,9 @@ void NarrowToSpan(int64_t v0, int64_t s, int64_t lo, int64_t hi, int64_t& a, int
 
 // ---- The antialiased rotation of a 24-bit page, eight targets at a time (notes 12-14) ----
 
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kAvx2Groups = true;
+
 // Targets 0 .. n - 1 of the walk (sx, sy) + k (stepX, stepY), written as RGB from q on; every one
 // has its four neighbours inside the page and ix <= W - 6, so the 16 bytes read from each of its
 // two source rows lie inside the row. Renders only whole groups of eight and writes up to 4 bytes
@@ -362,6 +364,10 @@ __attribute__((target("avx2"))) int64_t BilinearGroupsAvx2(const uint8_t* base, 
     }
     return k;
 }
+#else
+constexpr bool kAvx2Groups = false;
+int64_t BilinearGroupsAvx2(const uint8_t*, size_t, int64_t, int64_t, int64_t, int64_t, int64_t, uint8_t*, int64_t) { return 0; }
+#endif
 
 
 // ---- The antialiased rotation of a bilevel page, run by run (note 8) ----
@@ -709,7 +715,7 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
     const Mapping mp = MakeMapping(pic, cs, angleDegrees);
     const int64_t W = pic.width, H = pic.height;
     // The eight-at-a-time loop keeps byte offsets in 32 bits.
-    const bool vectors = kitops::HasAvx2() && W >= 6 && uint64_t(H) * pic.stride < (uint64_t(1) << 31);
+    const bool vectors = kAvx2Groups && kitops::HasAvx2() && W >= 6 && uint64_t(H) * pic.stride < (uint64_t(1) << 31);
     const auto channel = [&](int64_t x, int64_t y, int ch) -> uint32_t {
         if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
         return pic.Row(int32_t(y))[x * 3 + ch];
