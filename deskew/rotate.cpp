@@ -81,7 +81,9 @@
 //     with them, whatever the order. Tried and no faster: strips of 128 to 1024 columns rendered
 //     row by row, bottom-up rows for a negative sine, the groups of a row taken right to left,
 //     asking for more bytes (two lines per row, the last target's, 16 to 64 targets along the
-//     row, 1 to 32 rows ahead).
+//     row, 1 to 32 rows ahead), and the groups of all rows taken one call each in a sheared order
+//     that walks along the source rows (each group a target row off the last, so that its source
+//     row stays level): 18 ms for an A4 page at either sign, against 11 (positive) and 19 (negative).
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
