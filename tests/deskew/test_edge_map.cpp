@@ -1,8 +1,8 @@
 // Edge map: the detector against a plain transcription of its rules, and its edge cases.
 #include "deskew/edge_map.h"
 
-#include "kit/row_ops.h"
 #include "page_drawing.h"
+#include "vector_units.h"
 
 #include <gtest/gtest.h>
 
@@ -148,14 +148,11 @@ int BlackCount(const Picture& p)
 void CompareBothWays(const GreyRaster& g, const dorvane::ShenCastanParams& p = {})
 {
     const Picture want = ReferenceEdges(g, p);
-    for (const bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool) {
         const Picture e = dorvane::ShenCastanEdgesGrey(g, p);
         EXPECT_GT(BlackCount(e), 0);
         EXPECT_TRUE(SameBits(e, want));
-    }
-    kitops::SetVectorUnits(true);
+    });
 }
 
 TEST(EdgeMap, MatchesThePlainTranscription)

@@ -5,8 +5,8 @@
 #include "deskew/resample.h"
 #include "deskew/rotate.h"
 #include "deskew/skew_search.h"
-#include "kit/row_ops.h"
 #include "page_drawing.h"
+#include "vector_units.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +149,7 @@ TEST(PinnedResults, BilevelDetectionStageByStage)
         {"text A4 at -9.87", Content::Text, 2480, 3508, -9.87, 0x6c15516064b48b1ull, 0x5155f42bcf30d9f4ull, 0x27d20f3f87b9b94eull, -9.7999999999999972, -9.9000000000000057},
     };
     // Detection has vector loops where the processor allows; the plain ones must pin the same.
-    for (const bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool) {
         uint64_t seed = 101;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -171,8 +169,7 @@ TEST(PinnedResults, BilevelDetectionStageByStage)
             EXPECT_EQ(angleEdges, c.angleEdges) << std::setprecision(17) << angleEdges;
             EXPECT_EQ(anglePoints, c.anglePoints) << std::setprecision(17) << anglePoints;
         }
-    }
-    kitops::SetVectorUnits(true);
+    });
 }
 
 TEST(PinnedResults, BilevelRotationsStageByStage)
@@ -210,9 +207,7 @@ TEST(PinnedResults, BilevelRotationsStageByStage)
     };
     // The turn decides mixed targets with vectors where the processor allows; the plain loop must
     // pin the same.
-    for (const bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool) {
         uint64_t seed = 201;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -226,6 +221,5 @@ TEST(PinnedResults, BilevelRotationsStageByStage)
             EXPECT_EQ(pagetest::PixelSum(plain), c.plain) << std::hex << pagetest::PixelSum(plain);
             EXPECT_EQ(pagetest::PixelSum(smooth), c.smooth) << std::hex << pagetest::PixelSum(smooth);
         }
-    }
-    kitops::SetVectorUnits(true);
+    });
 }

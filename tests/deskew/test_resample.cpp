@@ -3,8 +3,8 @@
 // written out pixel by pixel.
 #include "deskew/resample.h"
 
-#include "kit/row_ops.h"
 #include "page_drawing.h"
+#include "vector_units.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +69,7 @@ TEST(Resample, BilevelToGreyMatchesTheBilinearRule)
         {"fewer than eight targets", 230, 50, 7, 7, true},
     };
     // The mixed runs have a vector copy where the processor allows; the plain loop must agree.
-    for (const bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool) {
         uint64_t seed = 7;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -91,8 +89,7 @@ TEST(Resample, BilevelToGreyMatchesTheBilinearRule)
             EXPECT_EQ(rgbWrong, 0);
             EXPECT_EQ(blended > 0, c.blends);
         }
-    }
-    kitops::SetVectorUnits(true);
+    });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Plain and antialiased rotation, the crop search and the centred resize.
 #include "deskew/rotate.h"
 
-#include "kit/row_ops.h"
 #include "page_drawing.h"
+#include "vector_units.h"
 
 #include <gtest/gtest.h>
 
@@ -137,9 +137,7 @@ TEST(Rotate, AntialiasedBilevelAgreesWithItsColourCopy)
 {
     const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {9, 4}, {31, 33}, {64, 65}, {65, 64}, {127, 40}, {129, 131}, {200, 97}};
     const double angles[] = {0.05, -0.1, 0.7, -1.9, 3.3, -6.1, 9.9, -12.0, 17.5, -33.0, 58.0, -89.9};
-    for (const bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool) {
         pagetest::Lcg rng(77);
         for (auto [w, h] : sizes)
             for (double a : angles) {
@@ -157,8 +155,7 @@ TEST(Rotate, AntialiasedBilevelAgreesWithItsColourCopy)
                 ASSERT_EQ(p.height, expected.height);
                 EXPECT_EQ(pagetest::PixelSum(p), pagetest::PixelSum(expected)) << w << "x" << h << " at " << a;
             }
-    }
-    kitops::SetVectorUnits(true);
+    });
 }
 
 // A target of the bilevel rotation whose neighbours are not all alike is decided from a table of
@@ -201,9 +198,7 @@ TEST(Rotate, MixedWordsDecideAsTheWeightedSum)
         }
         return true;
     };
-    for (const bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector loops" : "plain loops");
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool) {
         // Target k has code (k + r) mod 16 and fx = base + k: over r every code meets every fx.
         for (uint32_t r = 0; r < 16; ++r) {
             uint64_t corners[4] = {};
@@ -220,8 +215,7 @@ TEST(Rotate, MixedWordsDecideAsTheWeightedSum)
             const uint64_t corners[4] = {word(), word(), word(), word()};
             ASSERT_TRUE(check(corners, u32(), u32(), u32(), u32()));
         }
-    }
-    kitops::SetVectorUnits(true);
+    });
 }
 
 // The antialiased turn of a 24-bit page renders the inside of each row eight targets at a time
@@ -259,17 +253,15 @@ TEST(Rotate, Antialiased24BitKeepsItsBytesWithAndWithoutVectors)
         Picture page = dorvane::MakeRgb24(c.w, c.h);
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < 3 * c.w; ++x) page.Row(y)[x] = uint8_t(rng.Next() >> 7);
-        for (const bool vectors : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (vectors ? ", vector loops" : ", plain loops"));
-            kitops::SetVectorUnits(vectors);
+        pagetest::WithVectorsOnAndOff([&](bool) {
+            SCOPED_TRACE(c.what);
             Picture smooth = page, crop = page;
             dorvane::RotateAntialiased(smooth, c.angle);
             dorvane::RotateAndCrop(crop, c.angle);
             EXPECT_EQ(pagetest::PixelSum(smooth), c.smooth) << std::hex << pagetest::PixelSum(smooth);
             EXPECT_EQ(pagetest::PixelSum(crop), c.crop) << std::hex << pagetest::PixelSum(crop);
-        }
+        });
     }
-    kitops::SetVectorUnits(true);
 }
 
 TEST(Crop, RenderedWindowEqualsTurningAndCutting)

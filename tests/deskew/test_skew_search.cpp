@@ -2,8 +2,8 @@
 #include "deskew/skew_search.h"
 
 #include "deskew/resample.h"
-#include "kit/row_ops.h"
 #include "page_drawing.h"
+#include "vector_units.h"
 
 #include <gtest/gtest.h>
 
@@ -186,8 +186,7 @@ TEST(HoughSearch, BandsAndPixelsFillTheSameCounters)
         int w, h, oneIn;  // one pixel in oneIn black
     };
     const Page pages[] = {{1, 1, 1}, {9, 16, 2}, {40, 77, 5}, {64, 33, 9}, {131, 48, 3}, {203, 150, 40}, {600, 20, 1}};
-    for (const bool vectors : {true, false}) {
-        kitops::SetVectorUnits(vectors);
+    pagetest::WithVectorsOnAndOff([&](bool vectors) {
         pagetest::Lcg rng(9);
         for (const Page& pg : pages) {
             Picture p = WhiteBilevel(pg.w, pg.h);
@@ -207,8 +206,7 @@ TEST(HoughSearch, BandsAndPixelsFillTheSameCounters)
                 }
             }
         }
-    }
-    kitops::SetVectorUnits(true);
+    });
 }
 
 TEST(Prepare, NarrowPagesAreSearchedAtFullSize)
