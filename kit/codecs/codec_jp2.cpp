@@ -129,10 +129,14 @@ OPJ_SIZE_T ReadFn(void* buffer, OPJ_SIZE_T size, void* user)
     return got == 0 ? OPJ_SIZE_T(-1) : got;
 }
 
+// openjpeg calls again for whatever a write left over and stops only on (OPJ_SIZE_T)-1, so a
+// short count (a full disk: the kit's streams take nothing more after a failure) must be that
+// value, or the encoder would spin for ever.
 OPJ_SIZE_T WriteFn(void* buffer, OPJ_SIZE_T size, void* user)
 {
     auto* c = static_cast<StreamContext*>(user);
-    return c->stream->Write(buffer, size);
+    const size_t put = c->stream->Write(buffer, size);
+    return put == size ? put : OPJ_SIZE_T(-1);
 }
 
 OPJ_OFF_T SkipFn(OPJ_OFF_T count, void* user)
