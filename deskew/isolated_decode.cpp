@@ -12,6 +12,11 @@
 //     in the host. The helper reads the whole request before it answers, so neither side can
 //     block the other.
 //  3. A child still running at the deadline is killed; the child is always waited for.
+//  4. The helper runs with the host's rights, so neither its name nor its environment may come
+//     from whoever started a set-id host: such a host ignores DORVANE_DECODE_HELPER and hands the
+//     helper no variable at all (secure_getenv answers nothing there). Any other host hands on
+//     only the few variables in kPassedVariables, never its whole environment (no preloads, no
+//     settings meant for the host's own libraries).
 #include "deskew/isolated_decode.h"
 
 #include "deskew/kit_bridge.h"
@@ -32,8 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-extern char** environ;
 
 namespace dorvane {
 
@@ -95,9 +98,10 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
+// Note 4.
 std::string HelperPath()
 {
-    if (const char* env = std::getenv("DORVANE_DECODE_HELPER"); env && *env) return env;
+    if (const char* env = ::secure_getenv("DORVANE_DECODE_HELPER"); env && *env) return env;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&DecodeIsolated), &info) && info.dli_fname) {
         std::string self = info.dli_fname;
@@ -105,6 +109,24 @@ std::string HelperPath()
         return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/dorvane-decode";
     }
     return "dorvane-decode";
+}
+
+// Note 4: what the helper's libraries may read from the environment, and nothing else.
+constexpr const char* kPassedVariables[] = {
+    // Finding the libraries the host found, fonts and their caches (metafile text).
+    "LD_LIBRARY_PATH", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME",
+    "FONTCONFIG_FILE", "FONTCONFIG_PATH",
+    // Web addresses: libcurl's proxies and the TLS library's certificate store.
+    "http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY",
+    "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR",
+};
+
+std::vector<std::string> HelperEnvironment()
+{
+    std::vector<std::string> env;
+    for (const char* name : kPassedVariables)
+        if (const char* value = ::secure_getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
 }
 
 struct Fd {
@@ -185,8 +207,12 @@ Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, 
     char arg0[] = "dorvane-decode";
     char arg1[] = "--decode";
     char* argv[] = {arg0, arg1, nullptr};
+    std::vector<std::string> envStrings = HelperEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, helper.c_str(), &fa, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&pid, helper.c_str(), &fa, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (spawned != 0) throw PictureError("cannot start the decoding helper");
     ::close(theirs.fd);

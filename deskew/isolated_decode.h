@@ -13,8 +13,9 @@
 // picture comes back the same way, and a child that dies, hangs past the time limit or answers
 // nonsense makes the load fail (result -1) while the host lives on. Nothing is written to disk.
 //
-// The helper is found through the environment variable DORVANE_DECODE_HELPER or, failing that, as
-// dorvane-decode beside the library (or program) that contains this code.
+// The helper is found through the environment variable DORVANE_DECODE_HELPER (ignored by a set-id
+// process) or, failing that, as dorvane-decode beside the library (or program) that contains this
+// code. It starts with a minimal environment (isolated_decode.cpp, note 4).
 #pragma once
 
 #include "deskew/picture.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <sys/auxv.h>
 
 namespace dorvane {
 
@@ -69,6 +70,9 @@ bool FetchUrl(const std::string& url, std::vector<uint8_t>& body, size_t maxByte
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Dorvane");
+    // libcurl takes its proxy from the environment with plain getenv; a set-id process must not
+    // let whoever started it route the fetch through a proxy of their choosing.
+    if (::getauxval(AT_SECURE) != 0) curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     const CURLcode rc = curl_easy_perform(c);

@@ -16,8 +16,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/statvfs.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -185,6 +188,95 @@ TEST(IsolatedDecoding, MissingHelperFailsTheLoad)
     else
         unsetenv("DORVANE_DECODE_HELPER");
     EXPECT_EQ(dorvane::DecodeByContent(hdp.data(), hdp.size()).width, 8);
+}
+
+// The decoding helper and the fetch's proxy come from the environment only in a host that runs
+// with its own user's rights: a set-id copy of dorvane-host ignores both, and the helper never
+// sees the host's whole environment.
+struct HostRun {
+    std::string output;
+    bool ran = false;
+};
+
+HostRun RunWithEnvironment(const std::string& host, const std::string& environment, const std::vector<std::string>& args)
+{
+    std::string cmd = "env -i " + environment + " " + hosttest::Quote(host);
+    for (const std::string& a : args) cmd += " " + hosttest::Quote(a);
+    cmd += " 2>/dev/null";
+    HostRun r;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+        r.ran = pclose(p) != -1;
+    }
+    return r;
+}
+
+TEST(IsolatedDecoding, EnvironmentChoosesNothingForASetIdHost)
+{
+    hosttest::TempDir dir;
+    const std::string page = dir / "page.hdp";
+    Picture pic = dorvane::MakeRgb24(64, 48);
+    dorvane::FillPicture(pic, 255, 255, 255);
+    hosttest::WriteBytes(page, dorvane::EncodeHdPhoto(pic));
+    const std::string fake = dir / "fake-helper";
+    const std::string seen = dir / "environment.txt";
+    {
+        std::ofstream script(fake);
+        script << "#!/bin/sh\nenv > " << hosttest::Quote(seen) << "\nexit 3\n";
+    }
+    ::chmod(fake.c_str(), 0755);
+    const std::string environment = "DORVANE_DECODE_HELPER=" + hosttest::Quote(fake) + " DORVANE_TEST_SECRET=1 http_proxy=http://127.0.0.1:9";
+    const std::vector<std::string> args = {page, dir / "out.png", "10", "1", "1", "--lib", DORVANE_LIBRARY};
+
+    // A plain host starts the helper the variable names, with only the variables it needs.
+    const HostRun plain = RunWithEnvironment(DORVANE_HOST, environment, args);
+    ASSERT_TRUE(plain.ran);
+    EXPECT_EQ(plain.output, "-1\n");
+    ASSERT_TRUE(hosttest::Exists(seen));
+    const std::vector<uint8_t> bytes = hosttest::FileBytes(seen);
+    const std::string env(bytes.begin(), bytes.end());
+    EXPECT_NE(env.find("http_proxy=http://127.0.0.1:9"), std::string::npos) << env;
+    EXPECT_EQ(env.find("DORVANE_TEST_SECRET"), std::string::npos) << env;
+    EXPECT_EQ(env.find("DORVANE_DECODE_HELPER"), std::string::npos) << env;
+    ::unlink(seen.c_str());
+
+    // A set-gid copy of the same host: the variable is ignored and the helper beside the
+    // library decodes the page.
+    struct statvfs fs {};
+    if (::geteuid() != 0 || ::statvfs(dir.Path().c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID))
+        GTEST_SKIP() << "needs root and a folder that honours set-id bits";
+    const std::string setId = dir / "dorvane-host";
+    hosttest::WriteBytes(setId, hosttest::FileBytes(DORVANE_HOST));
+    ASSERT_EQ(::chown(setId.c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(setId.c_str(), 02755), 0);
+    const HostRun secure = RunWithEnvironment(setId, environment, args);
+    ASSERT_TRUE(secure.ran);
+    EXPECT_EQ(secure.output, "1\n");
+    EXPECT_FALSE(hosttest::Exists(seen));
+}
+
+TEST(WebAddresses, ProxyFromTheEnvironmentOnlyOutsideSetIdHosts)
+{
+    struct statvfs fs {};
+    hosttest::TempDir dir;
+    if (::geteuid() != 0 || ::statvfs(dir.Path().c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID))
+        GTEST_SKIP() << "needs root and a folder that honours set-id bits";
+    Picture pic = dorvane::MakeRgb24(64, 48);
+    dorvane::FillPicture(pic, 255, 255, 255);
+    hosttest::LocalHttpServer server({{"/page.ppm", dorvane::EncodePnm(pic, dorvane::PnmKind::Pixmap)}});
+    hosttest::LocalHttpServer proxy({});  // answers 404 to every request
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.ppm";
+    const std::string environment = "http_proxy=http://127.0.0.1:" + std::to_string(proxy.Port());
+    const std::vector<std::string> args = {url, dir / "out.png", "10", "1", "1", "--lib", DORVANE_LIBRARY};
+
+    EXPECT_EQ(RunWithEnvironment(DORVANE_HOST, environment, args).output, "-1\n");  // through the proxy
+    const std::string setId = dir / "dorvane-host";
+    hosttest::WriteBytes(setId, hosttest::FileBytes(DORVANE_HOST));
+    ASSERT_EQ(::chown(setId.c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(setId.c_str(), 02755), 0);
+    EXPECT_EQ(RunWithEnvironment(setId, environment, args).output, "1\n");  // straight to the server
 }
 
 }  // namespace
