@@ -110,10 +110,13 @@ void CatchMessages(opj_codec_t* codec, Messages& messages)
     opj_set_info_handler(codec, OnQuiet, nullptr);
 }
 
-uint32_t ThreadCount()
+// openjpeg starts as many workers as it is told, one included, and works on the caller's thread
+// only when told nothing (or 0): one thread means no call at all.
+void SetThreads(opj_codec_t* codec)
 {
-    if (!opj_has_thread_support()) return 1;
-    return uint32_t(kitops::CapThreads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))));
+    if (!opj_has_thread_support()) return;
+    const int threads = kitops::CapThreads(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    if (threads > 1) opj_codec_set_threads(codec, threads);
 }
 
 // The kit stream seen by openjpeg; positions are relative to where the codec started.
@@ -403,7 +406,7 @@ PassPtr ReadHeader(RasterStream& s, int64_t base, OPJ_CODEC_FORMAT kind, std::st
         error = "cannot set up the decoder";
         return nullptr;
     }
-    opj_codec_set_threads(p->codec.get(), int(ThreadCount()));
+    SetThreads(p->codec.get());
     opj_image_t* rawImage = nullptr;
     const bool headerOk = opj_read_header(p->stream.get(), p->codec.get(), &rawImage);
     p->image.reset(rawImage);
@@ -819,7 +822,7 @@ bool EncodeJpeg2000(RasterImage& img, RasterStream& s, uint32_t formatId)
     if (!opj_setup_encoder(codec.get(), &params, image.get()))
         return CodecFail(img, "%s: cannot set up the encoder%s%s", name, messages.error.empty() ? "" : ": ",
                          messages.error.c_str());
-    opj_codec_set_threads(codec.get(), int(ThreadCount()));
+    SetThreads(codec.get());
     if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
         !opj_end_compress(codec.get(), stream.get()))
         return CodecFail(img, "%s: cannot encode the image%s%s", name, messages.error.empty() ? "" : ": ",

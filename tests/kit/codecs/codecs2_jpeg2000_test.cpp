@@ -2,11 +2,16 @@
 // the quality mapping, agreement with openjpeg's own decode, malformed data.
 #include "codecs2_support.h"
 
+#include "kit/row_ops.h"
+
 #include <openjpeg-2.5/openjpeg.h>  // the test program links openjpeg through the kit
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 using namespace codecs2;
 using namespace kitcodec;
@@ -194,6 +199,67 @@ TEST(Codecs2Jpeg2000, MalformedDataFails)
         }
         if (std::string(name) != "a third of the code stream") {
             EXPECT_FALSE(ok);
+        }
+    }
+}
+
+namespace {
+
+int ThreadsOfThisProcess()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// Counts the process's threads whenever openjpeg reads or writes, i.e. while the codec (and any
+// worker pool it started) is alive.
+class ThreadWatchingStream : public RasterMemoryFile {
+public:
+    using RasterMemoryFile::RasterMemoryFile;
+    size_t Read(void* buffer, size_t size) override
+    {
+        Watch();
+        return RasterMemoryFile::Read(buffer, size);
+    }
+    size_t Write(const void* buffer, size_t size) override
+    {
+        Watch();
+        return RasterMemoryFile::Write(buffer, size);
+    }
+    int most = 0;
+
+private:
+    void Watch() { most = std::max(most, ThreadsOfThisProcess()); }
+};
+
+}  // namespace
+
+// Under a cap of one thread (Dorvane's calls) the codec works on the caller's thread alone; with
+// a larger cap it may start workers, which the same meter sees.
+TEST(Codecs2Jpeg2000, OneThreadCapStartsNoWorker)
+{
+    auto img = Smooth(256, 256);
+    for (const int cap : {1, 4}) {
+        SCOPED_TRACE(cap);
+        const kitops::ScopedThreadCap scoped(cap);
+        const int before = ThreadsOfThisProcess();
+        ThreadWatchingStream out;
+        out.OpenEmpty();
+        ASSERT_TRUE(img->Encode(out, kFormatJp2)) << img->LastErrorText();
+        const std::vector<uint8_t> bytes = out.TakeBuffer();
+        ThreadWatchingStream in(bytes.data(), bytes.size());
+        RasterImage back;
+        ASSERT_TRUE(back.Decode(in, kFormatJp2)) << back.LastErrorText();
+        if (cap == 1) {
+            EXPECT_EQ(out.most, before) << "encoding";
+            EXPECT_EQ(in.most, before) << "decoding";
+        } else if (std::thread::hardware_concurrency() > 1 && opj_has_thread_support()) {
+            EXPECT_GT(out.most, before) << "the meter sees workers";
         }
     }
 }
