@@ -55,12 +55,15 @@
 //        chunk buffers at most kMaxMetadataBytes; refused before allocating when the image data
 //        present cannot hold the rows (deflate's 1032:1 limit)
 //   JPEG  the bitmap and libjpeg's working memory, at most 1 GiB and at most 2 KiB per byte of the
-//        file (a Huffman-coded scan spends at least one bit per 8 x 8 block); B3 on the bitmap
+//        file (a Huffman-coded scan spends at least one bit per 8 x 8 block); B3 on the bitmap;
+//        all scans together walk the picture's blocks once and at most 128 more per byte (B5)
 //   TIFF  the bitmap (+ alpha) and one strip or tile, or for the general layouts libtiff's RGBA
 //        raster (4 bytes per pixel); no single libtiff allocation above 1 GiB; B3 before the
-//        bitmap when a strip or tile is missing or too short for its compression's limit
+//        bitmap when a strip or tile is missing or too short for its compression's limit, and
+//        after a strip or tile that does not decode
 //   GIF   the screen (the picture's depth, plus one bit per pixel for transparency and one for the
-//        blocks of the current frame) and the frame's bitmap; B3 when the data breaks
+//        blocks of the current frame) and the frame's bitmap; B3 when the data breaks, and on
+//        the part of the screen that the blocks cannot cover
 //   JPEG-2000  the SIZ marker is checked before openjpeg reads the header: the picture within the
 //        caps, at most 65535 tiles; the bitmap and openjpeg's decoded components (4 bytes per
 //        sample) of the whole picture up to 16 MiB, else of one band of rows of 16 MiB and the

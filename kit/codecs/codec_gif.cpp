@@ -31,7 +31,9 @@
 //  5. A file that ends early, or whose data breaks after the first block, gives the frames
 //     read so far (the block that broke shows the rows it had), while the file has a byte for
 //     every kTruncatedExpansion pixels of the screen (else "GIF: file is truncated"). Pixel
-//     values beyond the colour table count as 0.
+//     values beyond the colour table count as 0. The pixels of the screen that no block can
+//     cover are fill as well: when they exceed kTruncatedExpansion per byte of the file the
+//     decode fails with "GIF: the logical screen is far larger than its images".
 //  6. The frame count is the number of frames in the file. The image is the frame of its frame
 //     index; with the load-all flag every frame is kept as well (FrameAt), each with its delay
 //     and the disposal of its last block.
@@ -561,6 +563,7 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
     Gce pending;                  // graphic control extension for the next block
     bool broken = false;
     std::vector<uint8_t> line;
+    uint64_t blockPixels = 0;  // the blocks' areas on the screen, summed (note 5)
 
     auto needPixels = [&](int frame) { return keepAll || frame <= wanted; };
 
@@ -661,6 +664,17 @@ bool DecodeGif(RasterImage& img, RasterStream& s, GifReadResult& result)
                 return img.CreateHeaderOnly(screenW, screenH, count <= 2 ? 1 : count <= 16 ? 4 : 8, kFormatGif);
             }
             coverage = std::make_unique<Coverage>(screenW, screenH);
+        }
+        // Note 5: the screen beyond what the blocks can cover is fill, bounded like the fill of
+        // a file that ends early. The blocks so far and whatever the rest of the file can still
+        // code (an LZW code of at least 2 bits gives at most 4096 pixels) bound their union.
+        if (streamSize > 0) {
+            const Span c = Clip(r, screenW, screenH);
+            if (c.x1 > c.x0 && c.y1 > c.y0) blockPixels += uint64_t(c.x1 - c.x0) * uint64_t(c.y1 - c.y0);
+            const uint64_t screenPixels = uint64_t(screenW) * uint64_t(screenH);
+            const uint64_t reach = blockPixels + kLzwPixelsPerByte * uint64_t(std::max<int64_t>(s.Remaining(), 0));
+            if (screenPixels > reach && !TruncatedSizeAllowed(screenPixels - reach, uint64_t(streamSize)))
+                return img.Fail("GIF: the logical screen is far larger than its images");
         }
         // Note 5: a block whose rows the data left cannot hold will break off (an LZW code of
         // at least 2 bits gives at most 4096 pixels); when the screen it would leave is too large

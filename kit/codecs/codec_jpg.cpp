@@ -19,15 +19,25 @@
 //     one they are plain ink amounts (R = (255 - C) * (255 - K) / 255); rounded to nearest.
 //  4. A truncated file decodes what it holds (libjpeg ends the data with a fake EOI and fills
 //     the rest grey). Headers that stop before the first scan fail.
-//  5. Hostile files: at most 2^28 pixels, 1 GiB of libjpeg working memory and 500 scans.
+//  5. Hostile files: at most 2^28 pixels, 1 GiB of libjpeg working memory and 500 scans. Every
+//     scan walks all blocks of its components however few bytes it holds (an end-of-band run
+//     covers 32767 blocks in two bytes), so all scans together walk at most the picture's blocks
+//     once, 4 Mi more and 128 more per byte of the file (a Huffman-coded first scan spends a bit
+//     per block, so a file with a dozen full scans stays well within); beyond that the decode
+//     fails with "JPEG: too many scans for the size of the file". A file of several scans is
+//     first walked marker by marker to count them, before libjpeg allocates the coefficients.
 //  6. libjpeg's error exit jumps back to the setjmp of the calling function; those functions
 //     hold no object with a destructor that is created after their setjmp.
 //  7. Bounds (codec_common.h B1-B6). A truncated file keeps its size only under B3: once the
 //     data has ended, the decode fails with "JPEG: file is truncated" when the bitmap needs more
 //     than kTruncatedExpansion bytes per byte of the file (data that stops at a marker inside
-//     a scan counts as ended, as libjpeg fills the rest alike). When the file is that small against
-//     its declared size from the start, the rows are first held one by one and the bitmap is
-//     made at the end, so that a cut file costs only the rows its data gave. libjpeg's working
+//     a scan counts as ended, as libjpeg fills the rest alike: the Huffman decoder warns, the
+//     arithmetic decoder goes on with zeros silently, so a marker it met before the scan's
+//     last row counts; the source ends the data when the stream runs dry, for every coding).
+//     When the file is that small against its declared size from the start, the rows are first
+//     held one by one and the bitmap is made at the end, so that a cut file costs only the rows
+//     its data gave (arithmetic coding gives many rows from a few zero bytes before it meets a
+//     marker: the 64 bytes of a 16384 x 16384 scan give some 3500). libjpeg's working
 //     memory (the coefficients of progressive and multi-scan files) is capped at 2 KiB per
 //     byte of the file besides note 5: a Huffman-coded scan spends at least a bit per 8 x 8
 //     block, whose coefficients take 128 bytes.
@@ -54,6 +64,8 @@ constexpr int kMaxScans = 500;
 constexpr long kMaxWorkingMemory = 1L << 30;
 constexpr long kWorkingMemoryPerByte = 2048;  // note 7
 constexpr long kWorkingMemoryBase = 16L << 20;
+constexpr uint64_t kBlocksPerByte = 128;  // note 5
+constexpr uint64_t kBlocksBase = uint64_t(1) << 22;
 
 // Note 7: a row held until the bitmap is made (null when memory is short).
 uint8_t* HoldRow(std::vector<std::vector<uint8_t>>& held, size_t bytes) noexcept
@@ -167,10 +179,23 @@ void DestinationTerm(j_compress_ptr cinfo)
     if (n && dst->stream->Write(dst->buffer, n) != n) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
-// Scan limit and abort check while libjpeg reads a multi-scan file (note 5).
+// Scan limits and abort check while libjpeg reads the scans (notes 5 and 7), and the arithmetic
+// decoder's end of data (note 7).
 struct JpgProgress {
     jpeg_progress_mgr pub;
     RasterImage* img;
+    // Note 5: all scans together may walk the picture's blocks once, kBlocksBase more and
+    // kBlocksPerByte more for each byte of the file (or read so far when its size is unknown).
+    uint64_t pictureBlocks = 0;
+    uint64_t fileBytes = 0;
+    bool bounded = false;
+    uint64_t blocksWalked = 0;
+    int countedScan = 0;  // the last scan whose blocks were counted
+
+    uint64_t Budget(uint64_t bytesRead) const
+    {
+        return pictureBlocks + kBlocksBase + kBlocksPerByte * std::max(fileBytes, bytesRead);
+    }
 };
 
 void ProgressMonitor(j_common_ptr cinfo)
@@ -181,10 +206,68 @@ void ProgressMonitor(j_common_ptr cinfo)
     const char* stop = nullptr;
     if (d->input_scan_number > kMaxScans) stop = "too many scans";
     else if (progress->img->AbortFlag() == 1) stop = "stopped";
+    if (!stop && d->input_scan_number != progress->countedScan) {
+        progress->countedScan = d->input_scan_number;
+        for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+            const jpeg_component_info* c = d->cur_comp_info[i];
+            if (c) progress->blocksWalked += uint64_t(c->width_in_blocks) * c->height_in_blocks;
+        }
+        const uint64_t read = d->src ? reinterpret_cast<JpgSource*>(d->src)->consumed : 0;
+        if (progress->bounded && progress->blocksWalked > progress->Budget(read))
+            stop = "too many scans for the size of the file";
+    }
+    // The arithmetic decoder meets a marker silently and goes on with zeros: a marker before
+    // the scan's last row means its data ended there.
+    if (d->arith_code && d->unread_marker && d->input_iMCU_row < d->total_iMCU_rows && d->src)
+        reinterpret_cast<JpgSource*>(d->src)->ended = true;
     if (!stop) return;
     auto* err = reinterpret_cast<JpgError*>(cinfo->err);
     std::snprintf(err->message, sizeof err->message, "%s", stop);
     std::longjmp(err->jump, 1);
+}
+
+// Note 5: the blocks all scans of the file walk together, and their number, from the markers
+// alone (the entropy-coded data is skipped), so that a file of too many scans is refused before
+// libjpeg allocates the coefficients they fill.
+uint64_t BlocksOfAllScans(RasterStream& s, const jpeg_decompress_struct& cinfo, int& scans)
+{
+    BufferedByteReader in(s);
+    uint64_t blocks = 0;
+    bool marker = false;  // the byte before was 0xFF
+    uint8_t b = 0;
+    while (in.Byte(b)) {
+        if (!marker || b == 0xFF) {
+            marker = b == 0xFF;
+            continue;
+        }
+        marker = false;
+        // stuffed zero, restart markers, TEM and SOI stand alone
+        if (b == 0x00 || (b >= 0xD0 && b <= 0xD8) || b == 0x01) continue;
+        if (b == 0xD9) break;
+        uint8_t hi = 0, lo = 0;
+        if (!in.Byte(hi) || !in.Byte(lo)) break;
+        uint32_t rest = (uint32_t(hi) << 8) | lo;
+        if (rest < 2) break;
+        rest -= 2;
+        if (b == 0xDA) {
+            ++scans;
+            uint8_t count = 0;
+            if (rest == 0 || !in.Byte(count)) break;
+            --rest;
+            for (int i = 0; i < count && rest >= 2; ++i, rest -= 2) {
+                uint8_t id = 0, tables = 0;
+                if (!in.Byte(id) || !in.Byte(tables)) return blocks;
+                for (int c = 0; c < cinfo.num_components; ++c)
+                    if (cinfo.comp_info[c].component_id == id) {
+                        blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+                        break;
+                    }
+            }
+        }
+        for (; rest > 0; --rest)
+            if (!in.Byte(b)) return blocks;
+    }
+    return blocks;
 }
 
 // ---- decoder ----------------------------------------------------------------------------
@@ -296,6 +379,20 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     if (size >= 0)
         cinfo.mem->max_memory_to_use =
             long(std::min<uint64_t>(uint64_t(kMaxWorkingMemory), fileBytes * kWorkingMemoryPerByte + kWorkingMemoryBase));
+    // Note 5: a scan walks every block of its components, however few bytes it has.
+    for (int i = 0; i < cinfo.num_components; ++i)
+        d.progress.pictureBlocks += uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    d.progress.fileBytes = fileBytes;
+    d.progress.bounded = true;
+    if (size >= 0 && jpeg_has_multiple_scans(&cinfo)) {
+        const int64_t at = s.Tell();
+        int scans = 0;
+        if (!s.Seek(start, SEEK_SET)) return img.Fail("JPEG: cannot read the file");
+        const uint64_t walked = BlocksOfAllScans(s, cinfo, scans);
+        if (!s.Seek(at, SEEK_SET)) return img.Fail("JPEG: cannot read the file");
+        if (scans > kMaxScans) return img.Fail("JPEG: too many scans");
+        if (walked > d.progress.Budget(0)) return img.Fail("JPEG: too many scans for the size of the file");
+    }
     const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(w, grey ? 8 : 24)) * uint64_t(h);
     const bool deferred = size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);
     auto cut = [&] { return d.src.ended && !TruncatedSizeAllowed(bitmapBytes, d.src.consumed); };

@@ -37,12 +37,16 @@
 //  7. Before a page's bitmap is allocated its strips or tiles are looked up: when one lies
 //     (partly) beyond the end of the file or has no bytes, or the bytes present cannot give the
 //     page under its compression's limit (none 1:1, PackBits 64:1, LZW 4096:1, Deflate 1032:1,
-//     JPEG 2048:1, ZSTD 32768:1, LZMA 16384:1, CCITT one row per bit), the page's data ended
-//     early and it keeps its size only within the truncation bound (TruncatedSizeAllowed);
-//     beyond it the page fails with "TIFF: file is truncated" before anything is allocated.
-//     WebP, JBIG and LERC have no such limit (a blank strip costs a few bytes whatever its
-//     size), so for them only missing data counts; their pages cost the bitmap, as any page
-//     does. A compression libtiff cannot read fails with a text there too.
+//     PixarLog 2064:1, JPEG and old-style JPEG 2048:1, ZSTD 32768:1, LZMA 16384:1, ThunderScan
+//     32:1, CCITT one row per bit, NeXT one row per byte, SGILog 65 pixels per byte), the page's
+//     data ended early and it keeps its size only within the truncation bound
+//     (TruncatedSizeAllowed); beyond it the page fails with "TIFF: file is truncated" before
+//     anything is allocated. WebP, JBIG and LERC have no such limit (a blank strip costs a few
+//     bytes whatever its size), so for them only missing data counts; their pages cost the
+//     bitmap, as any page does. A compression libtiff cannot read fails with a text there too.
+//     A strip or tile that does not decode ends the page's data as well: libtiff's RGBA reader
+//     stops at it, and the page is kept, the rest black, only within the truncation bound; so
+//     does a JPEG strip whose data ends early (libjpeg fills its rest grey and only warns).
 #include "kit/codecs/codec_common.h"
 #include "kit/row_ops.h"
 
@@ -69,6 +73,7 @@ struct TiffIo {
     RasterStream* stream = nullptr;
     int64_t base = 0;
     char error[200] = {};
+    bool dataEnded = false;  // note 7: libjpeg said a strip's data ended (and filled the rest)
 };
 
 tmsize_t IoRead(thandle_t h, void* buf, tmsize_t size)
@@ -121,7 +126,18 @@ int IoError(TIFF*, void* user, const char* module, const char* format, va_list a
     return 1;
 }
 
-int IoWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Note 7: libjpeg only warns when a JPEG strip's data ends early, and fills the rest as if it
+// were there; its words are the one signal of it.
+int IoWarning(TIFF*, void* user, const char* module, const char* format, va_list args)
+{
+    auto* io = static_cast<TiffIo*>(user);
+    if (!io || !module || std::strcmp(module, "JPEGLib") != 0) return 1;
+    char text[160];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (std::strstr(text, "Premature end of JPEG file") || std::strstr(text, "premature end of data segment"))
+        io->dataEnded = true;
+    return 1;
+}
 
 struct TiffHandle {
     TIFF* tif = nullptr;
@@ -222,24 +238,39 @@ void SetTiffResolution(RasterImage& img, TIFF* tif)
         img.SetResolutionY(int32_t(std::lround(y * factor)));
 }
 
-// Note 7: the most bytes of decoded strip one byte of compressed strip can give (0: no limit
-// is known for the compression, so only missing data counts).
-uint64_t MostExpansion(uint16_t compression, uint64_t lineBytes)
+// Note 7: the most a byte of compressed strip can give, in bytes of decoded strip or (pixels
+// set) in pixels; 0: no limit is known for the compression, so only missing data counts.
+struct Expansion {
+    uint64_t most = 0;
+    bool pixels = false;
+};
+
+Expansion MostExpansion(uint16_t compression, uint64_t lineBytes)
 {
     switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;  // 128 bytes from a count and a value
-    case COMPRESSION_LZW: return 4096;     // a code of at least 9 bits, a string of at most 4096 bytes
+    case COMPRESSION_NONE: return {1};
+    case COMPRESSION_PACKBITS: return {64};  // 128 bytes from a count and a value
+    case COMPRESSION_LZW: return {4096};     // a code of at least 9 bits, a string of at most 4096 bytes
     case COMPRESSION_DEFLATE:
-    case COMPRESSION_ADOBE_DEFLATE: return 1032;
-    case COMPRESSION_JPEG: return 2048;  // a Huffman-coded scan spends a bit per 8 x 8 block
-    case COMPRESSION_ZSTD: return 32768;  // a run block: 4 bytes for at most 128 KiB
-    case COMPRESSION_LZMA: return 16384;  // about 7000:1 on zeros at any preset; twice that for slack
+    case COMPRESSION_ADOBE_DEFLATE: return {1032};
+    // deflated 16-bit values, handed out as samples of up to 32 bits
+    case COMPRESSION_PIXARLOG: return {2 * 1032};
+    // a Huffman-coded scan spends a bit per 8 x 8 block
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return {2048};
+    case COMPRESSION_ZSTD: return {32768};  // a run block: 4 bytes for at most 128 KiB
+    case COMPRESSION_LZMA: return {16384};  // about 7000:1 on zeros at any preset; twice that for slack
+    case COMPRESSION_THUNDERSCAN: return {32};  // a run code gives at most 63 pixels of 4 bits
+    // a run byte and a value give at most 129 pixels of one byte plane
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24: return {65, true};
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4: return 8 * std::max<uint64_t>(lineBytes, 1);  // a row costs a bit
-    default: return 0;
+    case COMPRESSION_CCITTFAX4: return {8 * std::max<uint64_t>(lineBytes, 1)};  // a row costs a bit
+    // every row starts with a code byte; a strip whose bytes run out is left white silently
+    case COMPRESSION_NEXT: return {std::max<uint64_t>(lineBytes, 1)};
+    default: return {};
     }
 }
 
@@ -258,14 +289,21 @@ bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes)
         if (err || bytes == 0 || offset >= fileBytes || bytes > fileBytes - offset) return true;
         present += bytes;
     }
-    const bool ccitt = p.compression == COMPRESSION_CCITTRLE || p.compression == COMPRESSION_CCITTRLEW ||
-                       p.compression == COMPRESSION_CCITTFAX3 || p.compression == COMPRESSION_CCITTFAX4;
-    const uint64_t most = MostExpansion(p.compression, ccitt ? TIFFScanlineSize64(tif) : 0);
-    if (most == 0) return false;
-    const uint64_t one = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
-    uint64_t page = 0, possible = 0;
-    if (__builtin_mul_overflow(uint64_t(count), one, &page)) return true;
-    if (__builtin_mul_overflow(present, most, &possible)) return false;
+    // Old-style JPEG may keep its tables and the start of its data in an interchange stream of
+    // its own.
+    uint64_t interchange = 0;
+    if (p.compression == COMPRESSION_OJPEG && TIFFGetField(tif, TIFFTAG_JPEGIFBYTECOUNT, &interchange))
+        present += std::min(interchange, fileBytes);
+    const bool perRow = p.compression == COMPRESSION_CCITTRLE || p.compression == COMPRESSION_CCITTRLEW ||
+                        p.compression == COMPRESSION_CCITTFAX3 || p.compression == COMPRESSION_CCITTFAX4 ||
+                        p.compression == COMPRESSION_NEXT;
+    const Expansion most = MostExpansion(p.compression, perRow ? TIFFScanlineSize64(tif) : 0);
+    if (most.most == 0) return false;
+    // SGILog's limit is in pixels: the samples it hands out depend on the format asked for.
+    const uint64_t one = most.pixels ? 0 : tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    uint64_t page = uint64_t(p.width) * p.height, possible = 0;
+    if (!most.pixels && __builtin_mul_overflow(uint64_t(count), one, &page)) return true;
+    if (__builtin_mul_overflow(present, most.most, &possible)) return false;
     return page > possible;
 }
 
@@ -280,6 +318,14 @@ bool CheckPageData(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo&
     return img.Fail("TIFF: file is truncated");
 }
 
+// Note 7: a page whose data broke off while it was read keeps its size (the rest black) only
+// within the truncation bound.
+bool PageKeptAfterBreak(const TiffIo& io, uint64_t bitmapBytes)
+{
+    const int64_t size = io.stream->Size();
+    return size >= 0 && TruncatedSizeAllowed(bitmapBytes, uint64_t(std::max<int64_t>(size - io.base, 0)));
+}
+
 bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& io)
 {
     char message[1024] = {};
@@ -292,9 +338,16 @@ bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& i
     std::unique_ptr<uint32_t, decltype(&std::free)> raster(
         static_cast<uint32_t*>(std::calloc(size_t(p.width) * p.height, sizeof(uint32_t))), &std::free);
     if (!raster) return img.Fail("TIFF: not enough memory");
+    // Note 7: the reader stops at the first strip or tile that does not decode; the page is then
+    // cut there.
+    TIFFRGBAImage rgba{};
+    if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) return CodecFail(img, "TIFF: %s", message);
     // Bottom-left orientation: raster row 0 is the bottom row, as in the bitmap.
-    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.get(), ORIENTATION_BOTLEFT, 0))
-        return TiffFail(img, io, "cannot read the image");
+    rgba.req_orientation = ORIENTATION_BOTLEFT;
+    const int whole = TIFFRGBAImageGet(&rgba, raster.get(), p.width, p.height);
+    TIFFRGBAImageEnd(&rgba);
+    if ((!whole || io.dataEnded) && !PageKeptAfterBreak(io, uint64_t(p.width) * p.height * 4))
+        return img.Fail("TIFF: file is truncated");
     const bool alpha = p.extraCount > 0;
     if (alpha && !img.AlphaAllocate()) return false;
     for (uint32_t y = 0; y < p.height; ++y) {
@@ -379,6 +432,7 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
     for (int32_t row = 0; row < h; ++row) {
         if (TIFFReadScanline(tif, line.data(), uint32_t(row), 0) < 0)
             return TiffFail(img, io, "cannot read the image data");
+        if (io.dataEnded && !PageKeptAfterBreak(io, bitmapBytes)) return img.Fail("TIFF: file is truncated");
         const int32_t y = h - 1 - row;
         uint8_t* dst = img.Row(y);
         const uint8_t* src = line.data();
@@ -811,6 +865,7 @@ bool TifDecode(RasterImage& img, RasterStream& s)
         frame->CopyInfoRecord(img);
         frame->SetFrameIndex(int32_t(i));
         if (i > 0 && !TIFFReadDirectory(t.tif)) return TiffFail(img, io, "cannot read the page");
+        io.dataEnded = false;
         if (!ReadPage(*frame, t.tif, io)) return img.Fail(frame->LastErrorText());
         kept += frame->DibSize();
         if (kept > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: too many pages to keep in memory");

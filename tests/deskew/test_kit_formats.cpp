@@ -4,6 +4,7 @@
 #include "deskew/picture_io.h"
 
 #include "host_support.h"
+#include "../kit/codecs/heap_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,47 @@ TEST(KitWriters, ExportReadsCapitalExtensionsAndWritesEveryGroup)
             EXPECT_EQ(r.output, "-1\n") << ext;
             EXPECT_FALSE(hosttest::Exists(dst)) << ext;
         }
+    }
+}
+
+// Files that declare a picture of gigabytes but hold a few bytes of it: the kit refuses them before
+// the picture is made, so Dorvane fails with the kit's text, writes nothing and holds little.
+TEST(KitReaders, PicturesTheirFilesCannotFillAreRefused)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"bounds_sgilog_strip_tiny.tif", "TIFF: file is truncated"},
+        {"bounds_arithmetic_scan_ends.jpg", "JPEG: file is truncated"},
+        {"bounds_screen_beyond_blocks.gif", "GIF: the logical screen is far larger than its images"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(SUITE_TEST_DATA) + "/bad/" + c.file;
+        std::string text;
+        uint64_t peak = 0;
+        bool metered = false;
+        {
+            codectest::HeapMeter meter;
+            try {
+                dorvane::LoadPicture(path.c_str());
+            } catch (const dorvane::PictureError& e) {
+                text = e.what();
+            }
+            peak = meter.PeakBytes();
+            metered = meter.Available();
+        }
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        if (metered) {
+            EXPECT_LT(peak, uint64_t(64) << 20) << peak;
+        }
+        hosttest::TempDir dir;
+        const std::string dst = dir / "out.tif";
+        const hosttest::HostResult r = hosttest::RunHost({path, dst, "10", "1", "1"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.output, "-1\n");
+        EXPECT_FALSE(hosttest::Exists(dst));
     }
 }
 

@@ -110,3 +110,19 @@ write("bounds_many_tiles_no_data.j2k",
 # under the sanitizers). Kept as the fuzzer wrote it.
 write("bounds_unknown_compression.tif", bytes.fromhex(
     "49492a00080000000900000104000100000000400000010104000100000000400000020103000100000008000000030103000100000005fffb0006010300010000000200000011010400010000007a0000001501030001000000fdffffffe9fef7000100000000400000170104000100000008000000000000000c0b18162421302c3c372048425410"))
+
+# TIFF: 16384 x 16384 LogL in SGILog with 16 bytes of strip: its run coding gives at most 129
+# pixels of a byte plane per 2 bytes, so the page cannot come from them (it decoded whole, 1.8 GB).
+write("bounds_sgilog_strip_tiny.tif", bytes.fromhex(
+    "49492a0008000000090000010400010000000040000001010400010000000040000002010300010000001000000003010300010000007487000006010300010000004c80000011010400010000007a000000150103000100000001000000160104000100000000400000170104000100000010000000000000000b30557a9fc4e90e33587da2c7ec1136"))
+
+# JPEG: 16384 x 16384 grey, arithmetic coded (SOF9), 64 zero bytes of scan and the end marker:
+# the arithmetic decoder meets the marker silently and goes on with zeros.
+write("bounds_arithmetic_scan_ends.jpg", bytes.fromhex(
+    "ffd8ffdb004300" + "01" * 64 + "ffc9000b084000400001011100ffda0008010100003f00" + "00" * 64 + "ffd9"))
+
+
+# GIF: a 16384 x 16384 screen and two 1 x 1 blocks, the second with a table of its own (so the
+# picture is 24-bit): the screen beyond the blocks is fill that 56 bytes cannot pay for.
+write("bounds_screen_beyond_blocks.gif", bytes.fromhex(
+    "47494638396100400040800000000000ffffff2c00000000010001000002024401002c01000100010001008010203040506002024401003b"))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <tiffio.h>
+#include <jpeglib.h>
 
 using namespace codectest;
 
@@ -70,11 +71,20 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         {"bounds_lzw_strip_tiny.tif", "TIFF: file is truncated", 1},
         {"bounds_tile_beyond_end.tif", "TIFF: file is truncated", 1},
         {"bounds_g4_strip_tiny.tif", "TIFF: file is truncated", 1},
+        // 16 bytes of SGILog run coding cannot give 16384 x 16384 pixels (129 per 2 bytes).
+        {"bounds_sgilog_strip_tiny.tif", "TIFF: file is truncated", 1},
         // A compression libtiff cannot read fails before its page is allocated.
         {"bounds_unknown_compression.tif", "TIFF: compression 65285 is not supported", 1},
         // 65495 x 1504 CMYK whose scan stops at a marker after a few hundred bytes: libjpeg
         // would fill the other rows, 295 MB of them; its own row buffers take about 4 MB.
         {"bounds_scan_ends_at_a_marker.jpg", "JPEG: file is truncated", 8},
+        // 16384 x 16384 arithmetic-coded grey whose 64 bytes of scan end at the end marker: the
+        // arithmetic decoder goes on with zeros without a word, 539 MB of them. Zeros are cheap
+        // in its coding: the 64 bytes themselves give some 3500 rows before the marker is met.
+        {"bounds_arithmetic_scan_ends.jpg", "JPEG: file is truncated", 64},
+        // A 16384 x 16384 screen with two 1 x 1 blocks, the second with a table of its own (so
+        // 24-bit): the screen beyond the blocks is refused before anything of its size is made.
+        {"bounds_screen_beyond_blocks.gif", "GIF: the logical screen is far larger than its images", 1},
         // Run-length data that leaves almost every pixel to the fill.
         {"bounds_rle8_ends_at_once.bmp", "BMP: file is truncated", 1},
         {"bounds_rle_rows_empty.psd", "PSD: file is truncated", 1},
@@ -147,6 +157,52 @@ void AddDot(std::vector<uint8_t>& v, int x, int y, bool ownTable)
     v.insert(v.end(), {2, 2, 0x4C, 0x01, 0});
 }
 
+// A comment extension of about `bytes` bytes.
+void AddComment(std::vector<uint8_t>& v, size_t bytes)
+{
+    v.insert(v.end(), {0x21, 0xFE});
+    for (size_t done = 0; done < bytes; done += 255) {
+        v.push_back(255);
+        v.insert(v.end(), 255, 'c');
+    }
+    v.push_back(0);
+}
+
+TEST(DecoderBounds, GifScreenBeyondItsBlocksIsBoundedByTheFile)
+{
+    // The screen's pixels that no block can cover are fill: a byte of the file for each 1024 of
+    // them, as for a file that ends early. Both dots are drawn in every case that decodes.
+    struct Case {
+        const char* name;
+        int side;
+        size_t padding;
+        bool kept;
+    } cases[] = {
+        {"small screen", 256, 0, true},
+        {"large screen, file that holds it", 2048, 4200, true},
+        {"large screen, file too small", 2048, 3000, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> gif = GifScreen(c.side, c.side);
+        AddComment(gif, c.padding);
+        AddDot(gif, 5, 7, false);
+        AddDot(gif, 100, 200, true);
+        gif.push_back(0x3B);
+        RasterImage img;
+        const Decoded d = DecodeMetered(gif, kFormatGif, img);
+        EXPECT_EQ(d.ok, c.kept) << c.name << ": " << d.text;
+        if (c.kept) {
+            EXPECT_EQ(img.Width(), c.side) << c.name;
+            EXPECT_EQ(img.PixelColorAt(100, c.side - 1 - 200).rgbGreen, 255) << c.name;
+        } else {
+            EXPECT_EQ(d.text, "GIF: the logical screen is far larger than its images") << c.name;
+            if (d.metered) {
+                EXPECT_LT(d.peak, kMiB) << c.name;
+            }
+        }
+    }
+}
+
 TEST(DecoderBounds, GifOnALargeScreenPeaksAtAboutTwiceItsPicture)
 {
     // Two dots, the second with its own table: the frame becomes 24-bit. The decoder once held
@@ -154,6 +210,7 @@ TEST(DecoderBounds, GifOnALargeScreenPeaksAtAboutTwiceItsPicture)
     // frame, its chosen copy and the image's own copy).
     for (bool colours : {false, true}) {
         std::vector<uint8_t> gif = GifScreen(2048, 2048);
+        AddComment(gif, 4200);  // the file holds a byte per 1024 pixels of the screen beyond the blocks
         AddDot(gif, 5, 7, false);
         if (colours) AddDot(gif, 100, 200, true);
         gif.push_back(0x3B);
@@ -436,25 +493,34 @@ TEST(DecoderBounds, HighlyCompressedPngStillDecodes)
     EXPECT_EQ(img.Width(), 2048);
 }
 
-// An 8-bit grey page written by libtiff itself: blank rows (zeros compress about as well at
-// every level), or (raw non-empty) one strip of exactly those bytes.
-std::vector<uint8_t> LibtiffPage(uint32_t w, uint32_t h, uint16_t compression, const std::vector<uint8_t>& raw)
+// A one-strip-per-256-rows page written by libtiff itself: blank rows (zeros compress about as
+// well at every level), or (raw non-empty) one strip of exactly those bytes.
+struct TiffPage {
+    uint32_t w, h;
+    uint16_t compression;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t bps = 8, spp = 1;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+};
+
+std::vector<uint8_t> LibtiffPage(const TiffPage& p, const std::vector<uint8_t>& raw)
 {
     const std::string path = testing::TempDir() + "/libtiff_page.tif";
     TIFF* t = TIFFOpen(path.c_str(), "w");
     if (!t) return {};
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bps);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, p.spp);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.photometric);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, raw.empty() ? 256u : h);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, p.orientation);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, p.compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, raw.empty() ? 256u : p.h);
     bool ok = true;
     if (raw.empty()) {
-        std::vector<uint8_t> row(w, 0);
-        for (uint32_t y = 0; y < h && ok; ++y) ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+        std::vector<uint8_t> row(size_t(p.w) * p.spp * p.bps / 8 + 8, 0);
+        for (uint32_t y = 0; y < p.h && ok; ++y) ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
     } else {
         ok = TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(raw.data()), tmsize_t(raw.size())) ==
              tmsize_t(raw.size());
@@ -466,20 +532,40 @@ std::vector<uint8_t> LibtiffPage(uint32_t w, uint32_t h, uint16_t compression, c
     return file;
 }
 
-TEST(DecoderBounds, ZstdAndLzmaPagesHoldTheirCompressionsLimits)
+TEST(DecoderBounds, TiffPagesHoldTheirCompressionsLimits)
 {
-    // A blank page decodes (zeros come close to each limit); a page of
-    // 16384 x 16384 whose one strip holds a few bytes fails before its bitmap is allocated.
-    for (const uint16_t compression : {uint16_t(COMPRESSION_ZSTD), uint16_t(COMPRESSION_LZMA)}) {
-        SCOPED_TRACE(compression);
-        if (!TIFFIsCODECConfigured(compression)) GTEST_SKIP() << "libtiff without this codec";
-        const std::vector<uint8_t> blank = LibtiffPage(2048, 2048, compression, {});
-        ASSERT_FALSE(blank.empty());
-        RasterImage img;
-        ASSERT_TRUE(img.Decode(blank.data(), blank.size(), kFormatTif)) << blank.size() << " bytes: " << img.LastErrorText();
-        EXPECT_EQ(img.Width(), 2048);
-
-        const std::vector<uint8_t> cut = LibtiffPage(16384, 16384, compression, std::vector<uint8_t>(64, 0x5A));
+    // Every compression libtiff reads whose coding has a limit: a page of 16384 x 16384 whose one
+    // strip holds 64 bytes fails before its bitmap is allocated; a blank page written by libtiff
+    // (zeros come close to each limit) still decodes where libtiff can write it.
+    struct Case {
+        const char* name;
+        TiffPage page;
+        bool blank;  // libtiff writes it
+    } cases[] = {
+        {"zstd", {0, 0, COMPRESSION_ZSTD}, true},
+        {"lzma", {0, 0, COMPRESSION_LZMA}, true},
+        {"pixarlog", {0, 0, COMPRESSION_PIXARLOG}, true},
+        {"sgilog", {0, 0, COMPRESSION_SGILOG, PHOTOMETRIC_LOGL, 16}, true},
+        {"sgilog24", {0, 0, COMPRESSION_SGILOG24, PHOTOMETRIC_LOGLUV, 16, 3}, false},
+        {"next", {0, 0, COMPRESSION_NEXT, PHOTOMETRIC_MINISBLACK, 2}, false},
+        {"thunderscan", {0, 0, COMPRESSION_THUNDERSCAN, PHOTOMETRIC_MINISBLACK, 4}, false},
+        {"old-style jpeg", {0, 0, COMPRESSION_OJPEG}, false},
+        {"packbits", {0, 0, COMPRESSION_PACKBITS}, true},
+        {"g3", {0, 0, COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, 1}, true},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!TIFFIsCODECConfigured(c.page.compression)) continue;
+        if (c.blank) {
+            c.page.w = c.page.h = 2048;
+            const std::vector<uint8_t> blank = LibtiffPage(c.page, {});
+            ASSERT_FALSE(blank.empty());
+            RasterImage img;
+            ASSERT_TRUE(img.Decode(blank.data(), blank.size(), kFormatTif)) << blank.size() << " bytes: " << img.LastErrorText();
+            EXPECT_EQ(img.Width(), 2048);
+        }
+        c.page.w = c.page.h = 16384;
+        const std::vector<uint8_t> cut = LibtiffPage(c.page, std::vector<uint8_t>(64, 0x5A));
         ASSERT_FALSE(cut.empty());
         RasterImage refused;
         const Decoded d = DecodeMetered(cut, kFormatTif, refused);
@@ -487,6 +573,238 @@ TEST(DecoderBounds, ZstdAndLzmaPagesHoldTheirCompressionsLimits)
         EXPECT_EQ(d.text, "TIFF: file is truncated");
         if (d.metered) {
             EXPECT_LT(d.peak, kMiB) << d.peak;
+        }
+    }
+}
+
+TEST(DecoderBounds, RunCodedTiffPagesAsSmallAsTheirCodingAllowsStillDecode)
+{
+    // 2048 x 2048 pages whose every row is runs of 63 pixels and one of 32: the most a byte gives
+    // in these codings, so the check against their limits must let them through.
+    struct Case {
+        const char* name;
+        TiffPage page;
+        uint8_t run63, run32;  // the codes of a run of 63 and of 32 pixels
+        uint8_t expected;      // the grey of every pixel
+    } cases[] = {
+        {"next, white runs", {2048, 2048, COMPRESSION_NEXT, PHOTOMETRIC_MINISBLACK, 2}, 0xFF, 0xE0, 255},
+        {"thunderscan, runs of the first value", {2048, 2048, COMPRESSION_THUNDERSCAN, PHOTOMETRIC_MINISBLACK, 4}, 0x3F, 0x20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> strip;
+        for (uint32_t y = 0; y < c.page.h; ++y) {
+            strip.insert(strip.end(), 32, c.run63);
+            strip.push_back(c.run32);
+        }
+        const std::vector<uint8_t> file = LibtiffPage(c.page, strip);
+        ASSERT_FALSE(file.empty());
+        RasterImage img;
+        ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatTif)) << img.LastErrorText();
+        EXPECT_EQ(img.Width(), 2048);
+        EXPECT_EQ(img.PixelColorAt(2047, 0).rgbRed, c.expected);
+        EXPECT_EQ(img.PixelColorAt(0, 2047).rgbRed, c.expected);
+    }
+}
+
+TEST(DecoderBounds, TiffStripThatDoesNotDecodeCutsThePage)
+{
+    // A bottom-up RGB page (libtiff's RGBA reader) whose Deflate strip is long enough for its
+    // size but does not decode: the page's data ends there, and it keeps its size (black) only
+    // within the truncation bound, as a cut file does.
+    const std::vector<uint8_t> garbage(3100, 0x5A);
+    struct Case {
+        uint32_t side;
+        bool kept;
+    } cases[] = {{256, true}, {1024, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::vector<uint8_t> file = LibtiffPage(
+            {c.side, c.side, COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8, 3, ORIENTATION_BOTLEFT}, garbage);
+        ASSERT_FALSE(file.empty());
+        RasterImage img;
+        const Decoded d = DecodeMetered(file, kFormatTif, img);
+        EXPECT_EQ(d.ok, c.kept) << d.text;
+        if (c.kept) {
+            EXPECT_EQ(img.Width(), int32_t(c.side));
+            EXPECT_EQ(img.PixelColorAt(10, 10).rgbGreen, 0);
+        } else {
+            EXPECT_EQ(d.text, "TIFF: file is truncated");
+            EXPECT_FALSE(img.HasImage());
+        }
+    }
+}
+
+// ---- JPEG: arithmetic coding and many scans --------------------------------------------------
+
+// src coded by libjpeg itself (RGB, quality 75), with arithmetic or Huffman coding.
+std::vector<uint8_t> LibjpegFile(const RasterImage& src, bool arithmetic, bool progressive, int restartRows)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(src.Width());
+    c.image_height = JDIMENSION(src.Height());
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.arith_code = arithmetic ? TRUE : FALSE;
+    if (progressive) jpeg_simple_progression(&c);
+    c.restart_in_rows = restartRows;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(src.Width()) * 3);
+    while (c.next_scanline < c.image_height) {
+        const int32_t y = src.Height() - 1 - int32_t(c.next_scanline);
+        for (int32_t x = 0; x < src.Width(); ++x) {
+            const RgbQuad q = src.PixelColorAt(x, y);
+            row[3 * size_t(x)] = q.rgbRed;
+            row[3 * size_t(x) + 1] = q.rgbGreen;
+            row[3 * size_t(x) + 2] = q.rgbBlue;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> file(out, out + size);
+    std::free(out);
+    jpeg_destroy_compress(&c);
+    return file;
+}
+
+TEST(DecoderBounds, ArithmeticJpegDecodesAndAMarkerInItsScanEndsItsData)
+{
+    // Arithmetic coding changes how the coefficients are stored, not what they are: the picture
+    // equals the Huffman-coded one, restart markers inside the scan and progressive scans
+    // included. Declared 16384 x 16384, the same data meets its end marker after a few rows; the
+    // decoder goes on with zeros without a word, so that counts as the data's end, and an 805 MB
+    // bitmap is refused for the file.
+    RasterImage source;
+    MakeImage(source, 512, 384, 24);
+    struct Case {
+        const char* name;
+        bool progressive;
+        int restartRows;
+    } cases[] = {{"sequential", false, 0}, {"restart every row", false, 1}, {"progressive", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> arith = LibjpegFile(source, true, c.progressive, c.restartRows);
+        const std::vector<uint8_t> huffman = LibjpegFile(source, false, c.progressive, c.restartRows);
+        RasterImage a, h;
+        ASSERT_TRUE(a.Decode(arith.data(), arith.size(), kFormatJpg)) << a.LastErrorText();
+        ASSERT_TRUE(h.Decode(huffman.data(), huffman.size(), kFormatJpg)) << h.LastErrorText();
+        EXPECT_TRUE(SameColours(a, h));
+        if (c.progressive) continue;
+        std::vector<uint8_t> huge = arith;
+        size_t sof = 2;
+        while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && huge[sof + 1] == 0xC9)) ++sof;
+        ASSERT_LT(sof + 9, huge.size());
+        huge[sof + 5] = 0x40;  // height 16384
+        huge[sof + 6] = 0x00;
+        huge[sof + 7] = 0x40;  // width 16384
+        huge[sof + 8] = 0x00;
+        RasterImage refused;
+        const Decoded d = DecodeMetered(huge, kFormatJpg, refused);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.text, "JPEG: file is truncated");
+        if (d.metered) {
+            EXPECT_LT(d.peak, 24 * kMiB) << d.peak;
+        }
+    }
+}
+
+// A progressive grey JPEG of side x side (a multiple of 8): a first DC scan of a bit per block
+// (every difference 0), then acScans scans of the coefficients 1 to 63 that end every block at
+// once, in end-of-band runs of 32767 blocks (15 bits each). Each scan walks every block.
+std::vector<uint8_t> ManyScanJpeg(int side, int acScans)
+{
+    std::vector<uint8_t> v = {0xFF, 0xD8};
+    auto segment = [&](uint8_t marker, const std::vector<uint8_t>& body) {
+        v.insert(v.end(), {0xFF, marker, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+        v.insert(v.end(), body.begin(), body.end());
+    };
+    std::vector<uint8_t> dqt(65, 1);
+    dqt[0] = 0;
+    segment(0xDB, dqt);
+    segment(0xC2, {8, uint8_t(side >> 8), uint8_t(side), uint8_t(side >> 8), uint8_t(side), 1, 1, 0x11, 0});
+    std::vector<uint8_t> table(17, 0);  // class and id, then one code of length 1, then its symbol
+    table[1] = 1;
+    table.push_back(0x00);  // DC: difference category 0
+    segment(0xC4, table);
+    table[0] = 0x10;
+    table.back() = 0xE0;  // AC: an end-of-band run of 2^14 and 14 more bits
+    segment(0xC4, table);
+    const size_t blocks = size_t(side / 8) * size_t(side / 8);
+    segment(0xDA, {1, 1, 0x00, 0, 0, 0});
+    v.insert(v.end(), blocks / 8, 0);
+    std::vector<uint8_t> ac;
+    uint32_t acc = 0;
+    int n = 0;
+    auto bit = [&](int b) {
+        acc = (acc << 1) | uint32_t(b);
+        if (++n < 8) return;
+        ac.push_back(uint8_t(acc));
+        if (uint8_t(acc) == 0xFF) ac.push_back(0);
+        acc = 0;
+        n = 0;
+    };
+    for (size_t run = 0; run * 32767 < blocks; ++run) {
+        bit(0);
+        for (int i = 0; i < 14; ++i) bit(1);
+    }
+    while (n) bit(1);
+    for (int i = 0; i < acScans; ++i) {
+        segment(0xDA, {1, 1, 0x00, 1, 63, 0});
+        v.insert(v.end(), ac.begin(), ac.end());
+    }
+    v.insert(v.end(), {0xFF, 0xD9});
+    return v;
+}
+
+TEST(DecoderBounds, TiffJpegStripWhoseDataEndsEarlyIsATruncatedPage)
+{
+    // A page whose JPEG strip is cut after 7000 bytes: enough for 2048 x 2048 under JPEG's limit,
+    // but libjpeg meets the end of the data and fills the rest grey with a mere warning. A 12 MB
+    // bitmap is more than the file may keep; a 512 x 512 page cut alike is kept.
+    for (const int32_t side : {2048, 512}) {
+        SCOPED_TRACE(side);
+        RasterImage source;
+        MakeImage(source, side, side, 24);
+        const std::vector<uint8_t> jpeg = LibjpegFile(source, false, false, 0);
+        ASSERT_GT(jpeg.size(), 7000u);
+        const std::vector<uint8_t> file = LibtiffPage({uint32_t(side), uint32_t(side), COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3},
+                                                      std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 7000));
+        ASSERT_FALSE(file.empty());
+        RasterImage img;
+        const bool ok = img.Decode(file.data(), file.size(), kFormatTif);
+        EXPECT_EQ(ok, side == 512) << img.LastErrorText();
+        if (!ok) {
+            EXPECT_STREQ(img.LastErrorText(), "TIFF: file is truncated");
+            EXPECT_FALSE(img.HasImage());
+        }
+    }
+}
+
+TEST(DecoderBounds, JpegScansWalkNoMoreBlocksThanTheFileCanPayFor)
+{
+    // A scan of a few bytes walks all the picture's blocks: 499 of them on 4096 x 4096 walked
+    // 130 million blocks for a file of 40 KB. A handful of scans is what files have.
+    struct Case {
+        int scans;
+        bool ok;
+    } cases[] = {{8, true}, {499, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const std::vector<uint8_t> file = ManyScanJpeg(4096, c.scans);
+        RasterImage img;
+        ASSERT_EQ(img.Decode(file.data(), file.size(), kFormatJpg), c.ok) << img.LastErrorText();
+        if (c.ok) {
+            EXPECT_EQ(img.Width(), 4096);
+        } else {
+            EXPECT_STREQ(img.LastErrorText(), "JPEG: too many scans for the size of the file");
         }
     }
 }
