@@ -4,7 +4,7 @@
 //   TifDecode            one page (the image's frame index) or every page (load-all flag):
 //                        grey and palette 1/2/4/8/16 bits, RGB 8 bits with or without alpha
 //                        read directly; everything else (tiles, YCbCr, CMYK, 16-bit colour,
-//                        other orientations, ...) through libtiff's RGBA reader
+//                        other orientations, JBIG, ...) through libtiff's RGBA reader
 //   TifEncode            one page
 //   TifEncodeMultipage   one page per image
 //
@@ -207,7 +207,9 @@ enum class Layout { Grey, Palette, Rgb, Rgba, General };
 
 Layout ClassifyPage(TIFF* tif, const PageInfo& p)
 {
-    if (TIFFIsTiled(tif) || p.orientation != ORIENTATION_TOPLEFT) return Layout::General;
+    // libtiff decodes JBIG in whole strips only, as the RGBA reader asks for them.
+    if (TIFFIsTiled(tif) || p.orientation != ORIENTATION_TOPLEFT || p.compression == COMPRESSION_JBIG)
+        return Layout::General;
     if (p.spp == 1 && (p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE) &&
         (p.bps == 1 || p.bps == 2 || p.bps == 4 || p.bps == 8 || p.bps == 16))
         return Layout::Grey;

@@ -607,6 +607,35 @@ TEST(DecoderBounds, RunCodedTiffPagesAsSmallAsTheirCodingAllowsStillDecode)
     }
 }
 
+TEST(DecoderBounds, JbigPageDecodes)
+{
+    // libtiff decodes JBIG in whole strips only: a page read row by row failed at its first row.
+    if (!TIFFIsCODECConfigured(COMPRESSION_JBIG)) GTEST_SKIP() << "libtiff without JBIG";
+    const std::string path = testing::TempDir() + "/jbig_page.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    const uint32_t w = 64, h = 40;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JBIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<uint8_t> rows(size_t(w / 8) * h, 0);
+    for (uint32_t y = 0; y < h; ++y) rows[y * (w / 8) + y % 8] = 0x80;  // pixel (8 * (y % 8), y) white
+    EXPECT_GE(TIFFWriteEncodedStrip(t, 0, rows.data(), tmsize_t(rows.size())), 0);
+    TIFFClose(t);
+    const std::vector<uint8_t> file = ReadFile(path);
+    std::remove(path.c_str());
+    RasterImage img;
+    ASSERT_TRUE(img.Decode(file.data(), file.size(), kFormatTif)) << img.LastErrorText();
+    ASSERT_EQ(img.Width(), int32_t(w));
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            ASSERT_EQ(img.PixelColorAt(int32_t(x), int32_t(h - 1 - y)).rgbRed, x == 8 * (y % 8) ? 255 : 0) << x << "," << y;
+}
+
 TEST(DecoderBounds, TiffStripThatDoesNotDecodeCutsThePage)
 {
     // A bottom-up RGB page (libtiff's RGBA reader) whose Deflate strip is long enough for its
