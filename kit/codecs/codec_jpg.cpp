@@ -36,8 +36,12 @@
 //     last row counts; the source ends the data when the stream runs dry, for every coding).
 //     When the file is that small against its declared size from the start, the rows are first
 //     held one by one and the bitmap is made at the end, so that a cut file costs only the rows
-//     its data gave (arithmetic coding gives many rows from a few zero bytes before it meets a
-//     marker: the 64 bytes of a 16384 x 16384 scan give some 3500). libjpeg's working
+//     its data gave. Arithmetic coding has no such floor: zeros cost it next to nothing, so a
+//     few bytes give thousands of rows, or the whole picture, before the decoder meets the end
+//     (a 16384 x 16384 grey picture from 60 bytes), and a file cut after them looks the same.
+//     An arithmetic-coded picture therefore keeps its size only within the truncation bound from
+//     the start: beyond it the decode fails with "JPEG: file is truncated" before any row is
+//     decoded (a near-blank page coded beyond 1024:1 is refused with it). libjpeg's working
 //     memory (the coefficients of progressive and multi-scan files) is capped at 2 KiB per
 //     byte of the file besides note 5: a Huffman-coded scan spends at least a bit per 8 x 8
 //     block, whose coefficients take 128 bytes.
@@ -397,6 +401,8 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     const bool deferred = size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);
     auto cut = [&] { return d.src.ended && !TruncatedSizeAllowed(bitmapBytes, d.src.consumed); };
     const size_t rowBytes = size_t(w) * (grey ? 1 : 3);
+    // Note 7: arithmetic coding has no limit to what a byte gives.
+    if (deferred && cinfo.arith_code) return img.Fail("JPEG: file is truncated");
     if (!deferred && !img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
 
     jpeg_start_decompress(&cinfo);

@@ -238,6 +238,7 @@ TEST(KitReaders, PicturesTheirFilesCannotFillAreRefused)
     } cases[] = {
         {"bounds_sgilog_strip_tiny.tif", "TIFF: file is truncated"},
         {"bounds_arithmetic_scan_ends.jpg", "JPEG: file is truncated"},
+        {"bounds_arithmetic_fills_from_few_bytes.jpg", "JPEG: file is truncated"},
         {"bounds_screen_beyond_blocks.gif", "GIF: the logical screen is far larger than its images"},
     };
     for (const Case& c : cases) {

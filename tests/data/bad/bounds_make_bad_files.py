@@ -122,6 +122,12 @@ write("bounds_arithmetic_scan_ends.jpg", bytes.fromhex(
     "ffd8ffdb004300" + "01" * 64 + "ffc9000b084000400001011100ffda0008010100003f00" + "00" * 64 + "ffd9"))
 
 
+# JPEG found by fuzzing: the same picture whose 60 bytes of scan give all 16384 rows before the
+# decoder needs the end marker (1 GB and more than 15 s under the sanitizers).
+write("bounds_arithmetic_fills_from_few_bytes.jpg", bytes.fromhex(
+    "ffd8ffdb004300010101017f1f0000" + "01" * 60 + "ffc9000b084000400001011100ffda0008010100003f00"
+    "00000000000000000000cf000000000000e1" + "01" * 25 + "000001" + "00" * 18 + "ffd9"))
+
 # GIF: a 16384 x 16384 screen and two 1 x 1 blocks, the second with a table of its own (so the
 # picture is 24-bit): the screen beyond the blocks is fill that 56 bytes cannot pay for.
 write("bounds_screen_beyond_blocks.gif", bytes.fromhex(

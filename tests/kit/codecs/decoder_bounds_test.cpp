@@ -79,9 +79,11 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         // would fill the other rows, 295 MB of them; its own row buffers take about 4 MB.
         {"bounds_scan_ends_at_a_marker.jpg", "JPEG: file is truncated", 8},
         // 16384 x 16384 arithmetic-coded grey whose 64 bytes of scan end at the end marker: the
-        // arithmetic decoder goes on with zeros without a word, 539 MB of them. Zeros are cheap
-        // in its coding: the 64 bytes themselves give some 3500 rows before the marker is met.
-        {"bounds_arithmetic_scan_ends.jpg", "JPEG: file is truncated", 64},
+        // arithmetic decoder goes on with zeros without a word, 539 MB of them. Its coding has
+        // no floor of bytes per block (60 bytes gave the whole picture before the decoder needed
+        // the marker), so such a picture keeps its size only within the truncation bound.
+        {"bounds_arithmetic_scan_ends.jpg", "JPEG: file is truncated", 1},
+        {"bounds_arithmetic_fills_from_few_bytes.jpg", "JPEG: file is truncated", 1},
         // A 16384 x 16384 screen with two 1 x 1 blocks, the second with a table of its own (so
         // 24-bit): the screen beyond the blocks is refused before anything of its size is made.
         {"bounds_screen_beyond_blocks.gif", "GIF: the logical screen is far larger than its images", 1},
@@ -708,9 +710,8 @@ TEST(DecoderBounds, ArithmeticJpegDecodesAndAMarkerInItsScanEndsItsData)
 {
     // Arithmetic coding changes how the coefficients are stored, not what they are: the picture
     // equals the Huffman-coded one, restart markers inside the scan and progressive scans
-    // included. Declared 16384 x 16384, the same data meets its end marker after a few rows; the
-    // decoder goes on with zeros without a word, so that counts as the data's end, and an 805 MB
-    // bitmap is refused for the file.
+    // included. Declared 16384 x 16384, an 805 MB bitmap is refused for the file before a row is
+    // decoded.
     RasterImage source;
     MakeImage(source, 512, 384, 24);
     struct Case {
@@ -740,9 +741,20 @@ TEST(DecoderBounds, ArithmeticJpegDecodesAndAMarkerInItsScanEndsItsData)
         EXPECT_FALSE(d.ok);
         EXPECT_EQ(d.text, "JPEG: file is truncated");
         if (d.metered) {
-            EXPECT_LT(d.peak, 24 * kMiB) << d.peak;
+            EXPECT_LT(d.peak, kMiB) << d.peak;
         }
     }
+    // Declared 512 x 2048, four times its rows: within the truncation bound, the data meets its
+    // end marker a quarter of the way down, and the rest is filled as for a cut file.
+    std::vector<uint8_t> taller = LibjpegFile(source, true, false, 0);
+    size_t sof = 2;
+    while (sof + 9 < taller.size() && !(taller[sof] == 0xFF && taller[sof + 1] == 0xC9)) ++sof;
+    ASSERT_LT(sof + 9, taller.size());
+    taller[sof + 5] = 0x06;  // height 1536
+    taller[sof + 6] = 0x00;
+    RasterImage kept;
+    ASSERT_TRUE(kept.Decode(taller.data(), taller.size(), kFormatJpg)) << kept.LastErrorText();
+    EXPECT_EQ(kept.Height(), 1536);
 }
 
 // A progressive grey JPEG of side x side (a multiple of 8): a first DC scan of a bit per block
