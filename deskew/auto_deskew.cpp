@@ -12,6 +12,8 @@
 #include "deskew/picture_io.h"
 #include "kit/row_ops.h"
 
+#include <utility>
+
 extern "C" int32_t AutoDeskewImage(const char* sourceFile, const char* destFile, int32_t maxSkew,
                                    int32_t findEdges, int32_t cropResult)
 {
@@ -21,7 +23,7 @@ extern "C" int32_t AutoDeskewImage(const char* sourceFile, const char* destFile,
         dorvane::Picture pic = dorvane::LoadPicture(sourceFile);
         if (pic.Empty()) return -1;  // nothing loaded: unknown extension, fetch failed, no pixels
         dorvane::DeskewPicture(pic, maxSkew, (findEdges & 0xFF) != 0, (cropResult & 0xFF) != 0);
-        dorvane::SavePicture(pic, destFile);
+        dorvane::SavePicture(std::move(pic), destFile);  // the page is given back as it is encoded
         return 1;
     } catch (...) {
         return -1;

@@ -696,7 +696,7 @@ bool BandSumsExact(double smallestNonzero, double largest, int32_t cells)
 
 GreyRaster ToGreyWork(const Picture& rgb24)
 {
-    if (!rgb24.IsRgb24()) throw PictureError("edge map: the picture is not 24-bit");
+    if (!rgb24.IsRgb24() && !rgb24.IsGrey8()) throw PictureError("edge map: the picture is not 24-bit");
     GreyRaster g;
     g.width = rgb24.width;
     g.height = rgb24.height;
@@ -705,6 +705,10 @@ GreyRaster ToGreyWork(const Picture& rgb24)
         for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
             const uint8_t* s = rgb24.Row(y);
             uint8_t* d = g.Row(y);
+            if (rgb24.IsGrey8()) {  // the grey of (v, v, v) is v
+                std::memcpy(d, s, size_t(g.width));
+                continue;
+            }
             for (int32_t x = 0; x < g.width; ++x, s += 3) d[x] = GreyOfBgr(s);  // note 1
         }
     });

@@ -2,8 +2,9 @@
 //
 //   ShenCastanParams     one run's parameters (window, ratio, smoothing, thinning, hysteresis)
 //   GreyRaster           an 8-bit picture, row 0 at the top
-//   ToGreyWork           24-bit picture -> grey raster with the weights 21, 71, 8 (per 100)
-//   ShenCastanEdges      24-bit picture -> bilevel edge map (black = edge)
+//   ToGreyWork           24-bit picture -> grey raster with the weights 21, 71, 8 (per 100); a
+//                        Grey8 picture is copied (its 24-bit picture's grey)
+//   ShenCastanEdges      24-bit or Grey8 picture -> bilevel edge map (black = edge)
 //   ShenCastanEdgesGrey  the same from a grey raster (what a 24-bit picture with R = G = B gives)
 //
 // The detector: the grey picture is wrapped into a frame 27 pixels wide, smoothed with the

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dorvane {
 
@@ -133,6 +134,8 @@ std::vector<uint8_t> EncodePsd(const Picture& pic)
             if (bitmap) {
                 for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~s[i]);
                 if (W & 7) row[rowBytes - 1] &= uint8_t(0xFF00u >> (W & 7));
+            } else if (pic.IsGrey8()) {
+                std::memcpy(row.data(), s, size_t(W));  // every channel of a grey pixel
             } else if (channels == 1) {
                 for (int32_t x = 0; x < W; ++x) row[size_t(x)] = s[3 * x];
             } else {

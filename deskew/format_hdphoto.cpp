@@ -186,6 +186,10 @@ std::vector<uint8_t> EncodeHdPhoto(const Picture& pic)
         uint8_t* d = &px[size_t(y) * stride];
         if (pic.IsBilevel()) {
             for (int32_t x = 0; x < W; ++x) d[x] = pic.BitAt(x, y) ? 255 : 0;
+        } else if (pic.IsGrey8()) {
+            const uint8_t* s = pic.Row(y);
+            for (int32_t x = 0; x < W; ++x)
+                for (int c = 0; c < (grey ? 1 : 3); ++c) d[(grey ? 1 : 3) * x + c] = s[x];
         } else if (grey) {
             const uint8_t* s = pic.Row(y);
             for (int32_t x = 0; x < W; ++x) d[x] = s[3 * x];

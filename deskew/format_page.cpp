@@ -41,14 +41,16 @@ PageImage Samples(const Picture& pic)  // note 2
     }
     img.channels = pic.wasGrey && IsGreyPicture(pic) ? 1 : 3;
     img.samples.reserve(size_t(W) * size_t(H) * size_t(img.channels));
+    const int step = pic.IsGrey8() ? 1 : 3;  // a grey pixel's three channels are its one byte
+    const int g = pic.IsGrey8() ? 0 : 1, r = pic.IsGrey8() ? 0 : 2;
     for (int32_t y = 0; y < H; ++y) {
         const uint8_t* s = pic.Row(y);
-        for (int32_t x = 0; x < W; ++x, s += 3) {
+        for (int32_t x = 0; x < W; ++x, s += step) {
             if (img.channels == 1) {
                 img.samples.push_back(s[0]);
             } else {
-                img.samples.push_back(s[2]);
-                img.samples.push_back(s[1]);
+                img.samples.push_back(s[r]);
+                img.samples.push_back(s[g]);
                 img.samples.push_back(s[0]);
             }
         }

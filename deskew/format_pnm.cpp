@@ -81,7 +81,8 @@ Picture DecodePnm(const uint8_t* data, size_t size)
                                   : (bitmap ? samples : 2 * samples - 1);
     if (size - rd.pos < least) throw PictureError("PNM: truncated data");
 
-    Picture pic = bitmap ? MakeBilevel(int32_t(w), int32_t(h)) : MakeRgb24(int32_t(w), int32_t(h));
+    Picture pic = bitmap ? MakeBilevel(int32_t(w), int32_t(h))
+                         : channels == 1 ? MakeGrey8(int32_t(w), int32_t(h)) : MakeRgb24(int32_t(w), int32_t(h));
     pic.wasGrey = channels == 1;
     const auto scale = [&](uint32_t v) { return uint8_t(std::min<uint32_t>(255, (v * 255 + maxval / 2) / maxval)); };
 
@@ -108,7 +109,7 @@ Picture DecodePnm(const uint8_t* data, size_t size)
         uint8_t* d = pic.Row(int32_t(y));
         if (!plain && size - rd.pos < size_t(w) * size_t(channels) * size_t(bytesPerSample))
             throw PictureError("PNM: truncated data");
-        for (uint32_t x = 0; x < w; ++x, d += 3) {
+        for (uint32_t x = 0; x < w; ++x, d += channels) {
             uint8_t s[3];
             for (int c = 0; c < channels; ++c) {
                 uint32_t v;
@@ -123,7 +124,7 @@ Picture DecodePnm(const uint8_t* data, size_t size)
                 s[c] = scale(std::min(v, maxval));  // note 2
             }
             if (channels == 1) {
-                d[0] = d[1] = d[2] = s[0];
+                d[0] = s[0];
             } else {
                 d[0] = s[2];
                 d[1] = s[1];
@@ -170,6 +171,11 @@ std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind)
             continue;
         }
         const uint8_t* s = pic.Row(y);
+        if (pic.IsGrey8()) {
+            for (int32_t x = 0; x < W; ++x)
+                for (int c = 0; c < channels; ++c) out.push_back(s[x]);
+            continue;
+        }
         for (int32_t x = 0; x < W; ++x, s += 3) {
             if (channels == 1) {
                 out.push_back(GreyOfBgr(s));

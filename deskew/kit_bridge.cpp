@@ -27,12 +27,28 @@ void CopyResolution(const RasterImage& img, Picture& pic)
 
 }  // namespace
 
-Picture PictureFromRaster(const RasterImage& img)
+namespace {
+
+// Converts the raster into a page picture. With consume, the raster's rows are used up bottom
+// first and the pages they filled are given back as the picture's fill (page_buffer.h), so a
+// large page is never held twice; the raster must then not be read again.
+Picture ConvertRaster(const RasterImage& img, bool consume)
 {
     if (!img.HasImage() || img.Width() < 1 || img.Height() < 1) return Picture();
     const int32_t W = img.Width(), H = img.Height();
     const int bpp = img.BitsPerPixel();
     const RgbQuad* pal = img.PaletteData();
+    // Rows ky = 0 .. H - 1 of the raster (the page's bottom row first) go to page row H - 1 - ky;
+    // done(ky) after each row gives back the rows below it in whole pages now and then.
+    size_t pending = 0;
+    const auto done = [&](int32_t ky) {
+        if (!consume) return;
+        pending += img.Stride();
+        if (pending < (size_t(1) << 20) && ky + 1 < H) return;
+        pending = 0;
+        const uint8_t* first = img.Row(0);
+        DiscardPages(first, size_t(img.Row(ky) - first) + img.Stride());
+    };
 
     // Rule 1: black-and-white 1-bit pictures stay bilevel.
     if (bpp == 1 && !img.HasAlpha() && pal && img.PaletteColorCount() >= 2 &&
@@ -41,28 +57,47 @@ Picture PictureFromRaster(const RasterImage& img)
         Picture pic = MakeBilevel(W, H);
         const uint32_t bytes = uint32_t((W + 7) / 8);
         const uint8_t lastMask = uint8_t(0xFF00u >> (((W - 1) & 7) + 1));
-        for (int32_t y = 0; y < H; ++y) {
-            const uint8_t* s = img.Row(H - 1 - y);
-            uint8_t* d = pic.Row(y);
+        for (int32_t ky = 0; ky < H; ++ky) {
+            const uint8_t* s = img.Row(ky);
+            uint8_t* d = pic.Row(H - 1 - ky);
             for (uint32_t i = 0; i < bytes; ++i) d[i] = invert ? uint8_t(~s[i]) : s[i];
             d[bytes - 1] &= lastMask;
+            done(ky);
         }
         CopyResolution(img, pic);
         pic.wasGrey = true;
         return pic;
     }
 
-    Picture pic = MakeRgb24(W, H);
     const uint8_t* alpha = img.HasAlpha() ? img.AlphaPlane() : nullptr;
     bool paletteGrey = bpp <= 8 && pal != nullptr;
     if (paletteGrey)
         for (uint32_t i = 0; i < img.PaletteColorCount(); ++i)
             if (pal[i].rgbRed != pal[i].rgbGreen || pal[i].rgbGreen != pal[i].rgbBlue) paletteGrey = false;
-    // The common cases row by row: 24 bits without alpha, 8 bits through the palette.
+    // The common cases row by row: 24 bits without alpha, 8 bits through the palette. Grey
+    // pictures (rule 2) are held in 8 bits.
     if (!alpha && bpp == 24) {
-        for (int32_t y = 0; y < H; ++y) std::memcpy(pic.Row(y), img.Row(H - 1 - y), size_t(W) * 3);
+        bool grey = true;
+        for (int32_t ky = 0; ky < H && grey; ++ky) {
+            const uint8_t* s = img.Row(ky);
+            for (int32_t x = 0; x < W; ++x, s += 3)
+                if (s[0] != s[1] || s[1] != s[2]) {
+                    grey = false;
+                    break;
+                }
+        }
+        Picture pic = grey ? MakeGrey8(W, H) : MakeRgb24(W, H);
+        for (int32_t ky = 0; ky < H; ++ky) {
+            const uint8_t* s = img.Row(ky);
+            uint8_t* d = pic.Row(H - 1 - ky);
+            if (grey)
+                for (int32_t x = 0; x < W; ++x) d[x] = s[3 * x];
+            else
+                std::memcpy(d, s, size_t(W) * 3);
+            done(ky);
+        }
         CopyResolution(img, pic);
-        pic.wasGrey = IsGreyPicture(pic);  // rule 2
+        pic.wasGrey = grey;
         return pic;
     }
     if (!alpha && bpp == 8 && pal) {
@@ -72,20 +107,31 @@ Picture PictureFromRaster(const RasterImage& img)
             lut[i][1] = pal[i].rgbGreen;
             lut[i][2] = pal[i].rgbRed;
         }
-        for (int32_t y = 0; y < H; ++y) {
-            const uint8_t* s = img.Row(H - 1 - y);
-            uint8_t* d = pic.Row(y);
-            for (int32_t x = 0; x < W; ++x, d += 3) std::memcpy(d, lut[s[x]], 3);
+        bool identity = paletteGrey;  // the usual grey palette: index i is grey i
+        for (uint32_t i = 0; i < 256 && identity; ++i) identity = lut[i][0] == i;
+        Picture pic = paletteGrey ? MakeGrey8(W, H) : MakeRgb24(W, H);
+        for (int32_t ky = 0; ky < H; ++ky) {
+            const uint8_t* s = img.Row(ky);
+            uint8_t* d = pic.Row(H - 1 - ky);
+            if (identity)
+                std::memcpy(d, s, size_t(W));
+            else if (paletteGrey)
+                for (int32_t x = 0; x < W; ++x) d[x] = lut[s[x]][0];
+            else
+                for (int32_t x = 0; x < W; ++x, d += 3) std::memcpy(d, lut[s[x]], 3);
+            done(ky);
         }
         CopyResolution(img, pic);
         pic.wasGrey = paletteGrey;
         return pic;
     }
-    for (int32_t y = 0; y < H; ++y) {
-        const int32_t ky = H - 1 - y;
+    // The rest (other depths, alpha) in 24 bits; a grey result is then held in 8 bits.
+    Picture pic = paletteGrey ? MakeGrey8(W, H) : MakeRgb24(W, H);
+    const int step = paletteGrey ? 1 : 3;
+    for (int32_t ky = 0; ky < H; ++ky) {
         const uint8_t* s = img.Row(ky);
-        uint8_t* d = pic.Row(y);
-        for (int32_t x = 0; x < W; ++x, d += 3) {
+        uint8_t* d = pic.Row(H - 1 - ky);
+        for (int32_t x = 0; x < W; ++x, d += step) {
             uint8_t b, g, r;
             if (bpp == 24) {
                 b = s[3 * x];
@@ -112,16 +158,26 @@ Picture PictureFromRaster(const RasterImage& img)
                 r = OverWhite(r, a);
             }
             d[0] = b;
-            d[1] = g;
-            d[2] = r;
+            if (step == 3) {
+                d[1] = g;
+                d[2] = r;
+            }
         }
+        done(ky);
     }
     CopyResolution(img, pic);
     pic.wasGrey = paletteGrey || (bpp == 24 && IsGreyPicture(pic));  // rule 2
+    if (pic.IsRgb24() && pic.wasGrey) pic = ToGrey8(pic);
     return pic;
 }
 
-void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out)
+}  // namespace
+
+Picture PictureFromRaster(const RasterImage& img) { return ConvertRaster(img, false); }
+
+namespace {
+
+void FillRaster(const Picture& pic, RasterDepth depth, RasterImage& out, bool consume)
 {
     if (pic.Empty()) throw PictureError("no picture to write");
     const int32_t W = pic.width, H = pic.height;
@@ -140,6 +196,16 @@ void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out)
         if (pic.xDpi > 0) out.SetResolutionX(pic.xDpi);
         if (pic.yDpi > 0) out.SetResolutionY(pic.yDpi);
     };
+    // With consume the page's rows are used up from the bottom (the raster's row 0) and given
+    // back in whole pages as the raster fills, so that the page is not held twice.
+    size_t pending = 0;
+    const auto done = [&](int32_t y) {
+        if (!consume) return;
+        pending += pic.stride;
+        if (pending < (size_t(1) << 20) && y > 0) return;
+        pending = 0;
+        DiscardPages(pic.Row(y), size_t(pic.height - y) * pic.stride);
+    };
 
     switch (depth) {
     case RasterDepth::Bilevel: {
@@ -149,20 +215,26 @@ void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out)
         const Picture bl = pic.IsBilevel() ? Picture() : ToBilevel(pic, 128);
         const Picture& src = pic.IsBilevel() ? pic : bl;
         const size_t bytes = size_t((W + 7) / 8);
-        for (int32_t y = 0; y < H; ++y) std::memcpy(out.Row(H - 1 - y), src.Row(y), bytes);
+        for (int32_t y = H - 1; y >= 0; --y) {
+            std::memcpy(out.Row(H - 1 - y), src.Row(y), bytes);
+            if (&src == &pic) done(y);
+        }
         return;
     }
     case RasterDepth::Grey8: {
         create(8);
         out.SetGrayscalePalette();
-        for (int32_t y = 0; y < H; ++y) {
+        for (int32_t y = H - 1; y >= 0; --y) {
             uint8_t* d = out.Row(H - 1 - y);
+            const uint8_t* s = pic.Row(y);
             if (pic.IsBilevel()) {
                 for (int32_t x = 0; x < W; ++x) d[x] = pic.BitAt(x, y) ? 255 : 0;
+            } else if (pic.IsGrey8()) {
+                std::memcpy(d, s, size_t(W));
             } else {
-                const uint8_t* s = pic.Row(y);
                 for (int32_t x = 0; x < W; ++x, s += 3) d[x] = GreyOfBgr(s);
             }
+            done(y);
         }
         return;
     }
@@ -177,13 +249,27 @@ void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out)
     case RasterDepth::Rgb24:
     case RasterDepth::Auto: {
         create(24);
-        const Picture rgb = pic.IsRgb24() ? Picture() : ToRgb24(pic);
-        const Picture& src = pic.IsRgb24() ? pic : rgb;
-        for (int32_t y = 0; y < H; ++y) std::memcpy(out.Row(H - 1 - y), src.Row(y), size_t(W) * 3);
+        for (int32_t y = H - 1; y >= 0; --y) {
+            uint8_t* d = out.Row(H - 1 - y);
+            const uint8_t* s = pic.Row(y);
+            if (pic.IsRgb24()) {
+                std::memcpy(d, s, size_t(W) * 3);
+            } else {
+                for (int32_t x = 0; x < W; ++x, d += 3) {
+                    const uint8_t v = pic.IsGrey8() ? s[x] : ((s[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+                    d[0] = d[1] = d[2] = v;
+                }
+            }
+            done(y);
+        }
         return;
     }
     }
 }
+
+}  // namespace
+
+void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out) { FillRaster(pic, depth, out, false); }
 
 Picture KitDecode(const uint8_t* data, size_t size, uint32_t formatId)
 {
@@ -193,13 +279,13 @@ Picture KitDecode(const uint8_t* data, size_t size, uint32_t formatId)
         // kit drops such bitmaps, so any failure is a failure here.
         throw PictureError(std::string("cannot decode: ") + img.LastErrorText());
     }
-    return PictureFromRaster(img);
+    return ConvertRaster(img, true);  // the raster is dropped right after
 }
 
 std::vector<uint8_t> KitEncode(const Picture& pic, uint32_t formatId, const KitEncodeOptions& options)
 {
     RasterImage img;
-    RasterFromPicture(pic, options.depth, img);
+    FillRaster(pic, options.depth, img, options.consumePicture);
     if (options.jpegQuality > 0) img.SetSaveQuality(float(options.jpegQuality));
     if (options.hasFormatOption) img.SetFormatOptions(options.formatOption, formatId);
     std::vector<uint8_t> out;

@@ -7,8 +7,9 @@
 //
 // Conversion rules:
 //  1. A 1-bit picture whose two palette colours are black and white becomes bilevel (bits
-//     inverted when entry 0 is the white one); every other picture becomes 24-bit. Palette
-//     entries are looked up; an alpha plane is composited over white.
+//     inverted when entry 0 is the white one); every other picture becomes 8-bit grey when it is
+//     grey (rule 2), else 24-bit. Palette entries are looked up; an alpha plane is composited
+//     over white.
 //  2. The picture is grey ("was grey") when its palette or all its pixels have R = G = B.
 //  3. The kit counts rows from the bottom; the page picture from the top. Resolution is kept.
 #pragma once
@@ -41,6 +42,9 @@ struct KitEncodeOptions {
     int jpegQuality = 0;       // > 0: set as the save quality
     uint32_t formatOption = 0; // with hasFormatOption: the codec option word of the format
     bool hasFormatOption = false;
+    // The picture is not read after the call: its pages are given back as the raster fills, so
+    // that a large page is not held twice while it is encoded (its bytes then read as zero).
+    bool consumePicture = false;
 };
 std::vector<uint8_t> KitEncode(const Picture& pic, uint32_t formatId, const KitEncodeOptions& options);
 

@@ -3,8 +3,12 @@
 //   PageBufferAllocator   a std::vector allocator: large blocks straight from the system, in huge
 //                         pages where the kernel offers them; small blocks from malloc
 //   PageVector<T>         std::vector<T, PageBufferAllocator<T>>
+//   ZeroedPageVector<T>   the same storage handed out already zeroed (fresh mappings, calloc), so
+//                         that sizing a new vector writes nothing: its pages are taken only as
+//                         they are first written
 //   PageBlock             one block of the same storage whose bytes are not set on the way in,
 //                         for work rasters every cell of which is written before it is read
+//   DiscardPages          gives the whole pages inside a range of a block back to the system
 //
 // A scanned page at 300 dpi is tens of megabytes, and a call allocates several such rasters (the
 // decoded page, the turned page, the rasters of the codecs) and frees each soon after. Such blocks
@@ -18,6 +22,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <sys/mman.h>
 #include <vector>
 
@@ -52,6 +58,14 @@ inline void* Allocate(size_t bytes)
         return p;
     }
     void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+inline void* AllocateZeroed(size_t bytes)
+{
+    if (bytes >= kLargeBlock) return Allocate(bytes);  // fresh anonymous mappings read as zero
+    void* p = std::calloc(bytes ? bytes : 1, 1);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -93,6 +107,62 @@ struct PageBufferAllocator {
 
 template <class T>
 using PageVector = std::vector<T, PageBufferAllocator<T>>;
+
+// A page picture is written whole after it is sized; zeroing it first would take every one of
+// its pages at once, beside the raster it is made from, and double the peak of a large page. This
+// allocator's blocks are zero already, and a cell made without a value is left as the block has
+// it. Only for vectors that never shrink and grow again: a cell regrown in place would keep its
+// old value instead of 0.
+template <class T>
+struct ZeroedPageAllocator {
+    using value_type = T;
+
+    ZeroedPageAllocator() = default;
+    template <class U>
+    ZeroedPageAllocator(const ZeroedPageAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(page_buffer_detail::AllocateZeroed(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { page_buffer_detail::Free(p, n * sizeof(T)); }
+
+    template <class U>
+    void construct(U*) noexcept
+    {
+        static_assert(std::is_trivially_default_constructible_v<U>);
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+
+    template <class U>
+    bool operator==(const ZeroedPageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <class T>
+using ZeroedPageVector = std::vector<T, ZeroedPageAllocator<T>>;
+
+// The whole pages inside [p, p + bytes) read as zero from now on and hold no memory until written
+// again: for a raster whose rows have been used up while the next one fills. Only the pages that
+// lie wholly inside the range are given back, so whatever shares a page with its ends (an
+// allocator's bookkeeping, the rows still needed) is untouched. Only a hint: nothing depends on
+// the pages actually being freed.
+inline void DiscardPages(const void* p, size_t bytes)
+{
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+    if (b > a) (void)madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
 
 // A vector zeroes its cells, a second write over every page; a raster that is written whole
 // before it is read does without. Rasters that live together share one block: a fresh huge page

@@ -1,6 +1,6 @@
 // picture.cpp: allocation and the format conversions of the page picture.
 //
-//   MakePicture, FillPicture, ToRgb24, ToBilevel, IsGreyPicture
+//   MakePicture, FillPicture, ToRgb24, ToBilevel, ToGrey8, IsGreyPicture
 #include "deskew/picture.h"
 
 #include <cstring>
@@ -17,8 +17,10 @@ Picture MakePicture(PixelFormat format, int32_t width, int32_t height)
     pic.format = format;
     pic.width = width;
     pic.height = height;
-    pic.stride = format == PixelFormat::Bilevel ? BilevelStride(width) : Rgb24Stride(width);
-    pic.bits.assign(size_t(pic.stride) * size_t(height), 0);
+    pic.stride = format == PixelFormat::Bilevel ? BilevelStride(width)
+                 : format == PixelFormat::Grey8 ? Grey8Stride(width)
+                                                : Rgb24Stride(width);
+    pic.bits.resize(size_t(pic.stride) * size_t(height));  // zero without writing (page_buffer.h)
     return pic;
 }
 
@@ -40,6 +42,11 @@ void FillPicture(Picture& pic, uint8_t r, uint8_t g, uint8_t b)
         }
         return;
     }
+    if (pic.IsGrey8()) {
+        const uint8_t bgr[3] = {b, g, r};
+        for (int32_t y = 0; y < pic.height; ++y) std::memset(pic.Row(y), GreyOfBgr(bgr), size_t(pic.width));
+        return;
+    }
     for (int32_t y = 0; y < pic.height; ++y) {
         uint8_t* p = pic.Row(y);
         for (int32_t x = 0; x < pic.width; ++x, p += 3) {
@@ -59,7 +66,7 @@ Picture ToRgb24(const Picture& pic)
         const uint8_t* s = pic.Row(y);
         uint8_t* d = out.Row(y);
         for (int32_t x = 0; x < pic.width; ++x, d += 3) {
-            const uint8_t v = ((s[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+            const uint8_t v = pic.IsGrey8() ? s[x] : ((s[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
             d[0] = d[1] = d[2] = v;
         }
     }
@@ -74,8 +81,29 @@ Picture ToBilevel(const Picture& pic, int threshold)
     for (int32_t y = 0; y < pic.height; ++y) {
         const uint8_t* s = pic.Row(y);
         uint8_t* d = out.Row(y);
+        if (pic.IsGrey8()) {
+            for (int32_t x = 0; x < pic.width; ++x)
+                if (s[x] >= threshold) d[x >> 3] |= uint8_t(0x80u >> (x & 7));
+            continue;
+        }
         for (int32_t x = 0; x < pic.width; ++x, s += 3)
             if (GreyOfBgr(s) >= threshold) d[x >> 3] |= uint8_t(0x80u >> (x & 7));
+    }
+    return out;
+}
+
+Picture ToGrey8(const Picture& pic)
+{
+    if (pic.IsGrey8() || pic.format == PixelFormat::None) return pic;
+    Picture out = MakeGrey8(pic.width, pic.height);
+    out.CopyAttributes(pic);
+    for (int32_t y = 0; y < pic.height; ++y) {
+        const uint8_t* s = pic.Row(y);
+        uint8_t* d = out.Row(y);
+        if (pic.IsBilevel())
+            for (int32_t x = 0; x < pic.width; ++x) d[x] = ((s[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+        else
+            for (int32_t x = 0; x < pic.width; ++x) d[x] = s[3 * x + 1];
     }
     return out;
 }

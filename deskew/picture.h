@@ -1,8 +1,8 @@
 // picture.h: the page picture Dorvane works on.
 //
-//   PixelFormat        None, Bilevel, Rgb24: the two formats of the working picture
+//   PixelFormat        None, Bilevel, Rgb24, Grey8: the formats of the working picture
 //   Picture            width, height, stride, rows (row 0 at the top), resolution, "was grey"
-//   MakeBilevel/MakeRgb24   allocation helpers (zeroed rows; sizes checked first)
+//   MakeBilevel/MakeGrey8/MakeRgb24   allocation helpers (zeroed rows; sizes checked first)
 //   BitAt, SetBit      bilevel pixel access (set bit = white)
 //   PixelWord          64 pixels of a bilevel row as one word, the leftmost in the top bit
 //   kBackgroundGrey    the fixed background colour of the plain rotation (240, 240, 240)
@@ -11,6 +11,10 @@
 //  1. Bilevel: one bit per pixel, the leftmost pixel in the most significant bit, a set bit is
 //     white and a clear bit black; rows padded to a multiple of 32 bits.
 //  2. Rgb24: three bytes per pixel in the order blue, green, red; rows padded to 4 bytes.
+//  2a. Grey8: one byte per pixel, rows padded to 4 bytes. It stands for the 24-bit picture whose
+//     three channels all hold that byte, and every operation gives the bytes it would give on
+//     that picture: a grey page is held at a third of the size (a page of 16000 x 16000 pixels is
+//     256 MB in grey against 768 MB in 24 bits), detected, turned and written as the 24-bit one.
 //  3. Row 0 is the top row (the kit's RasterImage counts from the bottom; the bridge flips).
 //  4. Padding bits and bytes are kept 0 by every operation here; readers never look at them.
 #pragma once
@@ -26,7 +30,7 @@
 
 namespace dorvane {
 
-enum class PixelFormat { None, Bilevel, Rgb24 };
+enum class PixelFormat { None, Bilevel, Rgb24, Grey8 };
 
 // The background colour that the plain rotation fills uncovered corners of a colour page
 // with. The platform's button-face colour has no counterpart here; a fixed light grey keeps
@@ -47,13 +51,14 @@ struct Picture {
     int32_t width = 0;
     int32_t height = 0;
     uint32_t stride = 0;            // bytes per row
-    PageVector<uint8_t> bits;       // height * stride bytes
+    ZeroedPageVector<uint8_t> bits; // height * stride bytes
     int32_t xDpi = 0;               // 0 = unknown
     int32_t yDpi = 0;
     bool wasGrey = false;           // a grey source: writers that can store grey do so
 
     bool Empty() const { return format == PixelFormat::None || width < 1 || height < 1; }
     bool IsBilevel() const { return format == PixelFormat::Bilevel; }
+    bool IsGrey8() const { return format == PixelFormat::Grey8; }
     bool IsRgb24() const { return format == PixelFormat::Rgb24; }
 
     uint8_t* Row(int32_t y) { return bits.data() + size_t(y) * stride; }
@@ -89,15 +94,18 @@ inline uint64_t PixelWord(const uint8_t* p)
 }
 
 inline uint32_t BilevelStride(int32_t width) { return uint32_t(((uint64_t(width) + 31) / 32) * 4); }
+inline uint32_t Grey8Stride(int32_t width) { return uint32_t(((uint64_t(width) * 8 + 31) / 32) * 4); }
 inline uint32_t Rgb24Stride(int32_t width) { return uint32_t(((uint64_t(width) * 24 + 31) / 32) * 4); }
 
-// A zeroed picture (bilevel: all black; Rgb24: all black). Width and height may be 0 (an empty
+// A zeroed picture (all black). Width and height may be 0 (an empty
 // picture that keeps its format); negative or oversized dimensions raise PictureError.
 Picture MakePicture(PixelFormat format, int32_t width, int32_t height);
 inline Picture MakeBilevel(int32_t w, int32_t h) { return MakePicture(PixelFormat::Bilevel, w, h); }
+inline Picture MakeGrey8(int32_t w, int32_t h) { return MakePicture(PixelFormat::Grey8, w, h); }
 inline Picture MakeRgb24(int32_t w, int32_t h) { return MakePicture(PixelFormat::Rgb24, w, h); }
 
-// Fills every pixel of a picture with one colour (bilevel: white when grey >= 128).
+// Fills every pixel of a picture with one colour (bilevel: white when grey >= 128; Grey8: the
+// grey of the colour, which is the colour itself for r = g = b).
 void FillPicture(Picture& pic, uint8_t r, uint8_t g, uint8_t b);
 
 // Grey level of a 24-bit pixel with the detector's integer weights.
@@ -106,11 +114,14 @@ inline uint8_t GreyOfBgr(const uint8_t* p)
     return uint8_t((21u * p[2] + 71u * p[1] + 8u * p[0]) / 100u);
 }
 
-// A 24-bit copy of a bilevel picture (black 0, white 255); a 24-bit picture is copied.
+// A 24-bit copy of a bilevel (black 0, white 255) or grey picture; a 24-bit picture is copied.
 Picture ToRgb24(const Picture& pic);
 // A bilevel copy: grey (detector weights) >= threshold is white. A bilevel picture is copied.
 Picture ToBilevel(const Picture& pic, int threshold = 128);
-// True when every pixel of a 24-bit picture has R = G = B (bilevel pictures: true).
+// A Grey8 copy of a picture whose pixels are all grey (a 24-bit one takes its green channel;
+// bilevel: 0 and 255); a Grey8 picture is copied.
+Picture ToGrey8(const Picture& pic);
+// True when every pixel of a 24-bit picture has R = G = B (bilevel and Grey8 pictures: true).
 bool IsGreyPicture(const Picture& pic);
 
 }  // namespace dorvane

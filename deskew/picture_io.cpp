@@ -29,6 +29,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dorvane {
 
@@ -248,11 +249,14 @@ Picture DecodeByContent(const uint8_t* data, size_t size)
     return KitDecode(data, size, kFormatUnknown);
 }
 
-std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic)
+std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic, bool consume)
 {
     switch (w.kind) {
-    case WriterKind::Kit:
-        return KitEncode(pic, w.formatId, OptionsFor(w, pic));
+    case WriterKind::Kit: {
+        KitEncodeOptions options = OptionsFor(w, pic);
+        options.consumePicture = consume;
+        return KitEncode(pic, w.formatId, options);
+    }
     case WriterKind::Pnm:
         return EncodePnm(pic, w.pnm);
     case WriterKind::FaxG3:
@@ -324,18 +328,30 @@ Picture LoadPicture(const char* source)
     return DecodeByReader(*reader, data.data(), data.size());
 }
 
-bool SavePicture(const Picture& pic, const char* destination)
+namespace {
+
+bool Save(const Picture& pic, const char* destination, bool consume)
 {
     if (!destination) throw PictureError("no destination");
     const WriterEntry* writer = FindWriter(LowerExtension(destination));
     if (!writer) return false;  // rule 4
-    const std::vector<uint8_t> bytes = EncodeByWriter(*writer, pic);
+    const std::vector<uint8_t> bytes = EncodeByWriter(*writer, pic, consume);
 
     // Written whole beside the destination and renamed over it only when complete: a full
     // disk leaves an older file, or the source page when it is also the destination, as it was.
     std::string error;
     if (!WriteFileSafely(destination, bytes.data(), bytes.size(), &error)) throw PictureError(error);
     return true;
+}
+
+}  // namespace
+
+bool SavePicture(const Picture& pic, const char* destination) { return Save(pic, destination, false); }
+
+bool SavePicture(Picture&& pic, const char* destination)
+{
+    const Picture used = std::move(pic);  // freed on return, whatever happens
+    return Save(used, destination, true);
 }
 
 }  // namespace dorvane

@@ -42,10 +42,14 @@ std::vector<std::string> WriterExtensions();
 
 Picture DecodeByReader(const ReaderEntry& reader, const uint8_t* data, size_t size);
 Picture DecodeByContent(const uint8_t* data, size_t size);
-std::vector<uint8_t> EncodeByWriter(const WriterEntry& writer, const Picture& pic);
+// consume: the picture is not read after the call, and the kit's writers give its pages back as
+// they copy them (kit_bridge.h), so that a large page is not held twice.
+std::vector<uint8_t> EncodeByWriter(const WriterEntry& writer, const Picture& pic, bool consume = false);
 
 Picture LoadPicture(const char* source);
 bool SavePicture(const Picture& pic, const char* destination);
+// The same for a picture that is used up by the save (its content is unspecified afterwards).
+bool SavePicture(Picture&& pic, const char* destination);
 
 constexpr size_t kMaxSourceBytes = size_t(512) << 20;
 

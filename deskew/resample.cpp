@@ -207,6 +207,12 @@ void Bilinear(const Picture& page, int32_t w, int32_t h, Emit&& emit)
                 BitPairBlends(s0, s1, cols, x0, x1, wy, grey);
                 for (int32_t x = x0; x < x1; ++x) emit(x, y, grey[x - x0], grey[x - x0], grey[x - x0]);
             }
+        } else if (page.IsGrey8()) {
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t a = px.i0[size_t(x)], b = px.i1[size_t(x)];
+                const uint8_t v = Blend(s0[a], s0[b], s1[a], s1[b], px.w1[size_t(x)], wy);
+                emit(x, y, v, v, v);
+            }
         } else {
             for (int32_t x = 0; x < w; ++x) {
                 const int32_t a = px.i0[size_t(x)] * 3, b = px.i1[size_t(x)] * 3;
@@ -282,6 +288,17 @@ GreyRaster ResampleToGrey(const Picture& page, int32_t w, int32_t h)
                 BitPairBlends(s0, s1, cols, x, w, wy, d + x);
                 break;
             }
+        });
+        return out;
+    }
+    if (page.IsGrey8()) {
+        // Each channel of a grey pixel blends alike, and the grey of (v, v, v) is v.
+        BilinearRows(page, w, h, [&](int32_t y, const uint8_t* s0, const uint8_t* s1, uint32_t wy, const AxisPlan& px) {
+            uint8_t* d = out.Row(y);
+            const int32_t* i0 = px.i0.data();
+            const int32_t* i1 = px.i1.data();
+            const uint32_t* w1 = px.w1.data();
+            for (int32_t x = 0; x < w; ++x) d[x] = Blend(s0[i0[x]], s0[i1[x]], s1[i0[x]], s1[i1[x]], w1[x], wy);
         });
         return out;
     }

@@ -1,7 +1,7 @@
 // resample.h: the resampling the skew search shrinks pages with.
 //
 //   BilinearPlan              per-axis source positions and weights (centre-aligned)
-//   ResampleRgb24             bilevel or 24-bit -> 24-bit of a new size (bilinear)
+//   ResampleRgb24             bilevel, grey or 24-bit -> 24-bit of a new size (bilinear)
 //   ResampleToGrey            the same, straight to the detector's grey raster
 //   ShrinkBilevelPointSampled bilevel -> bilevel by point sampling, Trunc(x * (W / w))
 //
@@ -14,8 +14,8 @@
 //  2. A bilevel pixel counts as grey 0 (black) or 255 (white); a bilevel source thus becomes grey.
 //  3. ResampleToGrey computes each channel exactly as ResampleRgb24 and then the detector's grey
 //     (21 R + 71 G + 8 B) div 100, so it equals ToGreyWork(ResampleRgb24(...)).
-//  4. From a bilevel page the three channels are equal and the grey of (v, v, v) is v; and a target
-//     whose source pixels are all white is 255.
+//  4. From a bilevel or Grey8 page the three channels are equal and the grey of (v, v, v) is v; and a
+//     target whose source pixels are all white is 255.
 //  5. With bits p, q, r, t of 0 or 1 the blend of 255p, 255q, 255r, 255t is
 //     (255 (T (256 - wy) + B wy) + 32768) >> 16 with T = p (256 - wx) + q wx and B likewise: the
 //     same integers, the factor 255 taken out. T and B are looked up by their two bits per column.

@@ -84,6 +84,18 @@
 //     row, 1 to 32 rows ahead), and the groups of all rows taken one call each in a sheared order
 //     that walks along the source rows (each group a target row off the last, so that its source
 //     row stays level): 18 ms for an A4 page at either sign, against 11 (positive) and 19 (negative).
+// 15. A grey page (Grey8) is turned as its 24-bit picture would be, one channel instead of three:
+//     the same sums give the same bytes. With AVX2 eight targets at a time gather their two
+//     neighbours of each row as one 32-bit read each (the targets with ix <= W - 4, so the read
+//     stays in the row); (256 - fx) L + fx R of note 12 is below 2^24 and needs no 16-bit tricks.
+// 16. Every turn here replaces its source, so the source rows that no target row still to come
+//     reads are given back to the system while the rows are rendered (on one thread, where the
+//     order of the rows is known): the new page grows as the old one shrinks, and a page is not
+//     held twice (16000 x 16000 grey: 256 MB instead of 512 MB at the peak of the turn). The rows
+//     still read are bounded from the exact mapping of note 2 at the ends of the rows to come
+//     (its rows are linear in the target row, so the two ends of the range bound it), widened by
+//     two rows for the bottom neighbour and the walk's error. A turn that fails half-way leaves
+//     the source with rows of zeros; the call fails then anyway.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
@@ -207,6 +219,53 @@ RowWalk StartRow(const Mapping& mp, int32_t canvasX, int32_t canvasY)
     return w;
 }
 
+// Note 16: gives back the source rows that no target row still to be rendered reads, while the
+// turn runs on one thread; rows go top down (or bottom up with upward).
+class SourceRelease {
+public:
+    SourceRelease(const Picture& src, const Mapping& mp, int32_t x0, int32_t y0, int32_t w, int32_t h, bool upward)
+        : src_(src), mp_(mp), x0_(x0), y0_(y0), w_(w), h_(h), upward_(upward), hi_(src.height)
+    {
+        enabled_ = MaxWorkThreads() == 1 && w > 0 && h > 0 && src.bits.size() >= kLeast;
+    }
+    // After target row Y.
+    void Done(int32_t Y)
+    {
+        if (!enabled_ || ++rows_ < kEvery) return;
+        rows_ = 0;
+        if (!upward_) {
+            if (Y + 1 >= h_) return;
+            const double lo = std::min(Least(Y + 1), Least(h_ - 1));
+            const int64_t keep = std::clamp<int64_t>(int64_t(std::floor(lo)) - kMargin, 0, src_.height);
+            if (keep > lo_) DiscardPages(src_.Row(int32_t(lo_)), size_t(keep - lo_) * src_.stride), lo_ = keep;
+        } else {
+            if (Y <= 0) return;
+            const double hi = std::max(Most(Y - 1), Most(0));
+            const int64_t keep = std::clamp<int64_t>(int64_t(std::floor(hi)) + 1 + kMargin, 0, src_.height);
+            if (keep < hi_) DiscardPages(src_.Row(int32_t(keep)), size_t(hi_ - keep) * src_.stride), hi_ = keep;
+        }
+    }
+
+private:
+    static constexpr size_t kLeast = size_t(4) << 20;  // smaller pages gain nothing worth a system call
+    static constexpr int kEvery = 32;                  // target rows between two releases
+    static constexpr int64_t kMargin = 2;              // rows: a neighbour below, rounding, the walk's error
+    double SourceY(int32_t Y, int32_t X) const
+    {
+        return mp_.cys + (double(x0_ + X) - mp_.cxd) * mp_.sa + (double(y0_ + Y) - mp_.cyd) * mp_.ca;
+    }
+    double Least(int32_t Y) const { return std::min(SourceY(Y, 0), SourceY(Y, w_ - 1)); }
+    double Most(int32_t Y) const { return std::max(SourceY(Y, 0), SourceY(Y, w_ - 1)); }
+
+    const Picture& src_;
+    const Mapping& mp_;
+    int32_t x0_, y0_, w_, h_;
+    bool upward_;
+    bool enabled_ = false;
+    int rows_ = 0;
+    int64_t lo_ = 0, hi_;  // rows below lo_ and from hi_ on are given back
+};
+
 // Renders the window (x0, y0, w, h) of the turned canvas into a new picture.
 Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w, int32_t h)
 {
@@ -216,8 +275,9 @@ Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegree
     const uint64_t W = uint64_t(pic.width), H = uint64_t(pic.height);
     const bool bilevel = pic.IsBilevel();
     constexpr int64_t kHalf = int64_t(1) << 31;
+    SourceRelease release(pic, mp, x0, y0, w, h, false);
     ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
-        for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
+        for (int32_t Y = int32_t(r0); Y < int32_t(r1); release.Done(Y), ++Y) {
             RowWalk rw = StartRow(mp, x0, y0 + Y);
             uint8_t* d = out.Row(Y);
             if (bilevel) {
@@ -230,6 +290,11 @@ Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegree
                     if ((X & 7) == 7) d[X >> 3] = uint8_t(acc), acc = 0;
                 }
                 if (w & 7) d[w >> 3] = uint8_t(acc << (8 - (w & 7)));
+            } else if (pic.IsGrey8()) {
+                for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+                    const uint64_t ix = uint64_t((rw.sx + kHalf) >> 32), iy = uint64_t((rw.sy + kHalf) >> 32);
+                    d[X] = ix < W && iy < H ? pic.Row(int32_t(iy))[ix] : kBackgroundGrey;
+                }
             } else {
                 for (int32_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY, d += 3) {
                     const uint64_t ix = uint64_t((rw.sx + kHalf) >> 32), iy = uint64_t((rw.sy + kHalf) >> 32);
@@ -691,12 +756,13 @@ Picture RenderAntialiasedBilevel(const Picture& pic, const CanvasSize& cs, doubl
     const Mapping mp = MakeMapping(pic, cs, angleDegrees);
     const size_t rowWords = size_t(w + 63) / 64 + 1;
     const size_t rowBytes = size_t(w + 7) / 8;
+    SourceRelease release(pic, mp, x0, y0, w, h, false);
     ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
         BilevelRowScratch scratch;
         scratch.words.resize(rowWords);
         scratch.corners.resize(4 * rowWords);
         scratch.avx2 = kAvx2Words && kitops::HasAvx2();
-        for (int32_t Y = int32_t(r0); Y < int32_t(r1); ++Y) {
+        for (int32_t Y = int32_t(r0); Y < int32_t(r1); release.Done(Y), ++Y) {
             std::fill(scratch.words.begin(), scratch.words.end(), 0);
             RenderBilevelRow(pic, StartRow(mp, x0, y0 + Y), w, scratch);
             uint8_t* d = out.Row(Y);
@@ -708,10 +774,137 @@ Picture RenderAntialiasedBilevel(const Picture& pic, const CanvasSize& cs, doubl
     return out;
 }
 
+// ---- The antialiased rotation of a grey page (note 15) ----
+
+#if defined(__x86_64__) || defined(__i386__)
+// Targets 0 .. n - 1 of the walk, one byte each from q on; every one has its four neighbours
+// inside the page and ix <= W - 4, so the 4 bytes read at ix from each of its two source rows lie
+// inside the row. Renders only whole groups of eight; returns the number of targets rendered.
+__attribute__((target("avx2"))) int64_t BilinearGreyGroupsAvx2(const uint8_t* base, size_t stride, int64_t sx, int64_t sy,
+                                                               int64_t stepX, int64_t stepY, int64_t n, uint8_t* q,
+                                                               int64_t ahead)
+{
+    // The walk as in BilinearGroupsAvx2: the eight targets' integer parts and fractions in order.
+    __m256i x0 = _mm256_setr_epi64x(sx, sx + stepX, sx + 4 * stepX, sx + 5 * stepX);
+    __m256i x1 = _mm256_setr_epi64x(sx + 2 * stepX, sx + 3 * stepX, sx + 6 * stepX, sx + 7 * stepX);
+    __m256i y0 = _mm256_setr_epi64x(sy, sy + stepY, sy + 4 * stepY, sy + 5 * stepY);
+    __m256i y1 = _mm256_setr_epi64x(sy + 2 * stepY, sy + 3 * stepY, sy + 6 * stepY, sy + 7 * stepY);
+    const __m256i stepX8 = _mm256_set1_epi64x(8 * stepX), stepY8 = _mm256_set1_epi64x(8 * stepY);
+    const __m256i strideV = _mm256_set1_epi32(int32_t(stride));
+    const __m256i k256 = _mm256_set1_epi32(256), low = _mm256_set1_epi32(0xFF), round = _mm256_set1_epi32(32768);
+    const int* const top = reinterpret_cast<const int*>(base);
+    const int* const bottom = reinterpret_cast<const int*>(base + stride);
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8, q += 8) {
+        const __m256i ix = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i iy = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i fx = _mm256_srli_epi32(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
+        const __m256i fy = _mm256_srli_epi32(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
+        x0 = _mm256_add_epi64(x0, stepX8), x1 = _mm256_add_epi64(x1, stepX8);
+        y0 = _mm256_add_epi64(y0, stepY8), y1 = _mm256_add_epi64(y1, stepY8);
+        const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix);
+        _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(base) + uintptr_t(int64_t(_mm256_cvtsi256_si32(off)) + ahead)),
+                     _MM_HINT_T0);
+        const __m256i t = _mm256_i32gather_epi32(top, off, 1), b = _mm256_i32gather_epi32(bottom, off, 1);
+        const __m256i a = _mm256_and_si256(t, low), bb = _mm256_and_si256(_mm256_srli_epi32(t, 8), low);
+        const __m256i c = _mm256_and_si256(b, low), d = _mm256_and_si256(_mm256_srli_epi32(b, 8), low);
+        // L = 256 a + (c - a) fy and R = 256 b + (d - b) fy, then (256 - fx) L + fx R: exact in 32 bits.
+        const __m256i L = _mm256_add_epi32(_mm256_slli_epi32(a, 8), _mm256_mullo_epi32(_mm256_sub_epi32(c, a), fy));
+        const __m256i R = _mm256_add_epi32(_mm256_slli_epi32(bb, 8), _mm256_mullo_epi32(_mm256_sub_epi32(d, bb), fy));
+        const __m256i s = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(k256, fx), L), _mm256_mullo_epi32(fx, R));
+        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(s, round), 16);
+        const __m128i v16 = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(v16, v16));
+    }
+    return k;
+}
+#else
+int64_t BilinearGreyGroupsAvx2(const uint8_t*, size_t, int64_t, int64_t, int64_t, int64_t, int64_t, uint8_t*, int64_t)
+{
+    return 0;
+}
+#endif
+
+Picture RenderAntialiasedGrey(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0,
+                              int32_t w, int32_t h)
+{
+    Picture out = MakePicture(pic.format, w, h);
+    out.CopyAttributes(pic);
+    const Mapping mp = MakeMapping(pic, cs, angleDegrees);
+    const int64_t W = pic.width, H = pic.height;
+    const bool vectors = kAvx2Groups && kitops::HasAvx2() && W >= 4 && uint64_t(H) * pic.stride < (uint64_t(1) << 31);
+    const auto cell = [&](int64_t x, int64_t y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= W || y >= H) return kBackgroundGrey;
+        return pic.Row(int32_t(y))[x];
+    };
+    constexpr int64_t kAheadRows = 2;  // note 14, as for 24-bit pages
+    const bool upward = mp.sa > 0;
+    const double rowDir = upward ? -1.0 : 1.0;
+    const int64_t ahead = std::llround(double(kAheadRows) * rowDir * (mp.ca * double(pic.stride) - mp.sa));
+    const auto renderRow = [&](int32_t Y) {
+        RowWalk rw = StartRow(mp, x0, y0 + Y);
+        uint8_t* const d = out.Row(Y);
+        int64_t inA = 0, inB = 0;  // the stretch whose four neighbours all lie inside the page
+        if (W > 1 && H > 1) {
+            inB = w;
+            NarrowToSpan(rw.sx, rw.stepX, 0, (W - 1) << 32, inA, inB);
+            NarrowToSpan(rw.sy, rw.stepY, 0, (H - 1) << 32, inA, inB);
+            int64_t sx = rw.sx + inA * rw.stepX, sy = rw.sy + inA * rw.stepY;
+            const uint8_t* const base = pic.Row(0);
+            const size_t stride = pic.stride;
+            const auto plain = [&](int64_t from, int64_t to) {
+                for (int64_t X = from; X < to; ++X, sx += rw.stepX, sy += rw.stepY) {
+                    const uint8_t* p0 = base + size_t(sy >> 32) * stride + size_t(sx >> 32);
+                    const uint8_t* p1 = p0 + stride;
+                    const Weights wt(uint32_t(sx >> 24) & 0xFF, uint32_t(sy >> 24) & 0xFF);
+                    d[X] = uint8_t(wt(p0[0], p0[1], p1[0], p1[1]));
+                }
+            };
+            int64_t vA = inA, vB = inB;
+            if (vectors) NarrowToSpan(rw.sx, rw.stepX, 0, (W - 3) << 32, vA, vB);  // ix <= W - 4
+            int64_t X = inA;
+            if (vectors && vB - vA >= 8) {
+                plain(X, vA);
+                const int64_t k = BilinearGreyGroupsAvx2(base, stride, sx, sy, rw.stepX, rw.stepY, vB - vA, d + vA, ahead);
+                X = vA + k, sx += k * rw.stepX, sy += k * rw.stepY;
+            }
+            plain(X, inB);
+        }
+        for (int64_t X = 0; X < w; ++X, rw.sx += rw.stepX, rw.sy += rw.stepY) {
+            if (X == inA && inB > inA) {  // done above
+                rw.sx += (inB - inA - 1) * rw.stepX;
+                rw.sy += (inB - inA - 1) * rw.stepY;
+                X = inB - 1;
+                continue;
+            }
+            const int64_t ix = rw.sx >> 32, iy = rw.sy >> 32;
+            const uint32_t fx = uint32_t(rw.sx >> 24) & 0xFF, fy = uint32_t(rw.sy >> 24) & 0xFF;
+            if (ix < -1 || iy < -1 || ix >= W || iy >= H)
+                d[X] = kBackgroundGrey;
+            else
+                d[X] = uint8_t(Lerp2(cell(ix, iy), cell(ix + 1, iy), cell(ix, iy + 1), cell(ix + 1, iy + 1), fx, fy));
+        }
+    };
+    SourceRelease release(pic, mp, x0, y0, w, h, upward);
+    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+        for (int64_t i = r0; i < r1; ++i) {
+            const int32_t Y = int32_t(upward ? r0 + r1 - 1 - i : i);  // note 14
+            renderRow(Y);
+            release.Done(Y);
+        }
+    });
+    return out;
+}
+
 Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w,
                           int32_t h)
 {
     if (pic.IsBilevel()) return RenderAntialiasedBilevel(pic, cs, angleDegrees, x0, y0, w, h);
+    if (pic.IsGrey8()) return RenderAntialiasedGrey(pic, cs, angleDegrees, x0, y0, w, h);
     Picture out = MakePicture(pic.format, w, h);
     out.CopyAttributes(pic);
     const Mapping mp = MakeMapping(pic, cs, angleDegrees);
@@ -791,8 +984,13 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
             }
         }
     };
+    SourceRelease release(pic, mp, x0, y0, w, h, upward);
     ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
-        for (int64_t i = r0; i < r1; ++i) renderRow(int32_t(upward ? r0 + r1 - 1 - i : i));  // note 14
+        for (int64_t i = r0; i < r1; ++i) {
+            const int32_t Y = int32_t(upward ? r0 + r1 - 1 - i : i);  // note 14
+            renderRow(Y);
+            release.Done(Y);
+        }
     });
     return out;
 }
@@ -866,11 +1064,12 @@ void ImageResizeCentred(Picture& pic, int32_t w, int32_t h)
         for (int32_t ny = 0; ny < h; ++ny) {
             const int32_t sy = y0 + ny;
             if (sy < 0 || sy >= pic.height) continue;
+            const size_t px = pic.IsGrey8() ? 1 : 3;  // bytes per pixel
             if (pic.IsBilevel())
                 CopyBits(pic.Row(sy), int64_t(x0) + nx0, out.Row(ny), nx0, nx1 - nx0);
             else
-                std::memcpy(out.Row(ny) + size_t(nx0) * 3, pic.Row(sy) + (size_t(x0) + size_t(nx0)) * 3,
-                            size_t(nx1 - nx0) * 3);
+                std::memcpy(out.Row(ny) + size_t(nx0) * px, pic.Row(sy) + (size_t(x0) + size_t(nx0)) * px,
+                            size_t(nx1 - nx0) * px);
         }
     }
     pic = std::move(out);

@@ -759,7 +759,7 @@ double PrepareSkewBitmap(const Picture& page, int32_t workWidth, int32_t angleSp
         // The search will not vote, so the angle is 0.0 whatever the preparation gives; only its
         // failure can still matter. The edge detector fails exactly on a picture with no rows or
         // columns, so that case is checked without running it.
-        const bool edges = page.IsRgb24() || findEdges;
+        const bool edges = !page.IsBilevel() || findEdges;
         if (page.width < 1) {
             if (edges || ShrinkWanted(page, workWidth)) throw PictureError("skew: picture without columns");
             return 0.0;

@@ -29,7 +29,7 @@ double PrepareSkewBitmap(const Picture& page, int32_t workWidth, int32_t angleSp
 // What is searched:
 //  - bilevel page, findEdges: a grey copy (shrunk bilinearly when shrinking) through the edge map;
 //  - bilevel page, no findEdges: the page itself, or its point-sampled shrunk copy;
-//  - 24-bit page: its (shrunk) copy through the edge map, whatever findEdges says. A shrunk colour
+//  - 24-bit or grey page: its (shrunk) copy through the edge map, whatever findEdges says. A shrunk colour
 //    copy without edges would reach the search in colour and be refused (angle 0 for every grey or
 //    colour page); edge-detecting it is what the full-size path does anyway.
 Picture PreparedSkewBitmap(const Picture& page, int32_t workWidth, bool findEdges);

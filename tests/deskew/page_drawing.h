@@ -231,10 +231,16 @@ inline uint64_t PixelSum(const Picture& p)
 {
     uint64_t h = 1469598103934665603ull;
     const auto add = [&](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (int32_t v : {p.width, p.height, int32_t(p.format)})
+    // A grey picture sums as the 24-bit picture it stands for (its byte in every channel).
+    const auto format = p.IsGrey8() ? dorvane::PixelFormat::Rgb24 : p.format;
+    for (int32_t v : {p.width, p.height, int32_t(format)})
         for (int i = 0; i < 4; ++i) add(uint8_t(uint32_t(v) >> (8 * i)));
     for (int32_t y = 0; y < p.height; ++y) {
         const uint8_t* row = p.Row(y);
+        if (p.IsGrey8()) {
+            for (int32_t x = 0; x < p.width; ++x) add(row[x]), add(row[x]), add(row[x]);
+            continue;
+        }
         const size_t bytes = p.IsBilevel() ? size_t(p.width) / 8 : size_t(p.width) * 3;
         for (size_t i = 0; i < bytes; ++i) add(row[i]);
         if (p.IsBilevel() && (p.width & 7)) add(uint8_t(row[p.width / 8] & uint8_t(0xFF00u >> (p.width & 7))));

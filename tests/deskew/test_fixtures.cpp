@@ -55,7 +55,9 @@ TEST_P(ReaderFixture, LoadsThePattern)
     EXPECT_EQ(p.IsBilevel(), f.pattern == Pattern::Bilevel);
     if (f.pattern == Pattern::Grey) {
         EXPECT_TRUE(p.wasGrey);
+        EXPECT_TRUE(p.IsGrey8()) << "grey pages are held in 8 bits";
     }
+    const Picture rgb = p.IsBilevel() ? Picture() : dorvane::ToRgb24(p);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             uint8_t e[3];
@@ -63,7 +65,7 @@ TEST_P(ReaderFixture, LoadsThePattern)
             if (p.IsBilevel()) {
                 ASSERT_EQ(p.BitAt(x, y), e[0] == 255) << x << "," << y;
             } else {
-                const uint8_t* q = p.Row(y) + 3 * x;
+                const uint8_t* q = rgb.Row(y) + 3 * x;
                 ASSERT_EQ(q[2], e[0]) << x << "," << y;
                 ASSERT_EQ(q[1], e[1]) << x << "," << y;
                 ASSERT_EQ(q[0], e[2]) << x << "," << y;

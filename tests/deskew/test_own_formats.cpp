@@ -45,9 +45,11 @@ Picture SmallBilevel(int w = 21, int h = 9)
     return p;
 }
 
-bool SamePixels(const Picture& a, const Picture& b)
+// A grey picture in 8 bits has the pixels of its 24-bit copy.
+bool SamePixels(const Picture& pa, const Picture& pb)
 {
-    if (a.format != b.format || a.width != b.width || a.height != b.height) return false;
+    if (pa.IsBilevel() != pb.IsBilevel() || pa.width != pb.width || pa.height != pb.height) return false;
+    const Picture a = pa.IsBilevel() ? pa : dorvane::ToRgb24(pa), b = pb.IsBilevel() ? pb : dorvane::ToRgb24(pb);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             if (a.IsBilevel() ? a.BitAt(x, y) != b.BitAt(x, y) : std::memcmp(a.Row(y) + 3 * x, b.Row(y) + 3 * x, 3) != 0)
@@ -75,10 +77,10 @@ TEST(Pnm, PlainFormsDecode)
     EXPECT_TRUE(b.BitAt(0, 1));
     const std::vector<uint8_t> p2 = Bytes("P2 2 1 10 0 10");
     const Picture g = dorvane::DecodePnm(p2.data(), p2.size());
-    ASSERT_TRUE(g.IsRgb24());
+    ASSERT_TRUE(g.IsGrey8());
     EXPECT_TRUE(g.wasGrey);
     EXPECT_EQ(g.Row(0)[0], 0);
-    EXPECT_EQ(g.Row(0)[3], 255);
+    EXPECT_EQ(g.Row(0)[1], 255);
     const std::vector<uint8_t> p3 = Bytes("P3 1 1 255 10 20 30");
     const Picture c = dorvane::DecodePnm(p3.data(), p3.size());
     EXPECT_EQ(c.Row(0)[0], 30);  // blue
@@ -87,7 +89,7 @@ TEST(Pnm, PlainFormsDecode)
     for (uint8_t v : {0x80, 0x00, 0xFF, 0xFF}) p5.push_back(v);
     const Picture deep = dorvane::DecodePnm(p5.data(), p5.size());
     EXPECT_EQ(deep.Row(0)[0], 128);
-    EXPECT_EQ(deep.Row(0)[3], 255);
+    EXPECT_EQ(deep.Row(0)[1], 255);
 }
 
 TEST(Pnm, BadDataRaises)

@@ -44,6 +44,62 @@ TEST(Rotate, PlainCanvasAtTwoDegrees)
     EXPECT_EQ(p.height, int(std::nearbyint(s * 300 + c * 200)));
 }
 
+// The plain turn read straight from its rule: a canvas of Round(|cos a| W + |sin a| H) by
+// Round(|sin a| W + |cos a| H) (ties to even); target (X, Y) at (dx, dy) from the canvas centre takes
+// the source pixel nearest to ((W - 1)/2 + dx cos a - dy sin a, (H - 1)/2 + dx sin a + dy cos a), or
+// the fill (black on bilevel pages, grey 240 otherwise) when that lies outside. Targets whose source
+// falls within 10^-3 pixel of a rounding boundary are left out: the rule does not settle them
+// below the error of any stepped walk.
+TEST(Rotate, PlainTurnFollowsTheRule)
+{
+    const Picture grey = [] {
+        Picture p = dorvane::MakeGrey8(47, 30);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) p.Row(y)[x] = uint8_t(x * 5 + y * 3);
+        return p;
+    }();
+    const Picture pages[] = {Pattern24(41, 29), PatternBilevel(71, 33), grey};
+    const double angles[] = {2.0, -7.0, 0.4, 33.0, -58.5, 90.0, 135.0};
+    pagetest::WithVectorsOnAndOff([&](bool) {
+        for (const Picture& page : pages)
+            for (const double a : angles) {
+                SCOPED_TRACE(std::to_string(int(page.format)) + " at " + std::to_string(a));
+                Picture turned = page;
+                dorvane::RotatePlain(turned, a);
+                const long double r = (long double)a * 3.14159265358979323846264338327950288L / 180.0L;
+                const double c = double(cosl(r)), s = double(sinl(r));
+                const int W = page.width, H = page.height;
+                ASSERT_EQ(turned.width, int(std::nearbyint(std::fabs(c) * W + std::fabs(s) * H)));
+                ASSERT_EQ(turned.height, int(std::nearbyint(std::fabs(s) * W + std::fabs(c) * H)));
+                ASSERT_EQ(turned.format, page.format);
+                int wrong = 0, unsettled = 0;
+                for (int Y = 0; Y < turned.height; ++Y)
+                    for (int X = 0; X < turned.width; ++X) {
+                        const double dx = X - (turned.width - 1) / 2.0, dy = Y - (turned.height - 1) / 2.0;
+                        const double sx = (W - 1) / 2.0 + dx * c - dy * s + 0.5, sy = (H - 1) / 2.0 + dx * s + dy * c + 0.5;
+                        if (std::fabs(sx - std::round(sx)) < 1e-3 || std::fabs(sy - std::round(sy)) < 1e-3) {
+                            ++unsettled;
+                            continue;
+                        }
+                        const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+                        const bool inside = ix >= 0 && iy >= 0 && ix < W && iy < H;
+                        bool same;
+                        if (page.IsBilevel()) {
+                            same = turned.BitAt(X, Y) == (inside && page.BitAt(ix, iy));
+                        } else {
+                            const int n = page.IsGrey8() ? 1 : 3;
+                            same = true;
+                            for (int k = 0; k < n; ++k)
+                                same &= turned.Row(Y)[n * X + k] == (inside ? page.Row(iy)[n * ix + k] : 240);
+                        }
+                        wrong += !same;
+                    }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_LT(unsettled, turned.width * turned.height / 20);
+            }
+    });
+}
+
 TEST(Rotate, PlainCornersTakeTheFill)
 {
     Picture colour = Pattern24(120, 80);
