@@ -270,7 +270,7 @@ Expansion MostExpansion(uint16_t compression, uint64_t lineBytes)
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4: return {8 * std::max<uint64_t>(lineBytes, 1)};  // a row costs a bit
-    // every row starts with a code byte; a strip whose bytes run out is left white silently
+    // every row takes a code byte at least
     case COMPRESSION_NEXT: return {std::max<uint64_t>(lineBytes, 1)};
     default: return {};
     }
