@@ -29,8 +29,24 @@
 //     added up on the way: deflate gives at most 1032 bytes per byte, so rows needing more
 //     cannot be in the file and it fails as truncated before the bitmap is allocated.
 //     Decompressed text and profiles are capped at kMaxMetadataBytes.
+//  6. Image data. libpng reads the header chunks; the image data of a file that is not interlaced
+//     is then read here: the IDAT chunks that follow one another are gathered (CRC checked) and
+//     inflated by libdeflate in one call, the rows unfiltered and converted as libpng's
+//     transforms would (16-bit samples rounded as png_set_scale_16 does). The gathered data is at
+//     most what the file holds and no more than the rows' worst-case deflate size, the inflated
+//     rows at most RasterImage::kMaxBlockBytes. The chunks after the image data are walked to IEND
+//     with their CRCs. Whenever anything is out of the ordinary (a CRC, data the inflater refuses
+//     or that does not give exactly the rows, a critical chunk after the data, a filter type
+//     above 4) the stream goes back to the first IDAT and libpng reads the rows as before, so
+//     such files succeed or fail with libpng's own verdict. Interlaced files are read by libpng.
+//  7. Writing: the rows are filtered as libpng does by default (none for palette and sub-byte
+//     depths, otherwise per row the filter with the least sum of absolute differences, ties to
+//     the earlier of None, Sub, Up, Average, Paeth) and the whole filtered picture is deflated by
+//     libdeflate at the option word's level (6 for zlib's default), written as IDAT chunks of at
+//     most 1 MiB; libpng writes the chunks before them. Interlaced files are written by libpng.
 #include "kit/codecs/codec_common.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -39,6 +55,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kitcodec {
@@ -179,6 +196,250 @@ bool ImageDataPresent(RasterStream& s, uint64_t& present, bool& cut)
     return s.Seek(start, SEEK_SET);
 }
 
+
+// Note 2: the tRNS chunk read with the header, as the transparent index, colour or alpha plane.
+bool ApplyTrns(png_structp png, png_infop info, RasterImage& img, int colorType, int bitDepth)
+{
+    png_bytep trans = nullptr;
+    int count = 0;
+    png_color_16p color = nullptr;
+    png_get_tRNS(png, info, &trans, &count, &color);
+    if (colorType == PNG_COLOR_TYPE_PALETTE && trans) {
+        if (!ApplyPaletteTrns(img, trans, count)) return false;
+    } else if (colorType == PNG_COLOR_TYPE_GRAY && color) {
+        const int level = bitDepth == 16 ? color->gray >> 8 : color->gray & ((1 << bitDepth) - 1);
+        if (level < int(img.PaletteColorCount())) img.SetTransparentIndex(level);
+    } else if (colorType == PNG_COLOR_TYPE_RGB && color) {
+        const int shift = bitDepth == 16 ? 8 : 0;
+        img.SetTransparentColor(MakeRgbQuad(uint8_t(color->red >> shift), uint8_t(color->green >> shift),
+                                            uint8_t(color->blue >> shift)));
+        img.SetTransparentIndex(0);
+    }
+    return true;
+}
+
+// ---- Note 6: the image data inflated in one call ------------------------------------------
+
+constexpr uint32_t kChunkLengthMax = 0x7FFFFFFFu;
+
+struct FreeBytes {
+    void operator()(uint8_t* p) const { delete[] p; }
+};
+using Bytes = std::unique_ptr<uint8_t[], FreeBytes>;
+
+Bytes AllocateBytes(uint64_t size)
+{
+    if (size > RasterImage::kMaxBlockBytes) return nullptr;
+    return Bytes(new (std::nothrow) uint8_t[size_t(std::max<uint64_t>(size, 1))]);
+}
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+bool IsChunkLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool CrcFollows(RasterStream& s, uint32_t crc)
+{
+    uint8_t stored[4];
+    return s.ReadExact(stored, sizeof stored) && GetBE32(stored) == crc;
+}
+
+// The IDAT chunks that follow one another from the stream's position (the data of the first,
+// whose header libpng has read), into data (room for capacity bytes), then the chunks after them
+// up to IEND. False when anything there is out of the ordinary (note 6).
+bool GatherImageData(RasterStream& s, uint32_t firstLength, uint8_t* data, uint64_t capacity, uint64_t& gathered)
+{
+    static const uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+    gathered = 0;
+    uint8_t head[8];
+    uint32_t length = firstLength;
+    for (;;) {
+        if (length > kChunkLengthMax || length > capacity - gathered) return false;
+        uint8_t* at = data + gathered;
+        if (!s.ReadExact(at, length) || !CrcFollows(s, libdeflate_crc32(libdeflate_crc32(0, kIdat, 4), at, length)))
+            return false;
+        gathered += length;
+        if (!s.ReadExact(head, sizeof head)) return false;
+        length = GetBE32(head);
+        if (std::memcmp(head + 4, kIdat, 4) != 0) break;
+    }
+    uint8_t piece[4096];
+    for (;;) {
+        const uint8_t* type = head + 4;
+        const bool end = std::memcmp(type, "IEND", 4) == 0;
+        if (length > kMaxMetadataBytes || (end && length != 0)) return false;
+        if (!IsChunkLetter(type[0]) || !IsChunkLetter(type[1]) || !IsChunkLetter(type[2]) || !IsChunkLetter(type[3]))
+            return false;
+        if (!end && (type[0] & 0x20) == 0) return false;  // a critical chunk after the image data
+        uint32_t crc = libdeflate_crc32(0, type, 4);
+        for (uint32_t left = length; left > 0;) {
+            const uint32_t n = std::min<uint32_t>(left, sizeof piece);
+            if (!s.ReadExact(piece, n)) return false;
+            crc = libdeflate_crc32(crc, piece, n);
+            left -= n;
+        }
+        if (!CrcFollows(s, crc)) return false;
+        if (end) return true;
+        if (!s.ReadExact(head, sizeof head)) return false;
+        length = GetBE32(head);
+    }
+}
+
+// Reverses one row's filter in place; prev is the row above (zeros for the first row).
+bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp)
+{
+    switch (filter) {
+    case 0:
+        return true;
+    case 1:
+        for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+        return true;
+    case 2:
+        for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prev[i]);
+        return true;
+    case 3:
+        for (size_t i = 0; i < bpp && i < n; ++i) row[i] = uint8_t(row[i] + (prev[i] >> 1));
+        for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+        return true;
+    case 4:
+        for (size_t i = 0; i < bpp && i < n; ++i) row[i] = uint8_t(row[i] + prev[i]);
+        for (size_t i = bpp; i < n; ++i) {
+            const int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            row[i] = uint8_t(row[i] + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A 16-bit sample as 8 bits, rounded exactly as png_set_scale_16 rounds it.
+inline uint8_t Scale16(const uint8_t* p)
+{
+    int32_t v = p[0];
+    v += ((int32_t(p[1]) - v + 128) * 65535) >> 24;
+    return uint8_t(v);
+}
+
+// One unfiltered row of the file into bitmap row y, as the libpng path's transforms give it.
+void FileRowToBitmap(RasterImage& img, int colorType, int bitDepth, const uint8_t* src, int32_t y)
+{
+    const int32_t w = img.Width();
+    uint8_t* dst = img.Row(y);
+    uint8_t* a = (colorType & PNG_COLOR_MASK_ALPHA) ? img.AlphaPlane() + size_t(y) * size_t(w) : nullptr;
+    const bool wide = bitDepth == 16;
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+        if (bitDepth == 2) {
+            TwoBitToFourBit(src, dst, w);
+        } else if (wide) {
+            for (int32_t x = 0; x < w; ++x) dst[x] = Scale16(src + 2 * x);
+        } else {
+            std::memcpy(dst, src, (size_t(w) * size_t(bitDepth) + 7) / 8);
+        }
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        if (wide) {
+            for (int32_t x = 0; x < w; ++x) {
+                dst[x] = Scale16(src + 4 * x);
+                a[x] = Scale16(src + 4 * x + 2);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                dst[x] = src[2 * x];
+                a[x] = src[2 * x + 1];
+            }
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        if (wide) {
+            for (int32_t x = 0; x < w; ++x) {
+                dst[3 * x] = Scale16(src + 6 * x + 4);
+                dst[3 * x + 1] = Scale16(src + 6 * x + 2);
+                dst[3 * x + 2] = Scale16(src + 6 * x);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        if (wide) {
+            for (int32_t x = 0; x < w; ++x) {
+                dst[3 * x] = Scale16(src + 8 * x + 4);
+                dst[3 * x + 1] = Scale16(src + 8 * x + 2);
+                dst[3 * x + 2] = Scale16(src + 8 * x);
+                a[x] = Scale16(src + 8 * x + 6);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                dst[3 * x] = src[4 * x + 2];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x];
+                a[x] = src[4 * x + 3];
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+enum class OneCall { Done, Failed, Declined };
+
+// Note 6: the rows of a file that is not interlaced; the stream stands just after the first
+// IDAT's header, where libpng left it, and is put back there when the call is declined.
+OneCall ReadRowsInOneCall(RasterImage& img, RasterStream& s, int colorType, int bitDepth, int channels,
+                          uint64_t dataPresent)
+{
+    const int64_t idatData = s.Tell();
+    const auto decline = [&] { return s.Seek(idatData, SEEK_SET) ? OneCall::Declined : OneCall::Failed; };
+    uint8_t head[8];
+    if (idatData < 8 || !s.Seek(-8, SEEK_CUR) || !s.ReadExact(head, sizeof head) ||
+        std::memcmp(head + 4, "IDAT", 4) != 0)
+        return decline();
+    const int32_t w = img.Width(), h = img.Height();
+    const size_t rowBytes = size_t((uint64_t(w) * uint64_t(channels) * uint64_t(bitDepth) + 7) / 8);
+    const uint64_t rawBytes = uint64_t(h) * (rowBytes + 1);
+    // Stored blocks are deflate's worst case: 5 bytes per 65535, and the zlib frame.
+    const uint64_t worst = rawBytes + 5 * (rawBytes / 65535 + 1) + 6;
+    if (rawBytes > RasterImage::kMaxBlockBytes || dataPresent > worst) return decline();
+    uint64_t gathered = 0;
+    Bytes packed = AllocateBytes(dataPresent);
+    if (!packed || !GatherImageData(s, GetBE32(head), packed.get(), dataPresent, gathered)) return decline();
+    const int64_t after = s.Tell();
+    Bytes raw = AllocateBytes(rawBytes);
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
+    if (!raw || !inflater) return decline();
+    size_t used = 0, produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(inflater.get(), packed.get(), size_t(gathered),
+                                                                   raw.get(), size_t(rawBytes), &used, &produced);
+    packed.reset();
+    if (result != LIBDEFLATE_SUCCESS || produced != rawBytes) return decline();
+    const size_t bpp = std::max<size_t>(1, size_t(channels) * size_t(bitDepth) / 8);
+    std::vector<uint8_t> zeros(rowBytes, 0);
+    const uint8_t* prev = zeros.data();
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
+        if (!Unfilter(row[0], row + 1, prev, rowBytes, bpp)) return decline();
+        prev = row + 1;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        FileRowToBitmap(img, colorType, bitDepth, raw.get() + size_t(y) * (rowBytes + 1) + 1, h - 1 - y);
+        if (!RowsDone(img, "PNG", y + 1, h)) return OneCall::Failed;
+    }
+    return s.Seek(after, SEEK_SET) ? OneCall::Done : OneCall::Failed;
+}
+
 }  // namespace
 
 bool PngProbe(const uint8_t* head, size_t size)
@@ -211,8 +472,8 @@ bool PngDecode(RasterImage& img, RasterStream& s)
     png_get_IHDR(r.png, r.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (!CheckDecodeSize(img, "PNG", width, height)) return false;
 
-    const uint64_t rawBytes =
-        (uint64_t(width) * height * uint64_t(png_get_channels(r.png, r.info)) * uint64_t(bitDepth)) / 8 + height;
+    const int channels = png_get_channels(r.png, r.info);
+    const uint64_t rawBytes = (uint64_t(width) * height * uint64_t(channels) * uint64_t(bitDepth)) / 8 + height;
     int depth = 24;
     RowKind kind = RowKind::Direct;
     const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
@@ -262,6 +523,12 @@ bool PngDecode(RasterImage& img, RasterStream& s)
     }
     if ((kind == RowKind::GreyAlpha || kind == RowKind::BgrAlpha) && !img.AlphaAllocate()) return false;
 
+    if (passes == 1 && dataKnown) {  // note 6
+        const OneCall oneCall = ReadRowsInOneCall(img, s, colorType, bitDepth, channels, dataPresent);
+        if (oneCall == OneCall::Failed) return img.LastErrorText()[0] ? false : img.Fail("PNG: read error");
+        if (oneCall == OneCall::Done) return !hasTrns || ApplyTrns(r.png, r.info, img, colorType, bitDepth);
+    }
+
     // Rows arrive top first; row 0 of the bitmap is the bottom.
     const int32_t h = int32_t(height);
     const bool direct = kind == RowKind::Direct;
@@ -283,57 +550,159 @@ bool PngDecode(RasterImage& img, RasterStream& s)
         for (int32_t y = 0; y < h; ++y) ConvertRow(img, kind, state.buffer.data() + size_t(y) * rowBytes, h - 1 - y);
     png_read_end(r.png, nullptr);
 
-    if (hasTrns) {
-        png_bytep trans = nullptr;
-        int count = 0;
-        png_color_16p color = nullptr;
-        png_get_tRNS(r.png, r.info, &trans, &count, &color);
-        if (colorType == PNG_COLOR_TYPE_PALETTE && trans) {
-            if (!ApplyPaletteTrns(img, trans, count)) return false;
-        } else if (colorType == PNG_COLOR_TYPE_GRAY && color) {
-            // Note 2.
-            const int level = bitDepth == 16 ? color->gray >> 8 : color->gray & ((1 << bitDepth) - 1);
-            if (level < int(img.PaletteColorCount())) img.SetTransparentIndex(level);
-        } else if (colorType == PNG_COLOR_TYPE_RGB && color) {
-            const int shift = bitDepth == 16 ? 8 : 0;
-            img.SetTransparentColor(MakeRgbQuad(uint8_t(color->red >> shift), uint8_t(color->green >> shift),
-                                                uint8_t(color->blue >> shift)));
-            img.SetTransparentIndex(0);
-        }
-    }
-    return true;
+    return !hasTrns || ApplyTrns(r.png, r.info, img, colorType, bitDepth);
 }
 
 namespace {
 
-enum class OutKind { Direct, Rgba };
-
-struct EncodeState {
-    std::vector<uint8_t> row;
-};
-
-void RgbaRow(const RasterImage& img, int32_t y, uint8_t* out)
+// One bitmap row as the file holds it: indices or grey levels as they are packed, RGB in that
+// order, RGBA with the alpha plane's byte last.
+void FileRow(const RasterImage& img, int32_t y, int colorType, size_t rowBytes, uint8_t* out)
 {
     const int32_t w = img.Width();
-    const uint8_t* a = img.AlphaPlane() + size_t(y) * size_t(w);
-    if (img.BitsPerPixel() == 24) {
-        const uint8_t* src = img.Row(y);
+    const uint8_t* src = img.Row(y);
+    const int bpp = img.BitsPerPixel();
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) {
+        std::memcpy(out, src, rowBytes);
+        return;
+    }
+    const bool alpha = colorType == PNG_COLOR_TYPE_RGB_ALPHA;
+    const uint8_t* a = alpha ? img.AlphaPlane() + size_t(y) * size_t(w) : nullptr;
+    const size_t step = alpha ? 4 : 3;
+    if (bpp == 24) {
         for (int32_t x = 0; x < w; ++x) {
-            out[4 * x] = src[3 * x];
-            out[4 * x + 1] = src[3 * x + 1];
-            out[4 * x + 2] = src[3 * x + 2];
-            out[4 * x + 3] = a[x];
+            uint8_t* o = out + step * size_t(x);
+            o[0] = src[3 * x + 2];
+            o[1] = src[3 * x + 1];
+            o[2] = src[3 * x];
+            if (alpha) o[3] = a[x];
         }
         return;
     }
     for (int32_t x = 0; x < w; ++x) {
         const RgbQuad c = img.PixelColorAtFast(x, y);
-        out[4 * x] = c.rgbBlue;
-        out[4 * x + 1] = c.rgbGreen;
-        out[4 * x + 2] = c.rgbRed;
-        out[4 * x + 3] = a[x];
+        uint8_t* o = out + step * size_t(x);
+        o[0] = c.rgbRed;
+        o[1] = c.rgbGreen;
+        o[2] = c.rgbBlue;
+        if (alpha) o[3] = a[x];
     }
 }
+
+// libpng's measure of a filtered byte: its distance from zero as a signed value.
+inline uint32_t Cost(uint8_t v) { return v < 128 ? v : 256u - v; }
+
+// Note 7: the row cur (prev is the row above, zeros for the first) filtered into out, whose first
+// byte is the filter type; trial holds 4 x n bytes of scratch.
+void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp, bool adaptive, uint8_t* out,
+               uint8_t* trial)
+{
+    if (!adaptive) {
+        out[0] = 0;
+        std::memcpy(out + 1, cur, n);
+        return;
+    }
+    uint8_t* sub = trial;
+    uint8_t* up = trial + n;
+    uint8_t* avg = trial + 2 * n;
+    uint8_t* paeth = trial + 3 * n;
+    uint64_t costs[5] = {0, 0, 0, 0, 0};
+    const size_t lead = std::min(bpp, n);
+    for (size_t i = 0; i < lead; ++i) {
+        sub[i] = cur[i];
+        up[i] = uint8_t(cur[i] - prev[i]);
+        avg[i] = uint8_t(cur[i] - (prev[i] >> 1));
+        paeth[i] = uint8_t(cur[i] - prev[i]);
+    }
+    for (size_t i = lead; i < n; ++i) sub[i] = uint8_t(cur[i] - cur[i - bpp]);
+    for (size_t i = lead; i < n; ++i) up[i] = uint8_t(cur[i] - prev[i]);
+    for (size_t i = lead; i < n; ++i) avg[i] = uint8_t(cur[i] - ((cur[i - bpp] + prev[i]) >> 1));
+    for (size_t i = lead; i < n; ++i) {
+        const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        paeth[i] = uint8_t(cur[i] - ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
+    }
+    uint32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c0 += Cost(cur[i]);
+        c1 += Cost(sub[i]);
+        c2 += Cost(up[i]);
+        c3 += Cost(avg[i]);
+        c4 += Cost(paeth[i]);
+        if ((i & 0xFFFF) == 0xFFFF) {
+            costs[0] += c0, costs[1] += c1, costs[2] += c2, costs[3] += c3, costs[4] += c4;
+            c0 = c1 = c2 = c3 = c4 = 0;
+        }
+    }
+    costs[0] += c0, costs[1] += c1, costs[2] += c2, costs[3] += c3, costs[4] += c4;
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+        if (costs[f] < costs[best]) best = f;
+    out[0] = uint8_t(best);
+    std::memcpy(out + 1, best == 0 ? cur : trial + size_t(best - 1) * n, n);
+}
+
+int DeflateLevel(uint32_t word)
+{
+    switch ((word >> 1) & 7) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 9;
+    default: return 6;
+    }
+}
+
+bool WriteChunk(RasterStream& s, const char* type, const uint8_t* data, size_t length)
+{
+    uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
+                       uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (length > 0) crc = libdeflate_crc32(crc, data, length);  // a null buffer would give 0
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    return s.WriteAll(head, sizeof head) && (length == 0 || s.WriteAll(data, length)) && s.WriteAll(tail, sizeof tail);
+}
+
+// Note 7: the rows filtered, deflated in one call and written as IDAT chunks, then IEND.
+bool WriteImageData(RasterImage& img, RasterStream& s, int colorType, int bitDepth, int channels, int level)
+{
+    const int32_t w = img.Width(), h = img.Height();
+    const size_t rowBytes = size_t((uint64_t(w) * uint64_t(channels) * uint64_t(bitDepth) + 7) / 8);
+    const uint64_t rawBytes = uint64_t(h) * (rowBytes + 1);
+    const size_t bpp = std::max<size_t>(1, size_t(channels) * size_t(bitDepth) / 8);
+    const bool adaptive = colorType != PNG_COLOR_TYPE_PALETTE && bitDepth >= 8;
+    Bytes filtered = AllocateBytes(rawBytes);
+    Bytes rows = AllocateBytes(uint64_t(rowBytes) * (adaptive ? 6 : 1));
+    if (!filtered || !rows) return img.Fail("PNG: not enough memory");
+    uint8_t* cur = rows.get();
+    uint8_t* prev = adaptive ? cur + rowBytes : nullptr;
+    uint8_t* trial = adaptive ? cur + 2 * rowBytes : nullptr;
+    if (adaptive) std::memset(prev, 0, rowBytes);
+    for (int32_t y = 0; y < h; ++y) {
+        FileRow(img, h - 1 - y, colorType, rowBytes, cur);
+        FilterRow(cur, prev, rowBytes, bpp, adaptive, filtered.get() + size_t(y) * (rowBytes + 1), trial);
+        if (adaptive) std::swap(cur, prev);
+        if (!RowsDone(img, "PNG", y + 1, h)) return false;
+    }
+    rows.reset();
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> deflater(libdeflate_alloc_compressor(level));
+    if (!deflater) return img.Fail("PNG: not enough memory");
+    const size_t bound = libdeflate_zlib_compress_bound(deflater.get(), size_t(rawBytes));
+    Bytes packed = AllocateBytes(bound);
+    if (!packed) return img.Fail("PNG: not enough memory");
+    const size_t size =
+        libdeflate_zlib_compress(deflater.get(), filtered.get(), size_t(rawBytes), packed.get(), bound);
+    filtered.reset();
+    if (size == 0) return img.Fail("PNG: cannot compress the image");
+    constexpr size_t kChunk = size_t(1) << 20;
+    for (size_t at = 0; at < size; at += kChunk)
+        if (!WriteChunk(s, "IDAT", packed.get() + at, std::min(kChunk, size - at))) return img.Fail("PNG: write error");
+    if (!WriteChunk(s, "IEND", nullptr, 0)) return img.Fail("PNG: write error");
+    return true;
+}
+
+struct EncodeState {
+    std::vector<uint8_t> row;
+};
 
 }  // namespace
 
@@ -352,27 +721,23 @@ bool PngEncode(RasterImage& img, RasterStream& s)
     png_set_write_fn(wr.png, &io, PngWriteData, PngFlushData);
     const uint32_t word = img.FormatOptions(kFormatPng);
     const bool interlaced = (word & 1) != 0;
-    switch ((word >> 1) & 7) {
-    case 1: png_set_compression_level(wr.png, 0); break;
-    case 2: png_set_compression_level(wr.png, Z_BEST_SPEED); break;
-    case 3: png_set_compression_level(wr.png, Z_BEST_COMPRESSION); break;
-    default: png_set_compression_level(wr.png, Z_DEFAULT_COMPRESSION); break;
-    }
+    const int level = DeflateLevel(word);
+    png_set_compression_level(wr.png, level);
 
     const int32_t w = img.Width(), h = img.Height();
     const int bpp = img.BitsPerPixel();
     const uint32_t entries = img.PaletteColorCount();
     const RgbQuad* pal = img.PaletteData();
-    const OutKind kind = img.HasAlpha() ? OutKind::Rgba : OutKind::Direct;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     const bool grey = bpp <= 8 && IsGreyRamp(pal, entries);
-    if (kind == OutKind::Rgba) {
+    if (img.HasAlpha()) {
         colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     } else if (bpp <= 8) {
         colorType = grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
         bitDepth = bpp;
     }
+    const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
     png_set_IHDR(wr.png, wr.info, png_uint_32(w), png_uint_32(h), bitDepth, colorType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -406,19 +771,16 @@ bool PngEncode(RasterImage& img, RasterStream& s)
     png_set_pHYs(wr.png, wr.info, png_uint_32(std::lround(img.ResolutionX() / 0.0254)),
                  png_uint_32(std::lround(img.ResolutionY() / 0.0254)), PNG_RESOLUTION_METER);
     png_write_info(wr.png, wr.info);
-    if (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(wr.png);
+    if (!interlaced) return WriteImageData(img, s, colorType, bitDepth, channels, level);  // note 7
+
     const int passes = png_set_interlace_handling(wr.png);
-    if (kind == OutKind::Rgba) state.row.resize(size_t(w) * 4);
+    const size_t rowBytes = size_t((uint64_t(w) * uint64_t(channels) * uint64_t(bitDepth) + 7) / 8);
+    state.row.resize(rowBytes);
     const int64_t total = int64_t(passes) * h;
     for (int pass = 0; pass < passes; ++pass) {
         for (int32_t y = 0; y < h; ++y) {
-            const int32_t row = h - 1 - y;
-            if (kind == OutKind::Rgba) {
-                RgbaRow(img, row, state.row.data());
-                png_write_row(wr.png, state.row.data());
-            } else {
-                png_write_row(wr.png, img.Row(row));
-            }
+            FileRow(img, h - 1 - y, colorType, rowBytes, state.row.data());
+            png_write_row(wr.png, state.row.data());
             if (!RowsDone(img, "PNG", int64_t(pass) * h + y + 1, total)) return false;
         }
     }
