@@ -471,10 +471,17 @@ void BM_JpegEncode(benchmark::State& state)
             [&] { benchmark::DoNotOptimize(JpegEncodeDirect(bgr)); });
 }
 
+// Bytes written by the kit and by libpng at the same level, for the table.
+size_t g_pngKitBytes = 0, g_pngLibpngBytes = 0;
+
 void BM_PngEncode(benchmark::State& state)
 {
     RasterImage img(Picture());
     const std::vector<uint8_t>& bgr = TopDown(false);
+    std::vector<uint8_t> kitBytes;
+    if (!img.Encode(kitBytes, kFormatPng)) std::abort();
+    g_pngKitBytes = kitBytes.size();
+    g_pngLibpngBytes = PngEncodeDirect(bgr).size();
     Compare(state, "PNG encode level 6", [&] { KitEncode(img, kFormatPng); },
             [&] { benchmark::DoNotOptimize(PngEncodeDirect(bgr)); });
 }
@@ -523,6 +530,9 @@ void PrintTable()
             std::printf("\n");
         }
     }
+    if (g_pngKitBytes)
+        std::printf("PNG level 6 output: kit %zu bytes, libpng %zu bytes (%.3fx)\n", g_pngKitBytes, g_pngLibpngBytes,
+                    double(g_pngKitBytes) / double(g_pngLibpngBytes));
 }
 
 }  // namespace

@@ -45,8 +45,13 @@
 //     libdeflate at the option word's level (6 for zlib's default), written as IDAT chunks of at
 //     most 1 MiB; libpng writes the chunks before them. Interlaced files are written by libpng.
 #include "kit/codecs/codec_common.h"
+#include "kit/huge_pages.h"
 
 #include <libdeflate.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 #include <png.h>
 #include <zlib.h>
 
@@ -227,10 +232,13 @@ struct FreeBytes {
 };
 using Bytes = std::unique_ptr<uint8_t[], FreeBytes>;
 
+// A fresh block; a large one is filled once, front to back (see huge_pages.h).
 Bytes AllocateBytes(uint64_t size)
 {
     if (size > RasterImage::kMaxBlockBytes) return nullptr;
-    return Bytes(new (std::nothrow) uint8_t[size_t(std::max<uint64_t>(size, 1))]);
+    Bytes block(new (std::nothrow) uint8_t[size_t(std::max<uint64_t>(size, 1))]);
+    if (block) kitmem::AdviseHugePages(block.get(), size_t(size));
+    return block;
 }
 
 struct FreeDecompressor {
@@ -289,6 +297,76 @@ bool GatherImageData(RasterStream& s, uint32_t firstLength, uint8_t* data, uint6
     }
 }
 
+#if defined(__SSE2__)
+// Average and Paeth rows of 3- or 4-byte pixels, a pixel at a time in 16-bit lanes (each pixel
+// depends on the one to its left, the bytes within it do not).
+// A pixel's bytes in the low bytes of a word; the byte after a 3-byte pixel comes along when the
+// row has it (its lane is never used).
+template <size_t Bpp>
+inline uint32_t LoadBytes(const uint8_t* p, size_t left)
+{
+    uint32_t v = 0;
+    if (Bpp == 4 || left >= 4)
+        std::memcpy(&v, p, 4);
+    else  // in registers: three byte stores read back as one word would stall the store forwarding
+        v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    return v;
+}
+
+template <size_t Bpp>
+inline __m128i LoadPixel(const uint8_t* p, size_t left)
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(LoadBytes<Bpp>(p, left))), _mm_setzero_si128());
+}
+
+template <size_t Bpp>
+inline void StorePixel(uint8_t* p, __m128i x)
+{
+    const uint32_t v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(x, x)));
+    std::memcpy(p, &v, Bpp);
+}
+
+template <size_t Bpp>
+void UnfilterAveragePixels(uint8_t* row, const uint8_t* prev, size_t n)
+{
+    // The floor of the mean in bytes: the rounded-up mean less the odd bit of the sum.
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i + Bpp <= n; i += Bpp) {
+        const __m128i b = _mm_cvtsi32_si128(int(LoadBytes<Bpp>(prev + i, n - i)));
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        a = _mm_add_epi8(_mm_cvtsi32_si128(int(LoadBytes<Bpp>(row + i, n - i))), mean);
+        const uint32_t v = uint32_t(_mm_cvtsi128_si32(a));
+        std::memcpy(row + i, &v, Bpp);
+    }
+}
+
+template <size_t Bpp>
+void UnfilterPaethPixels(uint8_t* row, const uint8_t* prev, size_t n)
+{
+    const __m128i mask = _mm_set1_epi16(0xFF);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i + Bpp <= n; i += Bpp) {
+        const __m128i b = LoadPixel<Bpp>(prev + i, n - i);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+        const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+        const __m128i abc = _mm_add_epi16(bc, ac);
+        const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+        // a where pa is the least (ties to a), else b where pb <= pc, else c.
+        const __m128i useB = _mm_or_si128(_mm_cmpgt_epi16(pc, pb), _mm_cmpeq_epi16(pb, pc));
+        const __m128i bOrC = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
+        const __m128i useA = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)),
+                                              _mm_set1_epi16(-1));
+        const __m128i pred = _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bOrC));
+        a = _mm_and_si128(_mm_add_epi16(LoadPixel<Bpp>(row + i, n - i), pred), mask);
+        StorePixel<Bpp>(row + i, a);
+        c = b;
+    }
+}
+#endif
+
 // Reverses one row's filter in place; prev is the row above (zeros for the first row).
 bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp)
 {
@@ -302,10 +380,22 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t n, size_
         for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prev[i]);
         return true;
     case 3:
+#if defined(__SSE2__)
+        if (bpp == 3 || bpp == 4) {
+            (bpp == 3 ? UnfilterAveragePixels<3> : UnfilterAveragePixels<4>)(row, prev, n);
+            return true;
+        }
+#endif
         for (size_t i = 0; i < bpp && i < n; ++i) row[i] = uint8_t(row[i] + (prev[i] >> 1));
         for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - bpp] + prev[i]) >> 1));
         return true;
     case 4:
+#if defined(__SSE2__)
+        if (bpp == 3 || bpp == 4) {
+            (bpp == 3 ? UnfilterPaethPixels<3> : UnfilterPaethPixels<4>)(row, prev, n);
+            return true;
+        }
+#endif
         for (size_t i = 0; i < bpp && i < n; ++i) row[i] = uint8_t(row[i] + prev[i]);
         for (size_t i = bpp; i < n; ++i) {
             const int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
@@ -324,6 +414,40 @@ inline uint8_t Scale16(const uint8_t* p)
     int32_t v = p[0];
     v += ((int32_t(p[1]) - v + 128) * 65535) >> 24;
     return uint8_t(v);
+}
+
+// RGB to BGR: five pixels a shuffle where the processor has SSSE3.
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) void SwapRedBlueShuffled(const uint8_t* src, uint8_t* dst, int32_t w)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int32_t x = 0;
+    // Sixteen bytes are read and written, fifteen kept: the sixteenth is written again next time.
+    for (; x + 6 <= w; x += 5)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x)), order));
+    for (; x < w; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+    }
+}
+#endif
+
+void SwapRedBlue(const uint8_t* src, uint8_t* dst, int32_t w)
+{
+#if defined(__SSE2__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+        SwapRedBlueShuffled(src, dst, w);
+        return;
+    }
+#endif
+    for (int32_t x = 0; x < w; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+    }
 }
 
 // One unfiltered row of the file into bitmap row y, as the libpng path's transforms give it.
@@ -365,11 +489,7 @@ void FileRowToBitmap(RasterImage& img, int colorType, int bitDepth, const uint8_
                 dst[3 * x + 2] = Scale16(src + 6 * x);
             }
         } else {
-            for (int32_t x = 0; x < w; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
+            SwapRedBlue(src, dst, w);
         }
         break;
     case PNG_COLOR_TYPE_RGB_ALPHA:
@@ -431,11 +551,9 @@ OneCall ReadRowsInOneCall(RasterImage& img, RasterStream& s, int colorType, int 
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         if (!Unfilter(row[0], row + 1, prev, rowBytes, bpp)) return decline();
-        prev = row + 1;
-    }
-    for (int32_t y = 0; y < h; ++y) {
-        FileRowToBitmap(img, colorType, bitDepth, raw.get() + size_t(y) * (rowBytes + 1) + 1, h - 1 - y);
+        FileRowToBitmap(img, colorType, bitDepth, row + 1, h - 1 - y);
         if (!RowsDone(img, "PNG", y + 1, h)) return OneCall::Failed;
+        prev = row + 1;
     }
     return s.Seek(after, SEEK_SET) ? OneCall::Done : OneCall::Failed;
 }
