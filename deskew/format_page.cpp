@@ -7,10 +7,10 @@
 //     W x 72 / xDpi (72 dpi when the resolution is unknown), likewise the height.
 //  2. Bilevel pictures are stored as 1-bit grey samples (1 = white, as the picture's bits), grey
 //     pictures as 8-bit grey, others as 8-bit RGB; rows top first, padded to whole bytes, the data
-//     deflated (zlib). PostScript carries it ASCII85-encoded (LanguageLevel 3 for the Flate filter).
+//     deflated into a zlib stream (libdeflate, level 6). PostScript carries it ASCII85-encoded
+//     (LanguageLevel 3 for the Flate filter).
 #include "deskew/own_formats.h"
-
-#include <zlib.h>
+#include "kit/zlib_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +60,8 @@ PageImage Samples(const Picture& pic)  // note 2
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in)
 {
-    uLongf len = compressBound(uLong(in.size()));
-    std::vector<uint8_t> out(len);
-    if (compress2(out.data(), &len, in.data(), uLong(in.size()), 6) != Z_OK) throw PictureError("deflate failed");
-    out.resize(len);
+    std::vector<uint8_t> out;
+    if (!kitz::ZlibCompress(in.data(), in.size(), 6, out)) throw PictureError("deflate failed");
     return out;
 }
 
