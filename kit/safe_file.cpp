@@ -23,6 +23,9 @@ constexpr size_t kTempNameBytes = 200;
 
 std::atomic<int64_t> g_writeFault{-1};
 
+// Said after the reason when the target itself was being overwritten.
+constexpr const char* kDamagedNote = " (the file was being written in place and may be damaged)";
+
 std::string Reason(int error)
 {
     char buf[256];
@@ -117,6 +120,16 @@ int SyncFolder(const std::string& folder)
     return error;
 }
 
+// A folder with the sticky bit lets only the file's owner, the folder's owner and root rename
+// over or remove a file in it; others may still write the file when its mode lets them.
+bool StickyFolderKeepsTheFile(const std::string& folder, const struct stat& file)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & S_ISVTX) == 0) return false;
+    const uid_t me = ::geteuid();
+    return me != 0 && me != file.st_uid && me != st.st_uid;
+}
+
 }  // namespace
 
 void SetSafeFileWriteFault(int64_t bytes) { g_writeFault.store(bytes); }
@@ -166,7 +179,9 @@ bool SafeFileWriter::Open(const char* path)
     if (::stat(m_target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Fail("Cannot create", EISDIR);
         if (!S_ISREG(st.st_mode)) return Fail("Cannot create", std::string("not a regular file"));
-        // A file its owner made read-only is not replaced behind their back.
+        // A file its owner made read-only is not replaced behind their back, not even by root,
+        // whom access() never stops.
+        if ((st.st_mode & 0222) == 0) return Fail("Cannot write", EACCES);
         if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return Fail("Cannot write", errno);
         exists = true;
         mode = st.st_mode & 07777;
@@ -174,32 +189,45 @@ bool SafeFileWriter::Open(const char* path)
         return Fail("Cannot create", errno);
     }
 
+    // Rule 5: where a new file cannot stand in for the old one, the old one is written itself.
+    if (exists && (st.st_nlink > 1 || StickyFolderKeepsTheFile(m_folder, st))) return OpenDirect();
+
     std::string temp = TempTemplate(m_folder, NameOf(m_target));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd >= 0) {
         // The file it replaces keeps its owner and group: root saving a user's file must not
-        // hand it to root. Only root may give a file away; anyone else keeps the file as their
-        // own (EPERM), as does a file system without owners. The mode follows, because a change
-        // of owner clears the set-user-id and set-group-id bits.
+        // hand it to root. The mode follows, because a change of owner clears the set-user-id
+        // and set-group-id bits.
         const int owned = exists ? ::fchown(fd, st.st_uid, st.st_gid) : 0;
         (void)owned;
         ::fchmod(fd, mode);  // a file system without modes keeps its own; nothing is lost
+        // Only root may give a file away, and a user only to a group of theirs: a file the new
+        // one could not stand in for (a shared file that would lose its group) is written in
+        // place. A file system without owners shows the same owner on both and is replaced.
+        struct stat made {};
+        if (exists && (::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return OpenDirect();
+        }
         m_fd = fd;
         m_tempPath = temp;
         m_state = State::Temp;
         return true;
     }
     const int createError = errno;
-    // Rule 5: a folder that takes no new file, over a file that may be written.
-    if ((createError == EACCES || createError == EPERM) && exists) {
-        const int target = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (target >= 0) {
-            m_fd = target;
-            m_state = State::Direct;
-            return true;
-        }
-    }
+    // A folder that takes no new file, over a file that may be written.
+    if ((createError == EACCES || createError == EPERM) && exists) return OpenDirect();
     return Fail("Cannot create", createError);
+}
+
+bool SafeFileWriter::OpenDirect()
+{
+    const int target = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0) return Fail("Cannot write", errno);
+    m_fd = target;
+    m_state = State::Direct;
+    return true;
 }
 
 void SafeFileWriter::CloseFiles()
@@ -362,13 +390,23 @@ bool SafeFileWriter::CommitDirect()
     if (size > 0 && ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0) {
         if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return Fail("Cannot write", errno);
     }
-    if (!WriteAt(m_buffer.data(), size, 0)) return false;
+    // From the first byte on, a failure leaves the file part old, part new.
+    const auto damaged = [this](int error) {
+        return Fail("Cannot write", Reason(error) + kDamagedNote);
+    };
+    if (!WriteAt(m_buffer.data(), size, 0)) {
+        if (m_physical > 0) {
+            m_errorReason += kDamagedNote;
+            m_error = ErrorTextNaming(m_path);
+        }
+        return false;
+    }
     while (::ftruncate(m_fd, off_t(size)) != 0)
-        if (errno != EINTR) return Fail("Cannot write", errno);
-    if (::fsync(m_fd) != 0) return Fail("Cannot write", errno);
+        if (errno != EINTR) return damaged(errno);
+    if (::fsync(m_fd) != 0) return damaged(errno);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) return Fail("Cannot write", errno);
+    if (::close(fd) != 0) return damaged(errno);
     return true;
 }
 

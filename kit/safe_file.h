@@ -12,22 +12,28 @@
 // Rules:
 //  1. The target is the file the path names once symbolic links are followed (also a link to
 //     a link); that file is replaced and the links stay links. A link whose file is missing
-//     gets that file. A target that exists but is not a regular file (a folder, a device), or
-//     that this process may not write (a read-only file), is refused: nothing is written.
+//     gets that file. A target that exists but is not a regular file (a folder, a device), that
+//     has no write permission bit at all (a read-only file, refused to root too), or that this
+//     process may not write, is refused: nothing is written.
 //  2. The bytes go to a new temporary file ".<name>.XXXXXX" in the target's folder (the name
 //     cut short where it would be too long), with the permission bits of the file it replaces
-//     (a new file: rw-rw-rw- less the process's umask) and, where the process may give a file
-//     away (root), that file's owner and group.
+//     (a new file: rw-rw-rw- less the process's umask) and that file's owner and group.
 //  3. Every write, seek, flush, fsync and close is checked. The first failure is kept with its
 //     reason; the stream then takes nothing more and Commit fails.
 //  4. Commit: write out, fsync, close, rename over the target, fsync the folder. Only a file
 //     that was written completely is ever renamed.
-//  5. Direct write: when the folder refuses a new file (no write permission) but the target
-//     exists and can be opened for writing, the bytes are collected in memory and Commit writes
-//     them into the target itself: space is reserved first (a full disk is found before a byte
-//     changes), then the bytes are written from the start, the file is cut to their length and
-//     fsynced. A failure before Commit (the encoder giving up, Cancel) leaves the target as it
-//     was; a failure while the target is being overwritten cannot be undone, and says so.
+//  5. Direct write: where a new file cannot take the old one's place unnoticed, the bytes are
+//     collected in memory and Commit writes them into the target itself. That is so when the
+//     folder refuses a new file (no write permission), when a sticky folder (+t) lets this
+//     process write the target but not rename over it (another user's file), when the new file
+//     could not be given the old one's owner and group (a shared file saved by a member of its
+//     group), and when the target has other hard links (they keep naming the same file).
+//     Space is reserved first (a full disk is found before a byte changes), then the bytes are
+//     written from the start, the file is cut to their length and fsynced; the file keeps its
+//     owner, group, mode and links. A failure before Commit (the encoder giving up, Cancel)
+//     leaves the target as it was; a failure while the target is being overwritten cannot be
+//     undone, and its reason says so: "... (the file was being written in place and may be
+//     damaged)".
 //  6. Without a successful Commit (Cancel, the destructor, any failure) the temporary file is
 //     removed: the target is byte for byte what it was, and no stray file is left.
 //  7. ErrorText after a failure: "Cannot create <path>: <reason>", "Cannot write <path>:
@@ -86,6 +92,7 @@ private:
     bool Fail(const char* what, const std::string& reason);
     bool CommitTemp();
     bool CommitDirect();
+    bool OpenDirect();
     void CloseFiles();
 
     State m_state = State::Closed;

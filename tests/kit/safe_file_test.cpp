@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,7 +226,7 @@ TEST(SafeFile, RefusesWhatItMustNotReplace)
         {"a folder", dir / "folder.png", "Is a directory", true},
         {"a device", "/dev/null", "not a regular file", true},
         {"a missing folder", dir / "missing/out.png", "No such file or directory", true},
-        {"a read-only file", dir / "readonly.png", "Permission denied", false},
+        {"a read-only file", dir / "readonly.png", "Permission denied", true},
         {"a name longer than the system allows", dir / std::string(300, 'n'), "File name too long", true},
     };
     for (const Row& r : rows) {
@@ -305,8 +306,7 @@ TEST(SafeFile, WritesInPlaceWhereTheFolderTakesNoNewFile)
 }
 
 // Root saving over a user's file leaves it that user's, set-group-id bit included (a change
-// of owner would clear it); a user who may write another's file but not give files away still
-// saves, and the file is then theirs.
+// of owner would clear it).
 TEST(SafeFile, KeepsTheOwnerAndGroupOfTheFileItReplaces)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
@@ -324,13 +324,123 @@ TEST(SafeFile, KeepsTheOwnerAndGroupOfTheFileItReplaces)
     EXPECT_EQ(st.st_gid, 23456u);
     EXPECT_EQ(st.st_mode & 07777, 02640u);
 
-    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
-    ASSERT_EQ(AsUserThePermissionsStop([&] { return WriteFileSafely(target.c_str(), "theirs", 6) ? 0 : 1; }), 0);
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(ReadAll(target), "theirs");
-    EXPECT_EQ(st.st_uid, 65534u) << "the writer's own file";
-    EXPECT_EQ(st.st_mode & 0777, 0666u);
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"page.bin"});
+}
+
+// Runs body in a child process as uid:gid with the supplementary groups given (root only); the
+// body's result is its exit code (0: passed).
+int AsUser(uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// Where a new file renamed over the old one would be refused or would change what the file is
+// (its owner and group, its other names), the file is written in place and keeps all of that;
+// where it would not, it is replaced as usual.
+TEST(SafeFile, WritesInPlaceWhereANewFileCannotTakeItsPlace)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "the owners below need root to set up";
+    constexpr uid_t kOther = 12345, kNobody = 65534;
+    constexpr gid_t kShared = 100, kNogroup = 65534;
+    struct Row {
+        const char* what;
+        mode_t folderMode;
+        gid_t folderGroup;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+        bool secondLink;
+        uid_t saver;  // 0: root itself
+        std::vector<gid_t> saverGroups;
+        bool inPlace;
+    } rows[] = {
+        {"another user's file in a sticky folder", 01777, 0, kOther, kOther, 0666, false, kNobody, {}, true},
+        {"a shared file saved by a member of its group", 0775, kShared, 0, kShared, 0664, false, kNobody, {kShared}, true},
+        {"a file with a second hard link", 0755, 0, kOther, kOther, 0640, true, 0, {}, true},
+        {"one's own file in a sticky folder", 01777, 0, kNobody, kNogroup, 0644, false, kNobody, {}, false},
+        {"one's own file in a shared folder, group kept", 0775, kShared, kNobody, kShared, 0664, false, kNobody, {kShared}, false},
+        {"root over another user's file", 0755, 0, kOther, kOther, 0600, false, 0, {}, false},
+    };
+    for (const Row& r : rows) {
+        TempFolder dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const std::string folder = dir / "shared";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, r.folderGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), r.folderMode), 0);
+        const std::string target = folder + "/page.bin";
+        WriteAll(target, "the older contents");
+        ASSERT_EQ(::chown(target.c_str(), r.fileOwner, r.fileGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), r.fileMode), 0);
+        if (r.secondLink) {
+            ASSERT_EQ(::link(target.c_str(), (folder + "/other-name.bin").c_str()), 0);
+        }
+        const std::vector<std::string> entries = Entries(folder);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        const std::string payload = Payload(120000);
+        const auto save = [&] { return WriteFileSafely(target.c_str(), payload.data(), payload.size()) ? 0 : 1; };
+        const int result = r.saver == 0 ? save() : AsUser(r.saver, kNogroup, r.saverGroups, save);
+        EXPECT_EQ(result, 0) << r.what << ": saved";
+        EXPECT_EQ(ReadAll(target), payload) << r.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, r.inPlace) << r.what << ": written in place or replaced";
+        EXPECT_EQ(after.st_uid, r.fileOwner) << r.what;
+        EXPECT_EQ(after.st_gid, r.fileGroup) << r.what;
+        EXPECT_EQ(after.st_mode & 07777, r.fileMode) << r.what;
+        if (r.secondLink) {
+            EXPECT_EQ(ReadAll(folder + "/other-name.bin"), payload) << r.what << ": the other name too";
+        }
+        EXPECT_EQ(Entries(folder), entries) << r.what << ": no temporary file left";
+    }
+}
+
+// A write in place that fails before a byte changed leaves the file and says only why; one that
+// fails part-way cannot be undone and says that the file may be damaged.
+TEST(SafeFile, AFailedWriteInPlaceSaysWhetherTheFileMayBeDamaged)
+{
+    struct Row {
+        const char* what;
+        int64_t fault;
+        bool damaged;
+    } rows[] = {
+        {"full before the first byte", 0, false},
+        {"full part-way", 70000, true},
+    };
+    for (const Row& r : rows) {
+        TempFolder dir;
+        const std::string target = dir / "page.bin";
+        const std::string old = Payload(100000);
+        WriteAll(target, old);
+        ASSERT_EQ(::link(target.c_str(), (dir / "second.bin").c_str()), 0);
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(target.c_str())) << r.what;
+        ASSERT_TRUE(w.WritesInPlace()) << r.what;
+        const std::string payload(150000, 'n');
+        ASSERT_TRUE(w.WriteAll(payload.data(), payload.size())) << r.what;
+        bool ok;
+        {
+            WriteFault full(r.fault);
+            ok = w.Commit();
+        }
+        EXPECT_FALSE(ok) << r.what;
+        const std::string plain = "Cannot write " + target + ": No space left on device";
+        EXPECT_EQ(w.ErrorText(), r.damaged ? plain + " (the file was being written in place and may be damaged)" : plain)
+            << r.what;
+        if (!r.damaged) {
+            EXPECT_EQ(ReadAll(target), old) << r.what;
+        }
+        EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"page.bin", "second.bin"})) << r.what;
+    }
 }
 
 TEST(SafeFile, ReadsBackWhatItWrote)
