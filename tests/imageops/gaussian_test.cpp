@@ -149,6 +149,32 @@ TEST(Gaussian, SmoothMatchesColumnByColumnReference)
     kitops::SetVectorUnits(true);
 }
 
+// A row whose exact sum lies a hair below a half (200.4999...) where the single-precision sum
+// lands on or above it (201): the quick sum must hand such a byte to the exact one.
+TEST(Gaussian, FastSumGivesWayToTheExactSumAtAHalf)
+{
+    const uint8_t pattern[5] = {27, 214, 246, 222, 172};
+    std::vector<float> k;
+    ASSERT_EQ(MakeGaussianKernel(2.0f, k), 5);
+    double exact = 0.0;
+    for (int j = 0; j < 5; ++j) exact += double(float(pattern[j]) * k[size_t(j)]);
+    ASSERT_LT(exact, 200.5) << "the fixture's point: a hair below the half";
+    ASSERT_GT(exact, 200.499);
+    for (const bool vectors : {true, false}) {
+        kitops::SetVectorUnits(vectors);
+        RasterImage img(85, 1, 8);  // 17 repeats: several 8-byte and 32-byte steps of the fast sums
+        img.SetGrayscalePalette();
+        for (int32_t x = 0; x < img.Width(); ++x) img.Row(0)[x] = pattern[x % 5];
+        const bool ok = GaussianSmooth(img, 2.0f);
+        kitops::SetVectorUnits(true);
+        ASSERT_TRUE(ok);
+        for (int32_t x = 2; x + 2 < img.Width(); ++x) {
+            if (x % 5 != 2) continue;  // the pixel whose window is 27 214 [246] 222 172
+            EXPECT_EQ(img.Row(0)[x], 200) << "pixel " << x << (vectors ? "" : ", plain loops");
+        }
+    }
+}
+
 TEST(Gaussian, SmoothPixels)
 {
     // One white pixel on black under radius 1: a 3 x 3 block of 28 and 29.
