@@ -3,7 +3,7 @@
 //
 // The set: 1-bit (TIFF G4 and PNG), grey (PNG and JPEG) and colour (JPEG and PNG) pages of text,
 // a table and (grey and colour) a dithered picture; A4 and Letter at 300 dpi, A5 at 150 dpi and a
-// small 600 x 800 page; tilts spread over -10..10 degrees. maxSkew 12, edges and crop, as a host
+// small 600 x 800 page and a small 620 x 877 one; tilts spread over -10..10 degrees. maxSkew 12, edges and crop, as a host
 // straightening scans would call it.
 //
 // Per page the best of --repeat runs (default 3) of:
@@ -73,6 +73,12 @@ std::vector<PageSpec> PageSet()
             set.push_back({std::string(t.tag) + "-" + s.tag, t.ink, t.ext, s.w, s.h, tilt});
             ++i;
         }
+    // The small 620 x 877 page of every kind after the rest, so that the pages above keep their tilts.
+    for (const Type& t : types) {
+        const double tilt = -9.87 + std::fmod(i * 4.73, 19.74);
+        set.push_back({std::string(t.tag) + "-s620", t.ink, t.ext, 620, 877, tilt});
+        ++i;
+    }
     return set;
 }
 
