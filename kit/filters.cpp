@@ -564,8 +564,10 @@ bool ConvolveOn(RasterImage& img, int C, const int32_t* kernel, int n, int32_t d
     // presets), 32 bits for most others.
     const int64_t widest = 255 * std::max(pos, -neg) * 2;
     if (widest < (int64_t(1) << 15)) {
-        if (divisor != 0 && c.total != 0 && std::abs(divisor) >= 2 && std::abs(divisor) < (1 << 15))
-            if (!FindMagic(255 * neg, 255 * pos, std::abs(divisor), c.magic, c.magicShift)) c.magic = 0;
+        // |divisor| in 64 bits: the most negative int has no positive counterpart in 32.
+        const int64_t magnitude = divisor < 0 ? -int64_t(divisor) : int64_t(divisor);
+        if (divisor != 0 && c.total != 0 && magnitude >= 2 && magnitude < (1 << 15))
+            if (!FindMagic(255 * neg, 255 * pos, int32_t(magnitude), c.magic, c.magicShift)) c.magic = 0;
         return ConvolveRows<int16_t>(img, c, r, C);
     }
     if (widest < (int64_t(1) << 31)) return ConvolveRows<int32_t>(img, c, r, C);

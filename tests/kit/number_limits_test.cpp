@@ -1,5 +1,5 @@
-// Tests of the kit's operations at the limits of their numeric arguments: kernel cells and
-// Mix offsets at the ends of what an int holds, and Repair's radius bound.
+// Tests of the kit's operations at the limits of their numeric arguments: kernel cells,
+// divisors and Mix offsets at the ends of what an int holds, and Repair's radius bound.
 #include "kit/color_ops.h"
 #include "kit/filters.h"
 #include "kit/geometry.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace ops2test;
@@ -42,6 +43,10 @@ TEST(NumberLimits, ConvolveWithHugeCellsKeepsItsRule)
         {"5x5, all cells INT_MAX, divisor INT_MIN, bias INT_MAX: INT_MAX - 2250, clamped", 5, kIntMax, kIntMin, kIntMax,
          90, 255},
         {"5x5, all cells INT_MAX, divisor -1, bias INT_MIN: far below 0", 5, kIntMax, -1, kIntMin, 90, 0},
+        {"3x3 box on white, divisor INT_MIN: each sum over it truncates to 0", 3, 1, kIntMin, 0, 255, 0},
+        {"3x3 box on white, divisor INT_MIN, bias 9", 3, 1, kIntMin, 9, 255, 9},
+        {"5x5 box on grey 90, divisor INT_MIN, bias 200", 5, 1, kIntMin, 200, 90, 200},
+        {"3x3 box on grey 90, divisor INT_MAX, bias 1", 3, 1, kIntMax, 1, 90, 1},
     };
     for (const Case& c : cases) {
         int32_t kernel[25];
@@ -139,4 +144,63 @@ TEST(NumberLimits, SkewRefusesSlopesThatAreNotNumbers)
     }
     auto img = Random(5, 4, 24, 11);
     EXPECT_TRUE(Skew(*img, 3.4e38f, -3.4e38f, 0, 0, false)) << "a huge finite slope is a valid shear";
+}
+
+TEST(NumberLimits, IntegerArgumentsAtTheEndsOfAnInt)
+{
+    // Each operation that takes a signed count, size, offset or point from the user, at both
+    // ends of an int and next to them. The sanitizer build stops at any overflow in between;
+    // each row also states what the picture must look like afterwards.
+    const int32_t ends[] = {kIntMin, kIntMin + 1, -1, kIntMax - 1, kIntMax};
+    struct Op {
+        const char* what;
+        std::function<bool(RasterImage&, int32_t)> run;
+        std::function<bool(const RasterImage&, int32_t)> check;  // the picture afterwards
+    };
+    auto flat = [](int v) {
+        return [v](const RasterImage& img, int32_t) {
+            for (int32_t y = 0; y < img.Height(); ++y)
+                for (int32_t x = 0; x < img.Width(); ++x)
+                    if (At(img, x, y) != v) return false;
+            return true;
+        };
+    };
+    auto any = [](const RasterImage& img, int32_t) { return img.HasImage(); };
+    const Op ops[] = {
+        {"ShiftChannels", [](RasterImage& m, int32_t v) { return ShiftChannels(m, v, v, v); },
+         [](const RasterImage& m, int32_t v) {
+             const int want = int(std::clamp<int64_t>(90 + int64_t(v), 0, 255));
+             return At(m, 0, 0) == want && At(m, 5, 4) == want;
+         }},
+        {"Skew about a pivot at the end", [](RasterImage& m, int32_t v) { return Skew(m, 0.5f, 0.5f, v, v); }, any},
+        {"Skew with no slope keeps the picture", [](RasterImage& m, int32_t v) { return Skew(m, 0.0f, 0.0f, v, v, false); },
+         flat(90)},
+        {"CropRotated at the corner", [](RasterImage& m, int32_t v) { CropRotated(m, v, v, 3, 3, 0.5f); return true; }, any},
+        {"CropRotated of that size", [](RasterImage& m, int32_t v) { CropRotated(m, 1, 1, v, v, 0.5f); return true; }, any},
+        {"CropRotated straight at the corner", [](RasterImage& m, int32_t v) { CropRotated(m, v, v, v, v, 0.0f); return true; },
+         any},
+        {"Crop", [](RasterImage& m, int32_t v) { m.Crop(v, v, v, v, nullptr); m.Crop(v, 0, 3, v, nullptr); return true; }, any},
+        {"ExpandCanvas", [](RasterImage& m, int32_t v) { ExpandCanvas(m, v, v, v, v, MakeRgbQuad(1, 2, 3)); return true; }, any},
+        {"Resample", [](RasterImage& m, int32_t v) { Resample(m, v, v, 1); Resample(m, v, 3, 0); return true; }, any},
+        {"Median", [](RasterImage& m, int32_t v) { Median(m, v); return true; }, flat(90)},
+        {"Erode", [](RasterImage& m, int32_t v) { Erode(m, v); return true; }, flat(90)},
+        {"Dilate", [](RasterImage& m, int32_t v) { Dilate(m, v); return true; }, flat(90)},
+        {"Edge", [](RasterImage& m, int32_t v) { Edge(m, v); return true; }, any},
+        {"Noise", [](RasterImage& m, int32_t v) { return Noise(m, v); }, any},
+        {"Jitter on a flat picture", [](RasterImage& m, int32_t v) { return Jitter(m, v); }, flat(90)},
+        {"TextBlur", [](RasterImage& m, int32_t v) { TextBlur(m, v, v, v, true, true); TextBlur(m, 1, 1, v, true, true); return true; },
+         any},
+        {"CircleWarp", [](RasterImage& m, int32_t v) {
+             for (int type = 0; type < 5; ++type) CircleWarp(m, type, v, 50.0);
+             CircleWarp(m, 4, 0, double(v));
+             return true;
+         },
+         any},
+    };
+    for (const Op& op : ops)
+        for (int32_t v : ends) {
+            auto img = Flat(7, 5, 24, 90);
+            ASSERT_TRUE(op.run(*img, v)) << op.what << " " << v;
+            EXPECT_TRUE(op.check(*img, v)) << op.what << " " << v;
+        }
 }
