@@ -53,6 +53,11 @@ int32_t NextPowerOfTwo(int32_t v)
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// The transforms' rounding stays near 1e-16 of the largest part for every length (prime
+// lengths included); 1e-12 leaves it a wide margin while a true value that small would move no
+// level by more than a hundred-thousandth.
+constexpr double kRoundingNoise = 1e-12;
+
 // The grey levels of img (note 1) at W x H (note 2), as level - 128.
 bool ReadPlane(const RasterImage& src, int32_t W, int32_t H, std::vector<double>& out, RasterImage& host)
 {
@@ -190,6 +195,12 @@ bool FFT2D(RasterImage& host, RasterImage* srcReal, RasterImage* srcImag, Raster
     double s = direction == 1 ? double(std::max(W, H)) / 16.0 : 16.0 / double(std::max(W, H));
     if (magnitude) s *= 4.0;
 
+    // Note 7: parts within rounding noise of the largest one are exact zeros.
+    double peak = 0.0;
+    for (const std::complex<double>& z : data) peak = std::max({peak, std::abs(z.real()), std::abs(z.imag())});
+    const double noise = peak * kRoundingNoise;
+    auto exact = [noise](double v) { return std::abs(v) <= noise ? 0.0 : v; };
+
     RasterImage outRe, outIm;
     for (RasterImage* o : {&outRe, &outIm}) {
         if (!o->Create(W, H, 8)) return host.Fail(o->LastErrorText());
@@ -199,7 +210,8 @@ bool FFT2D(RasterImage& host, RasterImage* srcReal, RasterImage* srcImag, Raster
         uint8_t* pr = outRe.Row(y);
         uint8_t* pi = outIm.Row(y);
         for (int32_t x = 0; x < W; ++x) {
-            const std::complex<double> z = data[size_t(y) * size_t(W) + size_t(x)];
+            const std::complex<double> raw = data[size_t(y) * size_t(W) + size_t(x)];
+            const std::complex<double> z{exact(raw.real()), exact(raw.imag())};
             if (!magnitude) {
                 pr[x] = ToLevel(128.0 + z.real() * s);
                 pi[x] = ToLevel(128.0 + z.imag() * s);

@@ -32,5 +32,10 @@
 //  6. Rows and columns run in parallel; progress over both passes; the abort flag stops the
 //     transform (false, images unchanged). False with a text on host: no source with pixels,
 //     direction other than 1 or -1, memory.
+//  7. A part (real or imaginary) whose size is at most 1e-12 of the largest part of the result
+//     counts as 0: rounding leaves such residues where the exact transform has zeros (above
+//     all for lengths that are not powers of two), and 128 + (-1e-16) x s would truncate to
+//     127, and atan of a quotient of two residues would be noise. So every bin that is 0 in
+//     exact arithmetic gives 128 (and phase 128, magnitude level 0) on every size.
 bool FFT2D(RasterImage& host, RasterImage* srcReal, RasterImage* srcImag, RasterImage* dstReal,
            RasterImage* dstImag, int direction, bool forceFft, bool magnitude);

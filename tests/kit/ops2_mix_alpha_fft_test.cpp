@@ -280,6 +280,44 @@ TEST(Ops2Fft, OutputScaling)
     EXPECT_EQ(At(*m, 0, 0), 200);  // with destinations the sources stay
 }
 
+TEST(Ops2Fft, ExactZerosOnEverySize)
+{
+    // A flat picture has one non-zero bin, the DC term; every other bin is 0 exactly, so its
+    // real and imaginary levels are 128, and so is its phase, whatever the side lengths.
+    struct Case {
+        const char* what;
+        int32_t w, h;
+        int direction;
+        bool magnitude;
+    };
+    const Case cases[] = {
+        {"101 x 61", 101, 61, 1, false},        {"101 x 61, magnitude", 101, 61, 1, true},
+        {"primes 97 x 89", 97, 89, 1, false},   {"primes 97 x 89, magnitude", 97, 89, 1, true},
+        {"primes 97 x 89, inverse", 97, 89, -1, false},
+        {"a prime row 257 x 3, magnitude", 257, 3, 1, true},
+        {"powers of two 64 x 32", 64, 32, 1, false},
+    };
+    for (const Case& c : cases) {
+        RasterImage host;
+        auto re = Flat(c.w, c.h, 8, 30);  // value -98
+        RasterImage im(c.w, c.h, 8);
+        im.SetGrayscalePalette();
+        im.FillPixels(128);
+        ASSERT_TRUE(FFT2D(host, re.get(), &im, nullptr, nullptr, c.direction, false, c.magnitude)) << c.what;
+        ASSERT_EQ(re->Width(), c.w) << c.what;
+        int wrong = 0;
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x) {
+                if (x == 0 && y == 0) continue;
+                const int want = c.magnitude ? 0 : 128;
+                wrong += At(*re, x, y) != want || At(im, x, y) != 128;
+            }
+        EXPECT_EQ(wrong, 0) << c.what;
+        // The DC term: the mean -98 forward (level 128 - 98 s clipped to 0), its phase 0.
+        EXPECT_EQ(At(im, 0, 0), 128) << c.what;
+    }
+}
+
 TEST(Ops2Planes, MemberPrimitivesTheOperationsRelyOn)
 {
     // Grey level of a colour: (R*306 + G*601 + B*117) >> 10.
