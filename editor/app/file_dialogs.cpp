@@ -3,11 +3,13 @@
 
 #include "editor/app/document_types.h"
 #include "editor/framework/dialog_runner.h"
+#include "editor/framework/file_names.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 
-void ConfigureImageFileDialog(QFileDialog& dlg, const QString& fileName, bool open, int initialType)
+void ConfigureImageFileDialog(QFileDialog& dlg, const QString& fileName, bool open, int initialType,
+                              const FolderAlias* folder)
 {
     // Note 1.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -26,20 +28,24 @@ void ConfigureImageFileDialog(QFileDialog& dlg, const QString& fileName, bool op
     // Note 4.
     dlg.setDefaultSuffix(DefaultExtensionFor(type));
     if (!fileName.isEmpty()) {
-        const QFileInfo info(fileName);
-        if (!info.path().isEmpty() && info.path() != QLatin1String(".")) dlg.setDirectory(info.absolutePath());
-        dlg.selectFile(info.fileName());
+        // Note 7.
+        const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) dlg.setDirectory(folder ? folder->Path() : AbsoluteFileName(fileName.left(slash + 1)));
+        dlg.selectFile(FileNamePart(fileName));
     }
 }
 
 bool PromptForImageFile(QString& fileName, bool open, int* formatId, QWidget* parent)
 {
     QFileDialog dlg(parent);
-    ConfigureImageFileDialog(dlg, fileName, open, formatId ? *formatId : 1);
+    // Note 7: the folder by a name Qt can use, mapped back afterwards.
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const FolderAlias folder(slash >= 0 ? AbsoluteFileName(fileName.left(slash + 1)) : QString());
+    ConfigureImageFileDialog(dlg, fileName, open, formatId ? *formatId : 1, slash >= 0 ? &folder : nullptr);
     if (DialogRunner::Current().RunModal(dlg) != QDialog::Accepted) return false;
     const QStringList files = dlg.selectedFiles();
     if (files.isEmpty()) return false;
-    fileName = files.first();
+    fileName = folder.Restore(files.first());
     if (formatId) {
         // Note 5: by position, never by text.
         const int position = int(dlg.nameFilters().indexOf(dlg.selectedNameFilter()));

@@ -17,12 +17,18 @@
 //     chosen filter's row (-1 for "Supported files").
 //  6. The save dialog asks before replacing an existing file; the open dialog accepts only
 //     existing files.
+//  7. The dialog starts in the folder of the name given, also when that folder's name is
+//     not UTF-8: Qt is given an alias of it (file_names.h, FolderAlias) and the chosen name
+//     comes back with the folder's own bytes.
 #pragma once
 
 #include <QString>
 
+class FolderAlias;
 class QFileDialog;
 class QWidget;
 
 bool PromptForImageFile(QString& fileName, bool open, int* formatId, QWidget* parent = nullptr);
-void ConfigureImageFileDialog(QFileDialog& dlg, const QString& fileName, bool open, int initialType);
+// folder: the alias of fileName's folder (note 7), or null to use the folder's name as it is.
+void ConfigureImageFileDialog(QFileDialog& dlg, const QString& fileName, bool open, int initialType,
+                              const FolderAlias* folder = nullptr);

@@ -5,13 +5,13 @@
 
 #include "editor/app/resource.h"
 #include "editor/framework/dialog_runner.h"
+#include "editor/framework/file_names.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace dlgkit {
 
@@ -94,15 +94,17 @@ bool PromptForFile(QString& path, bool open, const QString& pattern, const QStri
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.first());
     dlg.setDefaultSuffix(suffix);
+    // The folder by a name Qt can use, also when its own is not UTF-8 (file_names.h).
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const FolderAlias folder(slash >= 0 ? AbsoluteFileName(path.left(slash + 1)) : QString());
     if (!path.isEmpty()) {
-        const QFileInfo info(path);
-        if (!info.path().isEmpty() && info.path() != QLatin1String(".")) dlg.setDirectory(info.absolutePath());
-        dlg.selectFile(info.fileName());
+        if (slash >= 0) dlg.setDirectory(folder.Path());
+        dlg.selectFile(FileNamePart(path));
     }
     if (DialogRunner::Current().RunModal(dlg) != QDialog::Accepted) return false;
     const QStringList files = dlg.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return false;
-    path = files.first();
+    path = folder.Restore(files.first());
     return true;
 }
 

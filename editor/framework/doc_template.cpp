@@ -2,13 +2,13 @@
 #include "editor/framework/doc_template.h"
 
 #include "editor/framework/document.h"
+#include "editor/framework/file_names.h"
 #include "editor/framework/frames.h"
 #include "editor/framework/profile.h"
 #include "editor/framework/view.h"
 #include "editor/framework/win_app.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 CMultiDocTemplate::CMultiDocTemplate(const QString& templateString, DocumentFactory makeDocument,
                                      FrameFactory makeFrame, ViewFactory makeView)
@@ -101,8 +101,8 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const QString& pathIn, bool makeV
         // Note 2.
         path = StripEnclosingQuotes(pathIn);
         if (!path.isEmpty()) {
-            const QFileInfo info(path);
-            path = info.isAbsolute() ? info.filePath() : info.absoluteFilePath();
+            // By plain text operations: the name may hold bytes that are not UTF-8 (file_names.h).
+            path = AbsoluteFileName(path);
             if (CDocument* open = FindOpenDocument(path)) {
                 const QList<CMDIChildWnd*> frames = open->Frames();
                 if (!frames.isEmpty())

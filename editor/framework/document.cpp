@@ -3,12 +3,12 @@
 
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/doc_template.h"
+#include "editor/framework/file_names.h"
 #include "editor/framework/frames.h"
 #include "editor/framework/view.h"
 #include "editor/framework/win_app.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 CDocument::CDocument() = default;
 
@@ -26,10 +26,10 @@ void CDocument::SetTitle(const QString& title)
 
 void CDocument::SetPathName(const QString& path, bool addToMru)
 {
-    // Note 2.
-    const QFileInfo info(path);
-    m_strPathName = info.isAbsolute() ? path : info.absoluteFilePath();
-    SetTitle(QFileInfo(m_strPathName).fileName());
+    // Note 2, by plain text operations: the name may hold bytes that are not UTF-8
+    // (file_names.h).
+    m_strPathName = AbsoluteFileName(path);
+    SetTitle(FileNamePart(m_strPathName));
     if (addToMru)
         if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName);
 }
@@ -91,13 +91,17 @@ bool CDocument::DoFileSave() { return DoSave(m_strPathName, true); }
 bool CDocument::SaveModified()
 {
     if (!IsModified()) return true;
-    QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
-    const QString text = QCoreApplication::translate("CDocument", "Save changes to %1?").arg(name);
+    const QString text = QCoreApplication::translate("CDocument", "Save changes to %1?").arg(SavePromptName());
     switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return DoFileSave();
     case IDNO: return true;
     default: return false;
     }
+}
+
+QString CDocument::SavePromptName() const
+{
+    return m_strPathName.isEmpty() ? m_strTitle : FileNamePart(m_strPathName);
 }
 
 bool CDocument::CanCloseFrame(CMDIChildWnd* frame)

@@ -56,6 +56,8 @@ public:
     bool DoFileSave();
     // Note 3.
     virtual bool SaveModified();
+    // The name "Save changes to %1?" shows: the file's name, or the title without a file.
+    QString SavePromptName() const;
     // True when frame may close: other frames show the document, or SaveModified agreed.
     virtual bool CanCloseFrame(CMDIChildWnd* frame);
     // Closes every frame of the document and deletes it (note 1).

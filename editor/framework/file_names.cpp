@@ -1,6 +1,15 @@
 // file_names.cpp: FileNameFromNative, NativeFileName (rules in file_names.h).
 #include "editor/framework/file_names.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -88,4 +97,74 @@ QByteArray NativeFileName(const QString& name)
         }
     }
     return out;
+}
+
+namespace {
+
+bool HoldsEscapedBytes(const QString& name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) return true;
+    return false;
+}
+
+}  // namespace
+
+QString AbsoluteFileName(const QString& name)
+{
+    if (name.isEmpty()) return name;
+    QString path = name;
+    if (!name.startsWith(QLatin1Char('/'))) {
+        // The working folder by its own bytes: it may be named outside UTF-8 itself.
+        std::vector<char> buffer(4096);
+        while (!::getcwd(buffer.data(), buffer.size())) {
+            if (errno != ERANGE || buffer.size() > (size_t(1) << 20)) return name;
+            buffer.resize(buffer.size() * 2);
+        }
+        path = FileNameFromNative(QByteArray(buffer.data())) + QLatin1Char('/') + name;
+    }
+    // Plain text operations: ".", "..", doubled slashes.
+    return QDir::cleanPath(path);
+}
+
+QString FileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+struct FolderAlias::Link {
+    QTemporaryDir dir;
+    QString path;
+    QByteArray nativePath;
+    ~Link()
+    {
+        if (!nativePath.isEmpty()) ::unlink(nativePath.constData());  // the link, never the folder
+    }
+};
+
+FolderAlias::FolderAlias(const QString& folder) : m_folder(folder)
+{
+    while (m_folder.size() > 1 && m_folder.endsWith(QLatin1Char('/'))) m_folder.chop(1);
+    if (!HoldsEscapedBytes(m_folder)) return;
+    auto link = std::make_unique<Link>();
+    if (!link->dir.isValid()) return;
+    QString shown = FileNamePart(m_folder);
+    for (QChar& c : shown)
+        if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) c = QChar(c.unicode() - kEscapeBase);
+    if (shown.isEmpty()) shown = QStringLiteral("folder");
+    const QString path = link->dir.path() + QLatin1Char('/') + shown;
+    const QByteArray native = QFile::encodeName(path);
+    if (::symlink(NativeFileName(m_folder).constData(), native.constData()) != 0) return;
+    link->path = path;
+    link->nativePath = native;
+    m_link = std::move(link);
+}
+
+FolderAlias::~FolderAlias() = default;
+
+QString FolderAlias::Path() const { return m_link ? m_link->path : m_folder; }
+
+QString FolderAlias::Restore(const QString& path) const
+{
+    if (!m_link) return path;
+    if (path == m_link->path) return m_folder;
+    if (path.startsWith(m_link->path + QLatin1Char('/'))) return m_folder + path.mid(m_link->path.size());
+    return path;
 }

@@ -4,7 +4,12 @@
 #include "editor/framework/profile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,66 @@ TEST(FileNames, TheProfileKeepsANameThatIsNotUtf8)
     ASSERT_TRUE(in.Load());
     EXPECT_EQ(in.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1")), latin1);
     EXPECT_EQ(in.GetProfileString(QStringLiteral("TextTool"), QStringLiteral("lfFaceName")), QStringLiteral("宋体"));
+}
+
+// The working folder and the names in it keep their bytes when a relative name is made
+// absolute; ".", ".." and doubled slashes go, as they would from any other name.
+TEST(FileNames, RelativeNamesBecomeAbsoluteByTheirBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    struct Row {
+        const char* what;
+        QByteArray name;
+        QByteArray absolute;
+    } rows[] = {
+        {"a Latin-1 name here", "caf\xE9.png", folder + "/caf\xE9.png"},
+        {"through . and ..", "./sub/../caf\xE9.png", folder + "/caf\xE9.png"},
+        {"the parent", "../x.bmp", QFile::encodeName(dir.path()) + "/x.bmp"},
+        {"already absolute, doubled slash", "/srv//caf\xE9.png", "/srv/caf\xE9.png"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(NativeFileName(AbsoluteFileName(FileNameFromNative(r.name))), r.absolute);
+    }
+    EXPECT_EQ(FileNamePart(FileNameFromNative(folder + "/caf\xE9.png")), FileNameFromNative("caf\xE9.png"));
+    EXPECT_EQ(::fchdir(back), 0);
+    ::close(back);
+    ::rmdir(folder.constData());  // Qt cannot name it to remove it
+}
+
+// Qt's file dialog is given a link it can name; what it returns under the link comes back
+// under the folder's own bytes; the link goes with the alias, the folder stays.
+TEST(FileNames, AFolderThatIsNotUtf8GetsAnAliasQtCanUse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+    const QString folder = FileNameFromNative(native);
+    QString link;
+    {
+        const FolderAlias alias(folder);
+        link = alias.Path();
+        EXPECT_NE(link, folder);
+        EXPECT_TRUE(link.endsWith(QStringLiteral("/caf\u00E9"))) << link.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isDir()) << "Qt reaches the folder through it";
+        EXPECT_EQ(NativeFileName(alias.Restore(link + QStringLiteral("/out.png"))), native + "/out.png");
+        EXPECT_EQ(NativeFileName(alias.Restore(link)), native);
+        EXPECT_EQ(alias.Restore(QStringLiteral("/elsewhere/a.png")), QStringLiteral("/elsewhere/a.png"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(link)) << "the link is gone";
+    struct stat st {};
+    EXPECT_EQ(::stat(native.constData(), &st), 0) << "the folder is not";
+
+    const FolderAlias plain(dir.path());
+    EXPECT_EQ(plain.Path(), dir.path()) << "a UTF-8 folder needs no alias";
+    ::rmdir(native.constData());
 }
 
 }  // namespace
