@@ -161,7 +161,7 @@ bool CPictrelDoc::OnOpenDocument(const QString& path)
         const QString question =
             QCoreApplication::translate("CPictrelDoc", "File with %1 images. Read all?").arg(count);
         if (AfxMessageBox(question, MB_OKCANCEL) == IDOK) {
-            const QString name = QFileInfo(path).fileName();
+            const QString name = FileNamePart(path);
             for (int k = 1; k < m_pImage->FrameCount(); ++k) {
                 auto* doc = app && app->m_pDocTemplate
                                 ? qobject_cast<CPictrelDoc*>(app->m_pDocTemplate->OpenDocumentFile(QString()))
@@ -262,7 +262,9 @@ bool CPictrelDoc::DoSave(const QString& path, bool replace)
     QString newName = path;
     // Note 5: a file with more images than this save writes is not overwritten without asking.
     const bool dropsImages = !path.isEmpty() && ImagesInFile(path) > ImagesWritten(*m_pImage, path);
-    if (newName.isEmpty() || !IsTypeWritable(int(m_pImage->FormatId())) || dropsImages) {
+    // Note 6: a name whose extension the kit cannot write (photo.png.bak) is asked for anew.
+    const bool nameUnwritable = !path.isEmpty() && !IsTypeWritable(int(FileTypeFromName(ExtensionOf(path).toLower())));
+    if (newName.isEmpty() || !IsTypeWritable(int(m_pImage->FormatId())) || dropsImages || nameUnwritable) {
         newName = StripExtension(GetPathName());
         if (newName.isEmpty() && replace) {
             newName = StripExtension(GetTitle());
@@ -290,6 +292,21 @@ bool CPictrelDoc::DoSave(const QString& path, bool replace)
 bool CPictrelDoc::SaveModified()
 {
     // Note 4: an unmodified document asks nothing; closing it stops its command instead.
-    if (IsModified() && IsBusy()) WaitForCommand();
-    return CDocument::SaveModified();
+    if (!IsModified() || !IsBusy()) return CDocument::SaveModified();
+    // A second close that reaches the document while the first one waits for its command
+    // leaves the answer to the first.
+    if (m_bWaitingToSave) return false;
+    const QString text = QCoreApplication::translate("CDocument", "Save changes to %1?").arg(SavePromptName());
+    switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: {
+        m_bWaitingToSave = true;
+        WaitForCommand();
+        m_bWaitingToSave = false;
+        // The command may have ended in a way that leaves nothing to save (its failure
+        // already said why); the document still holds what the user had.
+        return DoFileSave();
+    }
+    case IDNO: return true;  // the close sets the abort flag, as for an unmodified document
+    default: return false;
+    }
 }

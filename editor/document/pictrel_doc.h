@@ -18,12 +18,17 @@
 //     existing file byte for byte as it was.
 //  3. m_hWorker is the busy marker: non-zero while a command's worker runs on the document.
 //     Commands that read or change the image are disabled while it is set.
-//  4. Closing a modified document while its command runs waits for the command to finish
-//     (under the wait cursor) and shows its result before asking "Save changes to %1?": the
-//     save never reads an image that the worker still owns, and Yes saves the finished result.
+//  4. Closing a modified document while its command runs asks "Save changes to %1?" at once.
+//     No closes it as an unmodified close does (the command stops at its next check);
+//     Cancel keeps the window and lets the command run on. Yes waits for the command, with
+//     the wait cursor, while the status bar's progress and the windows still repaint, and
+//     then saves the finished result: the save never reads an image the worker still owns.
 //  5. Yes to "Save changes to %1?" never drops pages: when the document's file holds more
 //     images (pages, frames, icons) than the document would write, the save goes through the
 //     Save As dialog, so that the user chooses the name and the original stays whole.
+//  6. Likewise when the document's name has an extension the kit cannot write by (a file
+//     opened by its contents, photo.png.bak): the save goes through Save As rather than
+//     failing without a word.
 #pragma once
 
 #include "editor/worker/command_worker.h"
@@ -86,8 +91,9 @@ public:
     bool SaveModified() override;
 
     bool IsBusy() const { return m_hWorker.load() != 0; }
-    // Waits, under the wait cursor, until the running command has finished, then handles its
-    // messages (done, or its failure) before returning. Does nothing while idle.
+    // Waits, under the wait cursor, until the running command has finished, handling the
+    // messages of its threads and repaints meanwhile (user input stays queued), and its
+    // done message or failure before returning. Does nothing while idle.
     void WaitForCommand();
     CPictrelView* FirstPictrelView() const;
 
@@ -258,6 +264,7 @@ private:
     void MapDataExtractionCommands();
     void MapJpegCompressionCommands();
     void StepFrame(bool forward);
+    bool m_bWaitingToSave = false;  // note 4: a Yes is waiting for the command
     std::unique_ptr<WorkerClient> m_pWorkerClient;           // before the threads that use it
     std::unique_ptr<CommandWorkerThreads> m_pWorkerThreads;
 

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QObject>
 
 #include <algorithm>
@@ -165,8 +167,17 @@ void CPictrelDoc::WaitForCommand()
 {
     if (!IsBusy()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Neither thread waits for this one (command_worker.h, note 5), so the wait ends when the
-    // command does.
+    // The threads' messages (progress, done, a failure) and repaints go on while the command
+    // runs; what the user types or clicks waits until it has finished. Neither thread waits
+    // for this one (command_worker.h, note 5), so the wait ends when the command does.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [this, &loop] {
+        if (!IsBusy() && !m_pWorkerThreads->IsPollerRunning()) loop.quit();
+    });
+    check.start(20);
+    if (IsBusy() || m_pWorkerThreads->IsPollerRunning()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    check.stop();
     m_pWorkerThreads->Wait();
     QApplication::restoreOverrideCursor();
     static_cast<DocWorkerClient&>(*m_pWorkerClient).DeliverPosted();

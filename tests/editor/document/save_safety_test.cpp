@@ -8,13 +8,21 @@
 
 #include "editor/framework/file_names.h"
 #include "editor/worker/image_dispatch.h"
+#include "editor/commands/cmd_image.h"
 #include "editor/app/resource.h"
 #include "kit/safe_file.h"
 
 #include <QFileDialog>
 #include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -132,6 +140,52 @@ TEST_F(PictrelShell, SavesKeepNamesThatAreNotUtf8)
     EXPECT_EQ(names(), expected) << "that file and no other";
 }
 
+// A name outside UTF-8 keeps its bytes from the command line (relative, from its folder) to
+// the title, the recent-file list and Save As, whose dialog starts in that folder and saves
+// there.
+TEST_F(PictrelShell, NamesThatAreNotUtf8KeepTheirBytesOnEveryPath)
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_TRUE(Ramp(7, 5, 24)->SaveToFile((folder + "/caf\xE9.png").constData(), kFormatPng));
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    Start({FileNameFromNative("caf\xE9.png")});
+    EXPECT_EQ(::fchdir(back), 0);
+    ::close(back);
+    EXPECT_TRUE(m_runner.messages.isEmpty()) << m_runner.messages.join(QLatin1Char('|')).toStdString();
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->m_pImage);
+    EXPECT_EQ(NativeFileName(doc->GetPathName()), folder + "/caf\xE9.png");
+    EXPECT_EQ(NativeFileName(doc->GetTitle()), QByteArray("caf\xE9.png"));
+    ASSERT_FALSE(m_app->RecentFiles().isEmpty());
+    EXPECT_EQ(NativeFileName(m_app->RecentFiles().first()), folder + "/caf\xE9.png");
+
+    QString shownFolder;
+    bool shownIsTheFolder = false;
+    m_runner.dialogs.push_back([&](QDialog& d) {
+        auto& dlg = static_cast<QFileDialog&>(d);
+        shownFolder = dlg.directory().absolutePath();
+        // The same folder, under the name Qt was given for it.
+        struct stat shown {}, real {};
+        shownIsTheFolder = ::stat(QFile::encodeName(shownFolder).constData(), &shown) == 0 &&
+                           ::stat(folder.constData(), &real) == 0 && shown.st_ino == real.st_ino &&
+                           shown.st_dev == real.st_dev;
+        dlg.selectFile(dlg.directory().absoluteFilePath(QStringLiteral("copy.bmp")));
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(doc->DoSave(QString(), true));
+    EXPECT_TRUE(shownIsTheFolder) << shownFolder.toStdString();
+    EXPECT_NE(shownFolder, m_dir.path()) << "not the parent";
+    RasterImage saved((folder + "/copy.bmp").constData(), kFormatBmp);
+    EXPECT_EQ(saved.Width(), 7) << "saved in the folder itself";
+    EXPECT_FALSE(QFile::exists(FilePath(QStringLiteral("copy.bmp"))));
+    EXPECT_EQ(NativeFileName(doc->GetPathName()), folder + "/copy.bmp");
+    m_app->CloseAllDocuments(false);
+    std::filesystem::remove_all(folder.toStdString());  // Qt cannot name it to remove it
+}
+
 // ---- closing a busy document -------------------------------------------------------------
 
 enum class CloseBy { Window, FileClose, CloseAll, Exit };
@@ -201,6 +255,182 @@ std::string CloseByName(const ::testing::TestParamInfo<CloseBy>& i)
 INSTANTIATE_TEST_SUITE_P(Editor, BusyClose,
                          ::testing::Values(CloseBy::Window, CloseBy::FileClose, CloseBy::CloseAll, CloseBy::Exit),
                          CloseByName);
+
+// The answers to "Save changes to %1?" while a command runs. The command is held at a latch
+// after it has written its progress; it gives up when it sees the abort flag, as the kit's
+// operations do. No and Cancel must return while it is still held (a close that waited would
+// never end); Yes must keep the event loop going, for the progress to be drawn and for the
+// timer that opens the latch once the status bar shows that progress.
+enum class Ending { No, Cancel, YesFails, YesResample };
+
+struct HeldCommand {
+    std::atomic<bool> open{false};
+    std::atomic<bool> sawAbort{false};
+    // Holds img at 40 % until the latch opens or the run is stopped.
+    bool Hold(RasterImage& img)
+    {
+        img.SetProgressPercent(40);
+        while (!open.load()) {
+            if (img.AbortFlag() != 0) {
+                sawAbort = true;
+                return img.Fail("stopped");
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+};
+
+class BusyAnswer : public PictrelShell, public ::testing::WithParamInterface<Ending> {
+protected:
+    template <class Pred>
+    static bool WaitUntil(Pred pred)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        return true;
+    }
+};
+
+TEST_P(BusyAnswer, AskFirstAndNeverFreeze)
+{
+    const Ending ending = GetParam();
+    const QString path = FilePath(QStringLiteral("held.bmp"));
+    ASSERT_TRUE(WriteFile(path, *Ramp(60, 40, 24), kFormatBmp));
+    const QByteArray original = ReadBytes(path);
+    // The first command (Negative) has finished and made the document modified.
+    RasterImage negative(QFile::encodeName(path).constData(), kFormatBmp);
+    ASSERT_TRUE(DispatchImageCommand(ID_NEGATIVE, negative));
+    Start({path});
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(m_app->SendCommand(ID_NEGATIVE));
+    ASSERT_TRUE(WaitUntil([&] { return !doc->IsBusy() && doc->IsModified(); }));
+
+    HeldCommand held;
+    if (ending == Ending::YesResample)
+        doc->StartCommand(ID_RESAMPLE, [&held](RasterImage& img) {
+            return held.Hold(img) && RunResample(img, ResampleParams{150, 90, 3});
+        });
+    else if (ending == Ending::YesFails)
+        doc->StartCommand(ID_MEDIAN, [&held](RasterImage& img) {
+            return held.Hold(img) && img.Fail("Median: out of luck");
+        });
+    else
+        doc->StartCommand(ID_MEDIAN, [&held](RasterImage& img) { return held.Hold(img); });
+    ASSERT_TRUE(doc->IsBusy());
+
+    const bool yes = ending == Ending::YesFails || ending == Ending::YesResample;
+    QTimer opener;
+    QString paneWhenOpened;
+    if (yes) {
+        QObject::connect(&opener, &QTimer::timeout, [&] {
+            const QString pane = Frame()->IndicatorText(ID_INDICATOR_PROGRESS);
+            if (pane != QLatin1String("40 %")) return;
+            paneWhenOpened = pane;
+            held.open = true;
+            opener.stop();
+        });
+        opener.start(5);
+    }
+    m_runner.answers = {ending == Ending::No ? IDNO : ending == Ending::Cancel ? IDCANCEL : IDYES};
+    Frame()->MDIGetActive()->close();
+    Settle();
+    ASSERT_FALSE(m_runner.messages.isEmpty());
+    EXPECT_EQ(m_runner.messages.first(), QStringLiteral("Save changes to held.bmp?"));
+
+    switch (ending) {
+    case Ending::No:
+        EXPECT_TRUE(Docs().isEmpty());
+        EXPECT_TRUE(held.sawAbort) << "the command was stopped, not waited for";
+        EXPECT_EQ(m_runner.messages.size(), 1) << "a stopped run says nothing";
+        EXPECT_EQ(ReadBytes(path), original);
+        break;
+    case Ending::Cancel:
+        ASSERT_EQ(Docs().size(), 1);
+        EXPECT_TRUE(doc->IsBusy()) << "the command runs on";
+        held.open = true;
+        ASSERT_TRUE(WaitUntil([&] { return !doc->IsBusy() && !doc->WorkerThreads().IsPollerRunning(); }));
+        Settle();
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(ReadBytes(path), original);
+        break;
+    case Ending::YesFails: {
+        EXPECT_TRUE(Docs().isEmpty());
+        EXPECT_EQ(paneWhenOpened, QStringLiteral("40 %")) << "progress drawn during the wait";
+        EXPECT_EQ(m_runner.messages,
+                  (QStringList{QStringLiteral("Save changes to held.bmp?"), QStringLiteral("Median: out of luck")}));
+        RasterImage saved(QFile::encodeName(path).constData(), kFormatBmp);
+        ASSERT_TRUE(saved.HasImage());
+        EXPECT_EQ(saved.PixelColorAt(5, 7).rgbRed, negative.PixelColorAt(5, 7).rgbRed)
+            << "the image as the failed command left it";
+        EXPECT_NE(ReadBytes(path), original);
+        break;
+    }
+    case Ending::YesResample: {
+        EXPECT_TRUE(Docs().isEmpty());
+        EXPECT_EQ(paneWhenOpened, QStringLiteral("40 %"));
+        EXPECT_EQ(m_runner.messages.size(), 1);
+        ASSERT_TRUE(RunResample(negative, ResampleParams{150, 90, 3}));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(negative.Encode(bytes, kFormatBmp));
+        EXPECT_TRUE(ReadBytes(path) == QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())))
+            << "the finished, resampled picture";
+        break;
+    }
+    }
+}
+
+std::string EndingName(const ::testing::TestParamInfo<Ending>& i)
+{
+    switch (i.param) {
+    case Ending::No: return "No";
+    case Ending::Cancel: return "Cancel";
+    case Ending::YesFails: return "YesToACommandThatFails";
+    case Ending::YesResample: return "YesToAResample";
+    }
+    return "?";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, BusyAnswer,
+                         ::testing::Values(Ending::No, Ending::Cancel, Ending::YesFails, Ending::YesResample),
+                         EndingName);
+
+// ---- names the kit cannot write by -------------------------------------------------------
+
+// photo.png.bak opens by its contents; Yes to "Save changes" goes through Save As (cancelled:
+// the window stays and the file is untouched; a name chosen: saved there, the window closes).
+TEST_F(PictrelShell, YesOnANameTheKitCannotWriteGoesThroughSaveAs)
+{
+    const QString bak = FilePath(QStringLiteral("photo.png.bak"));
+    ASSERT_TRUE(WriteFile(bak, *Ramp(9, 7, 24), kFormatPng));
+    const QByteArray kept = ReadBytes(bak);
+    Start({bak});
+    CPictrelDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->m_pImage);
+    doc->SetModifiedFlag(true);
+    m_runner.answers = {IDYES};
+    Frame()->MDIGetActive()->close();
+    Settle();
+    EXPECT_EQ(m_runner.dialogTitles, QStringList{QStringLiteral("Save image file")});
+    EXPECT_EQ(Docs().size(), 1) << "Save As cancelled: the window stays";
+
+    const QString copy = FilePath(QStringLiteral("photo.png"));
+    m_runner.answers = {IDYES};
+    m_runner.dialogs.push_back([&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(copy);
+        return int(QDialog::Accepted);
+    });
+    Frame()->MDIGetActive()->close();
+    Settle();
+    EXPECT_TRUE(Docs().isEmpty());
+    EXPECT_EQ(ReadBytes(bak), kept);
+    EXPECT_EQ(ImagesIn(copy, kFormatPng), 1);
+}
 
 // ---- files with more images than the document writes ---------------------------------------
 
