@@ -7,6 +7,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +16,11 @@
 namespace {
 
 // calloc and malloc with the advice above, made before the block's pages are first touched.
+std::atomic<size_t> g_largeAllocationFault{0};
+
 void* AllocatePixels(size_t bytes, bool zeroed)
 {
+    if (LargeAllocationRefused(bytes)) return nullptr;
     void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
     if (block) kitmem::AdviseHugePages(block, bytes);
     return block;
@@ -60,6 +64,14 @@ int NormaliseDepth(int bpp)
 }
 
 }  // namespace
+
+void SetLargeAllocationFault(size_t bytes) { g_largeAllocationFault.store(bytes); }
+
+bool LargeAllocationRefused(size_t bytes)
+{
+    const size_t fault = g_largeAllocationFault.load();
+    return fault != 0 && bytes >= fault;
+}
 
 // ---- RasterInfo ----------------------------------------------------------------------
 

@@ -78,6 +78,11 @@ struct RasterInfo {
     RasterInfo& operator=(const RasterInfo& other);
 };
 
+// For tests: every pixel block or plane of at least bytes (0: none), and every whole-picture
+// buffer that asks LargeAllocationRefused, fails as when memory is exhausted.
+void SetLargeAllocationFault(size_t bytes);
+bool LargeAllocationRefused(size_t bytes);
+
 class RasterImage {
 public:
     // ---- construction and copying --------------------------------------------------

@@ -9,9 +9,9 @@
 //
 // Notes:
 //  1. A split counts the application's image counter up once and puts the new value into
-//     every title of its channels; the split's result is not checked, so a source without
-//     pixels gives documents without pixels. A channel whose document cannot be made is
-//     dropped.
+//     every title of its channels; the split's result is not checked (but see note 5), so a
+//     source without pixels gives documents without pixels. A channel whose document cannot
+//     be made is dropped.
 //  2. Combine titles its document "NewImage%d" with the counter as it stands and counts it
 //     up afterwards (the other way round from the splits), and only when the document was
 //     made. Combine's result is used whatever it returned.
@@ -20,6 +20,9 @@
 //     with a message instead; a source without an image gives an empty channel.
 //  4. Pseudo Colors first turns an image whose palette is not the identity grey ramp into an
 //     8-bit grey image, so entry i gets the hue of grey level i.
+//  5. Memory: a split or Combine of pictures that have pixels, which fails and leaves a
+//     result without them (memory short), says why with the kit's text and opens nothing;
+//     documents without pixels come only from sources without pixels.
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -35,6 +38,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -150,9 +154,18 @@ void SplitIntoDocuments(CPictrelDoc& doc, CommandId id)
     std::vector<std::unique_ptr<RasterImage>> channels;
     for (size_t i = 0; i < spec.titles.size(); ++i) channels.push_back(std::make_unique<RasterImage>());
     doc.OperationTimer(false);
-    spec.split(*doc.m_pImage, channels);
+    const bool split = spec.split(*doc.m_pImage, channels);
     doc.OperationTimer(true);
     doc.ShowImageStatus();
+    // Note 5.
+    if (!split && doc.m_pImage->HasImage()) {
+        for (const auto& channel : channels)
+            if (!channel->HasImage()) {
+                const char* text = channel->LastErrorText()[0] ? channel->LastErrorText() : doc.m_pImage->LastErrorText();
+                AfxMessageBox(QString::fromUtf8(text), MB_OK);
+                return;
+            }
+    }
     CPictrelApp* app = theApp();
     if (!app) return;
     const int number = ++app->m_nImageCounter;
@@ -207,7 +220,15 @@ void CPictrelDoc::OnCombine()
     std::unique_ptr<RasterImage> alpha;
     if (dlg.m_pSourceDoc[3]) alpha = ChannelOf(dlg.m_pSourceDoc[3], dlg.m_nChannelKind[3]);
     auto result = std::make_unique<RasterImage>();
-    Combine(*result, channels[0].get(), channels[1].get(), channels[2].get(), alpha.get(), dlg.m_nColorSpace);
+    const bool combined =
+        Combine(*result, channels[0].get(), channels[1].get(), channels[2].get(), alpha.get(), dlg.m_nColorSpace);
+    // Note 5: channels that all have pixels and still give no picture.
+    const bool fromPictures = std::all_of(channels.begin(), channels.end(), [](const auto& c) { return c->HasImage(); });
+    if (!combined && !result->HasImage() && fromPictures) {
+        OperationTimer(true);
+        AfxMessageBox(QString::fromUtf8(result->LastErrorText()), MB_OK);
+        return;
+    }
     // Note 2.
     if (OpenImageDocument(std::move(result), tr("NewImage%1").arg(app->m_nImageCounter))) ++app->m_nImageCounter;
     OperationTimer(true);

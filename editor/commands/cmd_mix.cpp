@@ -43,6 +43,12 @@ void CPictrelDoc::OnMix()
     const RasterImage* destination = dlg.m_pDstDoc ? dlg.m_pDstDoc->m_pImage : nullptr;
     if (!source || !destination) return;
     auto result = std::make_unique<RasterImage>(*destination, true, true, true);
+    if (destination->HasImage() && !result->HasImage()) {
+        // The copy of the picture could not be made (memory short): nothing opens.
+        OperationTimer(true);
+        AfxMessageBox(QString::fromUtf8(result->LastErrorText()), MB_OK);
+        return;
+    }
     Mix(*result, *source, dlg.m_nOpType, dlg.m_nXOffset, dlg.m_nYOffset, dlg.m_bMixAlpha != 0);
     // Note 2.
     const int number = ++app->m_nImageCounter;

@@ -67,6 +67,8 @@ QString CDownloadFromUrlDlg::FailureText(const HttpDownload& download)
     case HttpDownload::Failure::TooLarge:
         return QCoreApplication::translate("CDownloadFromUrlDlg", "The file is larger than %1 bytes.")
             .arg(qulonglong(download.m_maxBytes));
+    case HttpDownload::Failure::OutOfMemory:
+        return QCoreApplication::translate("CDownloadFromUrlDlg", "Not enough memory for the download");
     case HttpDownload::Failure::HttpStatus:
         return QCoreApplication::translate("CDownloadFromUrlDlg", "The server answered with the HTTP status %1.")
             .arg(download.HttpStatus());

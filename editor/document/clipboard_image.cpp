@@ -12,12 +12,23 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 
 namespace {
 
 void PutLe32(QByteArray& b, int at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b[at + i] = char(uint8_t(v >> (8 * i)));
+}
+
+// Note 6: an uninitialised buffer for a whole picture; std::bad_alloc when it cannot be had.
+QByteArray PictureBytes(size_t size)
+{
+    if (size > size_t(std::numeric_limits<qsizetype>::max()) || LargeAllocationRefused(size)) throw std::bad_alloc();
+    return QByteArray(qsizetype(size), Qt::Uninitialized);
 }
 
 }  // namespace
@@ -29,30 +40,59 @@ bool NeedsSerializedImage(const RasterImage& img)
 
 QByteArray BmpFileOf(const RasterImage& img)
 {
-    const std::vector<uint8_t> dib = img.CopyToGlobalHandle();
-    if (dib.empty()) return {};
-    QByteArray file(14, '\0');
+    // Note 6: the file is written straight from the image's own block, one copy.
+    const uint8_t* dib = img.DibBlock();
+    const size_t dibSize = img.DibSize();
+    if (!dib || dibSize == 0 || dibSize > UINT32_MAX - 14) return {};
+    QByteArray file = PictureBytes(14 + dibSize);
+    std::memset(file.data(), 0, 14);
     file[0] = 'B';
     file[1] = 'M';
     const uint32_t paletteBytes = img.PaletteColorCount() * 4;
-    PutLe32(file, 2, uint32_t(14 + dib.size()));
+    PutLe32(file, 2, uint32_t(14 + dibSize));
     PutLe32(file, 10, 14 + 40 + paletteBytes);
-    file.append(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size()));
+    std::memcpy(file.data() + 14, dib, dibSize);
     return file;
 }
 
-QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImageMime)
+QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImageMime, ClipboardParts* made)
 {
+    ClipboardParts parts;
+    if (made) *made = parts;
     if (!img.HasImage()) return nullptr;
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kBmpMimeType), BmpFileOf(img));
-    data->setImageData(RasterToQImage(img));
-    if (NeedsSerializedImage(img) && !rasterImageMime.isEmpty()) {
-        const std::vector<uint8_t> block = SerializeImage(img);
-        data->setData(rasterImageMime,
-                      QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    auto data = std::make_unique<QMimeData>();
+    // Note 6: each piece on its own; what memory allows goes on the clipboard, and the caller
+    // learns what did not.
+    try {
+        QByteArray bmp = BmpFileOf(img);
+        if (!bmp.isEmpty()) {
+            data->setData(QString::fromLatin1(kBmpMimeType), bmp);
+            parts.bitmap = true;
+        }
+    } catch (const std::bad_alloc&) {
     }
-    return data;
+    if (parts.bitmap) {
+        try {
+            // A null image (Qt could not allocate it) offers the BMP bytes alone.
+            const QImage image = RasterToQImage(img);
+            if (!image.isNull()) data->setImageData(image);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (NeedsSerializedImage(img) && !rasterImageMime.isEmpty()) {
+        try {
+            const size_t size = SerializedSize(img);
+            QByteArray block = PictureBytes(size);
+            if (SerializeImage(img, reinterpret_cast<uint8_t*>(block.data()), size) == size) {
+                data->setData(rasterImageMime, block);
+                parts.block = true;
+            }
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (made) *made = parts;
+    if (!parts.bitmap && !parts.block) return nullptr;
+    return data.release();
 }
 
 bool RasterImageFromClipboardData(const QMimeData& data, const QString& rasterImageMime, RasterImage& dst)
@@ -93,10 +133,12 @@ bool RasterImageFromEnhancedMetafile(const QByteArray& bytes, RasterImage& dst)
     if (!ReadEmfHeader(data, size, header)) return dst.Fail("EMF: not an enhanced metafile");
     int64_t width = 0, height = 0;
     if (!EnhancedMetafilePasteSize(header, width, height)) return dst.Fail("EMF: the metafile's bounds are empty");
-    // Sizes beyond 32 bits are refused by the kit's limits all the same.
-    const int32_t w = int32_t(std::min<int64_t>(width, INT32_MAX));
-    const int32_t h = int32_t(std::min<int64_t>(height, INT32_MAX));
-    return RenderEnhancedMetafile(dst, data, size, w, h);
+    // Note 5: the pasted bitmap's block (header and 24-bit rows) stays within 2^28 bytes.
+    const uint64_t rowBytes = (uint64_t(width) * 24 + 31) / 32 * 4;
+    if (uint64_t(width) > uint64_t(INT32_MAX) || uint64_t(height) > uint64_t(INT32_MAX) ||
+        40 + rowBytes * uint64_t(height) > kMaxPastedMetafileBytes)
+        return dst.Fail("EMF: the metafile's picture is too large");
+    return RenderEnhancedMetafile(dst, data, size, int32_t(width), int32_t(height));
 }
 
 std::function<bool(QMimeData*)>& ClipboardHandOver()

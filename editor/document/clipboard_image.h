@@ -23,6 +23,13 @@
 //  4. The clipboard took the contents when the program owns it afterwards, or, where the
 //     platform keeps the clipboard inside the program (offscreen), when it hands back these
 //     very contents. Tests replace the hand-over through ClipboardHandOver().
+//  5. The picture a pasted metafile becomes is at most 2^28 bytes (its header and 24-bit
+//     rows, 9000 x 9000 pixels say); a larger one gives no image, so Paste leaves its
+//     document without one, as for any clipboard it cannot read.
+//  6. Copy makes as few whole-picture copies as it can: the BMP file straight from the
+//     image's block, the serialized block straight into its buffer, and Qt's image. Each
+//     piece that memory does not allow is left out rather than ending the program; contents
+//     with no piece at all are not offered, so the clipboard keeps what it held.
 #pragma once
 
 #include "kit/codecs/emf_metafile.h"
@@ -37,12 +44,19 @@ class QMimeData;
 
 inline constexpr const char* kBmpMimeType = "image/bmp";
 inline constexpr const char* kEmfMimeType = "image/x-emf";
+inline constexpr uint64_t kMaxPastedMetafileBytes = uint64_t(1) << 28;  // note 5
 
 bool NeedsSerializedImage(const RasterImage& img);
-// A BMP file of img (empty without pixels).
+// A BMP file of img (empty without pixels); std::bad_alloc when memory is short.
 QByteArray BmpFileOf(const RasterImage& img);
-// New clipboard contents for img (the caller hands them to the clipboard); null without pixels.
-QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImageMime);
+// Which pieces ClipboardImageData could make (note 6).
+struct ClipboardParts {
+    bool bitmap = false;  // the BMP bytes (and, memory allowing, Qt's image of them)
+    bool block = false;   // the serialized block
+};
+// New clipboard contents for img (the caller hands them to the clipboard); null without
+// pixels, or when memory allowed no piece at all. made (may be null) says what was made.
+QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImageMime, ClipboardParts* made = nullptr);
 // False with a text in dst's last-error field when the contents hold no usable image.
 bool RasterImageFromClipboardData(const QMimeData& data, const QString& rasterImageMime, RasterImage& dst);
 // Note 3: the pasted picture's size; false when it is below one pixel either way.

@@ -14,7 +14,7 @@
 //  2. The serialized block goes to the clipboard only when the copied image has a selection
 //     plane, a transparent colour or an alpha plane; a plain image goes as a bitmap only.
 //     When the clipboard does not take the contents, or the bitmap or the block could not
-//     be made, Copy says so: "Unable to set DIB clipboard data" for the bitmap, "Unable to
+//     be made (memory short: clipboard_image.h, note 6), Copy says so: "Unable to set DIB clipboard data" for the bitmap, "Unable to
 //     set RASTERIMAGE clipboard data" for the block, in English in every language.
 //  3. Undo and Redo make the document modified, like any other change of its image.
 #include "editor/document/pictrel_doc.h"
@@ -79,15 +79,13 @@ void CPictrelDoc::OnEditCopy()
     }
     CPictrelApp* app = theApp();
     const QString blockType = app ? app->m_strRasterImageMime : QString();
-    QMimeData* data = ClipboardImageData(*source, blockType);
-    if (!data) return;
-    const bool hasBitmap = !data->data(QString::fromLatin1(kBmpMimeType)).isEmpty();
+    ClipboardParts made;
+    QMimeData* data = ClipboardImageData(*source, blockType, &made);
     const bool wantsBlock = NeedsSerializedImage(*source) && !blockType.isEmpty();
-    const bool hasBlock = wantsBlock && !data->data(blockType).isEmpty();
-    // Note 2.
-    const bool taken = PutOnClipboard(data);
-    if (!taken || !hasBitmap) AfxMessageBox(QStringLiteral("Unable to set DIB clipboard data"), MB_OK);
-    if (wantsBlock && (!taken || !hasBlock)) AfxMessageBox(QStringLiteral("Unable to set RASTERIMAGE clipboard data"), MB_OK);
+    // Note 2. Contents with no piece at all (memory short) leave the clipboard as it was.
+    const bool taken = data && PutOnClipboard(data);
+    if (!taken || !made.bitmap) AfxMessageBox(QStringLiteral("Unable to set DIB clipboard data"), MB_OK);
+    if (wantsBlock && (!taken || !made.block)) AfxMessageBox(QStringLiteral("Unable to set RASTERIMAGE clipboard data"), MB_OK);
 }
 
 void CPictrelDoc::OnDuplicate()

@@ -1,6 +1,8 @@
 // cmd_target.cpp: CCmdTarget message maps, UpdateCommandUi, ExecuteCommand.
 #include "editor/framework/cmd_target.h"
 
+#include <new>
+
 void CCmdTarget::MapCommand(CommandId id, Handler handler) { m_commands[id] = std::move(handler); }
 
 void CCmdTarget::MapCommandRange(CommandId first, CommandId last, RangeHandler handler)
@@ -90,12 +92,26 @@ bool UpdateCommandUi(const CommandRoute& route, CCmdUI& ui)
     return hasHandler;
 }
 
+CommandMemoryGuard& CommandOutOfMemoryHandler()
+{
+    static CommandMemoryGuard guard;
+    return guard;
+}
+
 bool ExecuteCommand(const CommandRoute& route, CommandId id)
 {
     CCmdUI ui(id);
     UpdateCommandUi(route, ui);
     if (!ui.IsEnabled()) return false;
-    for (CCmdTarget* target : route)
-        if (target && target->InvokeCommand(id)) return true;
+    // Note 4. Copied: a handler may replace the guard (a test, an application going away).
+    const CommandMemoryGuard guard = CommandOutOfMemoryHandler();
+    const std::any state = guard.begin ? guard.begin() : std::any();
+    try {
+        for (CCmdTarget* target : route)
+            if (target && target->InvokeCommand(id)) return true;
+    } catch (const std::bad_alloc&) {
+        if (guard.failed) guard.failed(id, state);
+        return true;
+    }
     return false;
 }

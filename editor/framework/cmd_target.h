@@ -16,12 +16,16 @@
 //     disabled never runs.
 //  3. Ids keep the numeric values of the resources; the handler of the first target on the
 //     route that maps the id runs, the others are not asked.
+//  4. A command whose handler runs out of memory (std::bad_alloc) does not end the program:
+//     ExecuteCommand hands the failure to CommandOutOfMemoryHandler (the application's: it
+//     closes what the command had begun and says so) and returns true.
 #pragma once
 
 #include "editor/framework/afx_ids.h"
 
 #include <QString>
 
+#include <any>
 #include <array>
 #include <functional>
 #include <map>
@@ -104,3 +108,10 @@ using CommandRoute = std::array<CCmdTarget*, 5>;
 bool UpdateCommandUi(const CommandRoute& route, CCmdUI& ui);
 // Note 2: true when the command was enabled and a handler ran.
 bool ExecuteCommand(const CommandRoute& route, CommandId id);
+// Note 4: set around a command's handler; begin is called before it (its result is handed
+// back), failed when the handler threw std::bad_alloc.
+struct CommandMemoryGuard {
+    std::function<std::any()> begin;
+    std::function<void(CommandId, const std::any&)> failed;
+};
+CommandMemoryGuard& CommandOutOfMemoryHandler();

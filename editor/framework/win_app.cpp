@@ -5,8 +5,12 @@
 #include "editor/framework/document.h"
 #include "editor/framework/frames.h"
 
+#include <QCoreApplication>
 #include <QPageSetupDialog>
 #include <QPrinter>
+
+#include <any>
+#include <new>
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -26,10 +30,39 @@ CWinApp::CWinApp(int& argc, char** argv, const QString& appName)
     });
     MapCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+    // Note 4: the documents a command opened before it ran out of memory are closed again.
+    CommandOutOfMemoryHandler() = CommandMemoryGuard{
+        [this] { return std::any(Documents()); },
+        [this](CommandId, const std::any& state) {
+            const auto* before = std::any_cast<QList<CDocument*>>(&state);
+            for (CDocument* doc : Documents())
+                if (!before || !before->contains(doc)) {
+                    doc->SetModifiedFlag(false);
+                    doc->OnCloseDocument();
+                }
+            ReportOutOfMemory();
+        }};
+}
+
+void CWinApp::ReportOutOfMemory()
+{
+    AfxMessageBox(QCoreApplication::translate("CWinApp", "Not enough memory for this command."), MB_OK | MB_ICONERROR);
+}
+
+bool CWinApp::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        // Note 4: the last defence, for what no command's guard covered.
+        ReportOutOfMemory();
+        return true;
+    }
 }
 
 CWinApp::~CWinApp()
 {
+    CommandOutOfMemoryHandler() = CommandMemoryGuard{};
     // The main frame and its children go before the templates their documents point to.
     delete m_pMainWnd;
     m_pMainWnd = nullptr;

@@ -12,6 +12,11 @@
 //  3. SendCommand runs an id through the active route exactly as a menu item would (the
 //     update handler first); tests and the program's own code use it for commands that no
 //     menu carries.
+//  4. No allocation failure on the user-interface thread ends the program. A command that
+//     runs out of memory (cmd_target.h, note 4) has the documents it opened closed again, so
+//     the documents are as they were, and the user reads "Not enough memory for this
+//     command."; anything else that throws std::bad_alloc out of an event handler is caught
+//     by notify, the last defence, and told the same way.
 #pragma once
 
 #include "editor/framework/cmd_target.h"
@@ -35,6 +40,9 @@ public:
     ~CWinApp() override;
 
     virtual bool InitInstance() { return true; }
+    // Note 4.
+    bool notify(QObject* receiver, QEvent* event) override;
+    void ReportOutOfMemory();
     // Called once the program ends (or a test is done with the object).
     virtual int ExitInstance();
 

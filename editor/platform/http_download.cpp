@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -38,18 +39,25 @@ size_t HttpDownload::OnData(char* data, size_t size, size_t count, void* self)
         d->m_tooLarge = true;
         return 0;  // stops the transfer
     }
-    if (!d->m_progress || !*d->m_progress) {
-        d->m_data.insert(d->m_data.end(), data, data + bytes);
-        return bytes;
-    }
-    curl_off_t total = -1;
-    curl_easy_getinfo(static_cast<CURL*>(d->m_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-    // Note 6: one report per chunk of up to kChunkBytes, however much libcurl hands over.
-    for (size_t done = 0; done < bytes;) {
-        const size_t chunk = std::min(kChunkBytes, bytes - done);
-        d->m_data.insert(d->m_data.end(), data + done, data + done + chunk);
-        done += chunk;
-        (*d->m_progress)(int64_t(d->m_data.size()), total > 0 ? int64_t(total) : 0);
+    // Nothing may unwind through libcurl's frames: a body that outgrows memory stops the
+    // transfer like one that is too large.
+    try {
+        if (!d->m_progress || !*d->m_progress) {
+            d->m_data.insert(d->m_data.end(), data, data + bytes);
+            return bytes;
+        }
+        curl_off_t total = -1;
+        curl_easy_getinfo(static_cast<CURL*>(d->m_handle), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        // Note 6: one report per chunk of up to kChunkBytes, however much libcurl hands over.
+        for (size_t done = 0; done < bytes;) {
+            const size_t chunk = std::min(kChunkBytes, bytes - done);
+            d->m_data.insert(d->m_data.end(), data + done, data + done + chunk);
+            done += chunk;
+            (*d->m_progress)(int64_t(d->m_data.size()), total > 0 ? int64_t(total) : 0);
+        }
+    } catch (const std::bad_alloc&) {
+        d->m_outOfMemory = true;
+        return 0;
     }
     return bytes;
 }
@@ -61,6 +69,7 @@ bool HttpDownload::Get(const std::string& url, const Progress& progress)
     m_status = 0;
     m_detail.clear();
     m_tooLarge = false;
+    m_outOfMemory = false;
     if (!GlobalInit()) {
         m_failure = Failure::Session;
         return false;
@@ -110,7 +119,9 @@ bool HttpDownload::Get(const std::string& url, const Progress& progress)
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL: m_failure = Failure::Request; break;
         case CURLE_FILESIZE_EXCEEDED: m_failure = Failure::TooLarge; break;
-        default: m_failure = m_tooLarge ? Failure::TooLarge : Failure::Transfer; break;
+        default:
+            m_failure = m_outOfMemory ? Failure::OutOfMemory : m_tooLarge ? Failure::TooLarge : Failure::Transfer;
+            break;
         }
         m_data.clear();
         return false;

@@ -34,6 +34,7 @@ public:
         Transfer,    // the transfer broke off or stalled
         TooLarge,    // note 2
         HttpStatus,  // note 3
+        OutOfMemory, // the body did not fit in memory
     };
 
     static constexpr size_t kDefaultMaxBytes = size_t(256) << 20;
@@ -66,4 +67,5 @@ private:
     const Progress* m_progress = nullptr;
     void* m_handle = nullptr;  // the running easy handle, for the announced length
     bool m_tooLarge = false;
+    bool m_outOfMemory = false;
 };

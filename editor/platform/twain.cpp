@@ -20,7 +20,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -221,6 +224,30 @@ const SANE_Option_Descriptor* FindOption(const SaneApi& api, SANE_Handle h, cons
 
 }  // namespace
 
+QString SaneWordText(int type, int32_t word)
+{
+    if (type != SANE_TYPE_FIXED) return QString::number(word);
+    // SANE's fixed point has 16 fraction bits; four decimals give back every value a
+    // device would offer (33.5, 72.25) without the binary tail of 1/65536 steps.
+    return QString::number(std::round(SANE_UNFIX(word) * 10000.0) / 10000.0, 'g', 12);
+}
+
+bool SaneWordFromText(int type, const QString& text, int32_t* word)
+{
+    bool ok = false;
+    if (type == SANE_TYPE_FIXED) {
+        const double v = text.toDouble(&ok);
+        // SANE_Word holds 32768 - 2^-16 at most either way.
+        if (!ok || !std::isfinite(v) || std::fabs(v) >= 32768.0) return false;
+        *word = SANE_FIX(v);
+        return true;
+    }
+    const int v = text.toInt(&ok);
+    if (!ok) return false;
+    *word = v;
+    return true;
+}
+
 QStringList CTwain::SourceOptionChoices(const QString& name)
 {
     QStringList choices;
@@ -233,12 +260,11 @@ QStringList CTwain::SourceOptionChoices(const QString& name)
         for (int i = 0; d->constraint.string_list[i]; ++i) choices << QString::fromUtf8(d->constraint.string_list[i]);
     else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST)
         for (SANE_Int i = 1; i <= d->constraint.word_list[0]; ++i)
-            choices << QString::number(d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(d->constraint.word_list[i]))
-                                                                  : d->constraint.word_list[i]);
+            choices << SaneWordText(d->type, d->constraint.word_list[i]);
     else if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->type != SANE_TYPE_STRING) {
         const bool fixed = d->type == SANE_TYPE_FIXED;
-        const int lo = fixed ? int(SANE_UNFIX(d->constraint.range->min)) : d->constraint.range->min;
-        const int hi = fixed ? int(SANE_UNFIX(d->constraint.range->max)) : d->constraint.range->max;
+        const double lo = fixed ? SANE_UNFIX(d->constraint.range->min) : d->constraint.range->min;
+        const double hi = fixed ? SANE_UNFIX(d->constraint.range->max) : d->constraint.range->max;
         for (int v : {75, 100, 150, 200, 300, 600})
             if (v >= lo && v <= hi) choices << QString::number(v);
     }
@@ -259,7 +285,7 @@ QString CTwain::SourceOptionValue(const QString& name)
     if (d->type == SANE_TYPE_STRING) return QString::fromUtf8(value.data());
     SANE_Word w = 0;
     std::memcpy(&w, value.data(), sizeof w);
-    return QString::number(d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(w)) : w);
+    return SaneWordText(d->type, w);
 }
 
 bool CTwain::SetSourceOption(const QString& name, const QString& value)
@@ -278,16 +304,14 @@ bool CTwain::SetSourceOption(const QString& name, const QString& value)
         return api.controlOption(h, index, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD;
     }
     if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED || d->type == SANE_TYPE_BOOL) {
-        bool ok = false;
-        const int v = value.toInt(&ok);
-        if (!ok) return false;
-        SANE_Word w = d->type == SANE_TYPE_FIXED ? SANE_FIX(v) : v;
+        SANE_Word w = 0;
+        if (!SaneWordFromText(d->type, value, &w)) return false;
         return api.controlOption(h, index, SANE_ACTION_SET_VALUE, &w, nullptr) == SANE_STATUS_GOOD;
     }
     return false;
 }
 
-std::vector<uint8_t> SaneImageToDib(const std::vector<SaneFrame>& frames, int32_t resolution, QString* error)
+std::vector<uint8_t> SaneImageToDib(const std::vector<SaneFrame>& frames, double resolution, QString* error)
 {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -341,11 +365,15 @@ std::vector<uint8_t> SaneImageToDib(const std::vector<SaneFrame>& frames, int32_
                 img.SetPixelColorAt(x, row, MakeRgbQuad(sample(0, x, y), sample(1, x, y), sample(2, x, y)));
         }
     }
-    if (resolution > 0) {
-        img.SetResolutionX(resolution);
-        img.SetResolutionY(resolution);
+    std::vector<uint8_t> dib = img.CopyToGlobalHandle();
+    // Note 5: pixels per metre straight from the device's value (the image keeps whole dots
+    // per inch only), biXPelsPerMeter and biYPelsPerMeter of the header.
+    if (resolution > 0 && std::isfinite(resolution) && dib.size() >= 40) {
+        const auto ppm = int32_t(std::lround(std::min(resolution, 1.0e6) * 39.37007874015748));
+        std::memcpy(dib.data() + 24, &ppm, 4);
+        std::memcpy(dib.data() + 28, &ppm, 4);
     }
-    return img.CopyToGlobalHandle();
+    return dib;
 }
 
 bool CTwain::ScanImages(QString* error)
@@ -357,7 +385,7 @@ bool CTwain::ScanImages(QString* error)
     if (!OpenSource()) return fail(Tr("The scanner cannot be opened."));
     const SaneApi& api = m_session->library.api;
     SANE_Handle h = m_session->device->Handle();
-    const int32_t resolution = SourceOptionValue(QStringLiteral(SANE_NAME_SCAN_RESOLUTION)).toInt();
+    const double resolution = SourceOptionValue(QStringLiteral(SANE_NAME_SCAN_RESOLUTION)).toDouble();
     const bool feeder = SourceOptionValue(QStringLiteral(SANE_NAME_SCAN_SOURCE)).contains(QStringLiteral("ADF")) ||
                         SourceOptionValue(QStringLiteral(SANE_NAME_SCAN_SOURCE)).contains(QStringLiteral("Feeder"));
     int delivered = 0;
@@ -446,10 +474,10 @@ bool CTwain::Acquire(int)
         const QString current = SourceOptionValue(name);
         if (!current.isEmpty() && combo->findText(current) < 0) {
             bool numeric = false;
-            const int value = current.toInt(&numeric);
+            const double value = current.toDouble(&numeric);
             int at = combo->count();
             for (int i = 0; numeric && i < combo->count(); ++i)
-                if (combo->itemText(i).toInt() > value) {
+                if (combo->itemText(i).toDouble() > value) {
                     at = i;
                     break;
                 }
@@ -476,7 +504,14 @@ bool CTwain::Acquire(int)
     QObject::connect(scan, &QPushButton::clicked, &dlg, [this, status] {
         QString error;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = ScanImages(&error);
+        bool ok = false;
+        try {
+            ok = ScanImages(&error);
+        } catch (const std::bad_alloc&) {
+            // A scan larger than memory allows: the device stops, the window stays.
+            if (m_session && m_session->device) m_session->library.api.cancel(m_session->device->Handle());
+            error = Tr("Not enough memory for the scan.");
+        }
         QApplication::restoreOverrideCursor();
         status->setText(ok ? QString() : error);
     });

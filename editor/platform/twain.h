@@ -20,6 +20,9 @@
 //     16-bit samples keep their high byte. Scans larger than 2^28 bytes are refused.
 //  3. Only local devices are listed (no network probing from a menu command).
 //  4. All of it runs on the user-interface thread.
+//  5. A device's resolution may be a fixed-point number with a fraction (33.5 dpi): the
+//     scan window shows it and sets it with its fraction, and the scanned image's header
+//     records it in pixels per metre (1319 for 33.5), rounded only there.
 #pragma once
 
 #include <QString>
@@ -35,7 +38,7 @@ struct TwainImageInfo {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bitsPerPixel = 0;
-    int32_t resolution = 0;  // dots per inch
+    double resolution = 0;  // dots per inch, with the device's fraction (note 5)
 };
 
 // One frame of a scan as SANE delivers it (format: SANE_Frame value).
@@ -48,7 +51,13 @@ struct SaneFrame {
     std::vector<uint8_t> bytes;
 };
 // Note 2. Empty when the frames do not make an image (text in error).
-std::vector<uint8_t> SaneImageToDib(const std::vector<SaneFrame>& frames, int32_t resolution, QString* error);
+// The resolution (dots per inch, 0: none) goes into the bitmap's pixels per metre, rounded
+// there and nowhere before (note 5).
+std::vector<uint8_t> SaneImageToDib(const std::vector<SaneFrame>& frames, double resolution, QString* error);
+// Note 5: a SANE word of a numeric option as the window shows it, and back (false when text
+// is no number). type is the option's SANE_Value_Type.
+QString SaneWordText(int type, int32_t word);
+bool SaneWordFromText(int type, const QString& text, int32_t* word);
 
 class CTwain {
 public:

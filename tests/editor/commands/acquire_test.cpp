@@ -91,6 +91,14 @@ TEST(SaneFrames, ScanLinesBecomeBottomUpImages)
     EXPECT_EQ(img.PixelColorAt(1, 1).rgbRed, 255);
     EXPECT_EQ(img.PixelColorAt(8, 0).rgbRed, 0);
     EXPECT_EQ(img.ResolutionX(), 300);
+    // A device's fractional resolution goes into the header's pixels per metre unrounded
+    // before: 33.5 dpi is 1318.9 per metre, 1319 (33 dpi would be 1299, 34 1339).
+    dib = SaneImageToDib({bits}, 33.5, &error);
+    ASSERT_GE(dib.size(), 32u);
+    int32_t ppm[2] = {};
+    std::memcpy(ppm, dib.data() + 24, 8);
+    EXPECT_EQ(ppm[0], 1319);
+    EXPECT_EQ(ppm[1], 1319);
 
     // Grey 16-bit keeps the high byte.
     SaneFrame grey16{SANE_FRAME_GRAY, 16, 1, 2, 1, {0, 0}};
@@ -113,6 +121,33 @@ TEST(SaneFrames, ScanLinesBecomeBottomUpImages)
     SaneFrame cut{SANE_FRAME_RGB, 8, 4, 12, 3, std::vector<uint8_t>(20)};
     EXPECT_TRUE(SaneImageToDib({cut}, 0, &error).empty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SaneWords, FixedPointValuesKeepTheirFraction)
+{
+    struct Row {
+        const char* what;
+        int type;
+        int32_t word;
+        const char* text;
+    } rows[] = {
+        {"fixed 33.5", SANE_TYPE_FIXED, SANE_FIX(33.5), "33.5"},
+        {"fixed 72.25", SANE_TYPE_FIXED, SANE_FIX(72.25), "72.25"},
+        {"fixed whole", SANE_TYPE_FIXED, SANE_FIX(300), "300"},
+        {"fixed 0.1 (not exact in 1/65536)", SANE_TYPE_FIXED, SANE_FIX(0.1), "0.1"},
+        {"integer", SANE_TYPE_INT, 600, "600"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(SaneWordText(r.type, r.word), QLatin1String(r.text));
+        int32_t back = 0;
+        ASSERT_TRUE(SaneWordFromText(r.type, QLatin1String(r.text), &back));
+        EXPECT_EQ(back, r.word);
+    }
+    int32_t w = 0;
+    EXPECT_FALSE(SaneWordFromText(SANE_TYPE_INT, QStringLiteral("33.5"), &w));
+    EXPECT_FALSE(SaneWordFromText(SANE_TYPE_FIXED, QStringLiteral("40000"), &w));
+    EXPECT_FALSE(SaneWordFromText(SANE_TYPE_FIXED, QStringLiteral("dpi"), &w));
 }
 
 TEST_F(Acquire, ScansFromTheTestBackendIntoNewDocuments)
@@ -307,6 +342,25 @@ TEST_F(Acquire, PasteDrawsAnEnhancedMetafileAfterTheBitmap)
     ASSERT_NE(ActiveDoc(), doc);
     EXPECT_EQ(ActiveDoc()->GetTitle(), QStringLiteral("Clipboard Image 4"));
     EXPECT_EQ(ActiveDoc()->m_pImage, nullptr);
+
+    // Bounds of 30000 x 30000 units make 11811 x 11811 pixels, a block above 2^28 bytes:
+    // likewise a document without image, and no message. 26000 x 26000 units (10236 pixels
+    // square, 314 MB) is refused too; nothing of that size is drawn.
+    for (int32_t units : {30000, 26000}) {
+        QGuiApplication::clipboard()->setMimeData(offer(emf.Bytes({0, 0, units, units}, {0, 0, 7937, 26458})));
+        Frame()->SendCommand(ID_EDIT_PASTE);
+        ASSERT_NE(ActiveDoc(), doc);
+        EXPECT_EQ(ActiveDoc()->m_pImage, nullptr) << units;
+    }
+    RasterImage big;
+    EXPECT_FALSE(RasterImageFromEnhancedMetafile(
+        [&] {
+            const std::vector<uint8_t> b = emf.Bytes({0, 0, 30000, 30000}, {0, 0, 7937, 26458});
+            return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+        }(),
+        big));
+    EXPECT_STREQ(big.LastErrorText(), "EMF: the metafile's picture is too large");
+    m_app->m_nImageCounter = 5;
 
     // A bitmap beside the metafile is taken first.
     QMimeData* both = offer(bytes);
