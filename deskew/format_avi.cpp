@@ -79,11 +79,6 @@ struct SwsFree {
 
 }  // namespace
 
-bool IsAvi(const uint8_t* data, size_t size)
-{
-    return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "AVI ", 4) == 0;
-}
-
 Picture DecodeAviFirstFrame(const uint8_t* data, size_t size)
 {
     MemSource src{data, size};

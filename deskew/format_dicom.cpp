@@ -41,8 +41,6 @@ void GreyFrame(const char* raw, size_t count, std::vector<double>& out)
 
 }  // namespace
 
-bool IsDicom(const uint8_t* data, size_t size) { return size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0; }
-
 Picture DecodeDicom(const uint8_t* data, size_t size)
 {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

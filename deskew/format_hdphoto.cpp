@@ -1,6 +1,6 @@
 // format_hdphoto.cpp: HD Photo / JPEG XR (.hdp, .wdp, .jxr) through jxrlib.
 //
-//   DecodeHdPhoto, EncodeHdPhoto
+//   DecodeHdPhoto, EncodeHdPhotoInProcess (the helper process's side of EncodeHdPhoto)
 //
 // Notes:
 //  1. jxrlib reads and writes through a stream object of its own; ours keeps the bytes in a
@@ -105,11 +105,6 @@ struct EncoderRelease {
 
 }  // namespace
 
-bool IsHdPhoto(const uint8_t* data, size_t size)
-{
-    return size >= 4 && data[0] == 'I' && data[1] == 'I' && data[2] == 0xBC && (data[3] == 0x00 || data[3] == 0x01);
-}
-
 Picture DecodeHdPhoto(const uint8_t* data, size_t size)
 {
     Stream stream;
@@ -175,7 +170,7 @@ Picture DecodeHdPhoto(const uint8_t* data, size_t size)
     return pic;
 }
 
-std::vector<uint8_t> EncodeHdPhoto(const Picture& pic)
+std::vector<uint8_t> EncodeHdPhotoInProcess(const Picture& pic)
 {
     if (pic.Empty()) throw PictureError("HD Photo: no picture");
     const bool grey = pic.IsBilevel() || (pic.wasGrey && IsGreyPicture(pic));

@@ -1,16 +1,13 @@
-// isolated_decode.cpp: the helper process of the crash-prone decoders.
+// isolated_decode.cpp: the library's side of the helper process.
 //
-//   DecodeIsolated, DecodeInProcess, RunDecodeHelper
+//   DecodeIsolated, DecodeKitIsolated, EncodeHdPhoto, FetchUrl
 //
 // Notes:
-//  1. Request: "DVQ1", one format byte, the length (8 bytes, little-endian), the bytes.
-//     Answer: "DVA1", a status byte (0 picture, 1 error); a picture follows as width, height,
-//     x and y resolution (4 bytes each, little-endian), the grey flag (1 byte) and the 24-bit rows
-//     (top first, 3 x width bytes each); an error as a length (4 bytes) and its text.
+//  1. The messages: helper_protocol.h. The helper's side: decode_helper.cpp.
 //  2. The child gets one end of a socket pair as its standard input and output, /dev/null as its
-//     error output, and no other descriptor of the host. Sends use MSG_NOSIGNAL, so a child that died cannot raise SIGPIPE
-//     in the host. The helper reads the whole request before it answers, so neither side can
-//     block the other.
+//     error output, and no other descriptor of the host. Sends use MSG_NOSIGNAL, so a child that
+//     died cannot raise SIGPIPE in the host. The helper reads the whole request before it
+//     answers, so neither side can block the other.
 //  3. A child still running at the deadline is killed; the child is always waited for.
 //  4. The helper runs with the host's rights, so neither its name nor its environment may come
 //     from whoever started a set-id host: such a host ignores DORVANE_DECODE_HELPER and hands the
@@ -19,9 +16,9 @@
 //     settings meant for the host's own libraries).
 #include "deskew/isolated_decode.h"
 
-#include "deskew/kit_bridge.h"
+#include "deskew/helper_protocol.h"
 #include "deskew/own_formats.h"
-#include "kit/raster_types.h"
+#include "deskew/url_fetch.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -32,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -42,48 +40,11 @@ namespace dorvane {
 
 namespace {
 
-constexpr char kRequestMagic[4] = {'D', 'V', 'Q', '1'};
-constexpr char kAnswerMagic[4] = {'D', 'V', 'A', '1'};
-constexpr uint64_t kMaxRequestBytes = uint64_t(1) << 32;
-
+using namespace helper;
 using Clock = std::chrono::steady_clock;
 
-void PutLE(std::vector<uint8_t>& o, uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) o.push_back(uint8_t(v >> (8 * i)));
-}
-uint64_t GetLE(const uint8_t* p, int bytes)
-{
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
-// Blocking full write/read on plain descriptors (the helper's side).
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-bool ReadAll(int fd, void* data, size_t size)
-{
-    uint8_t* p = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
+// A fetch may take libcurl's whole time limit (url_fetch.h) before the helper answers.
+constexpr int kFetchTimeoutSeconds = 330;
 
 // The host's side: waits with a deadline (note 3).
 bool WaitFor(int fd, short events, Clock::time_point deadline)
@@ -137,60 +98,17 @@ struct Fd {
     }
 };
 
-}  // namespace
+struct Span {
+    const uint8_t* data;
+    size_t size;
+};
 
-Picture DecodeInProcess(IsolatedFormat format, const uint8_t* data, size_t size)
+// One request to a fresh helper; the answer's status byte and what follows it. Raises
+// PictureError when the helper cannot run, dies, hangs or answers with an error.
+std::vector<uint8_t> Exchange(uint8_t kind, uint32_t formatId, std::initializer_list<Span> payload, int timeoutSeconds)
 {
-    switch (format) {
-    case IsolatedFormat::Dicom:
-        return DecodeDicom(data, size);
-    case IsolatedFormat::Avi:
-        return DecodeAviFirstFrame(data, size);
-    case IsolatedFormat::HdPhoto:
-        return DecodeHdPhoto(data, size);
-    case IsolatedFormat::Emf:
-        return KitDecode(data, size, kFormatWmf);
-    }
-    throw PictureError("unknown isolated format");
-}
-
-int RunDecodeHelper(int fdIn, int fdOut)
-{
-    uint8_t head[13];
-    if (!ReadAll(fdIn, head, sizeof head) || std::memcmp(head, kRequestMagic, 4) != 0) return 2;
-    const auto format = static_cast<IsolatedFormat>(head[4]);
-    const uint64_t size = GetLE(head + 5, 8);
-    if (size > kMaxRequestBytes) return 2;
-    std::vector<uint8_t> answer(kAnswerMagic, kAnswerMagic + 4);
-    try {
-        std::vector<uint8_t> data(static_cast<size_t>(size));
-        if (!ReadAll(fdIn, data.data(), data.size())) return 2;
-        const Picture pic = ToRgb24(DecodeInProcess(format, data.data(), data.size()));
-        if (pic.Empty()) throw PictureError("no picture");
-        answer.push_back(0);
-        PutLE(answer, uint32_t(pic.width), 4);
-        PutLE(answer, uint32_t(pic.height), 4);
-        PutLE(answer, uint32_t(pic.xDpi), 4);
-        PutLE(answer, uint32_t(pic.yDpi), 4);
-        answer.push_back(pic.wasGrey ? 1 : 0);
-        if (!WriteAll(fdOut, answer.data(), answer.size())) return 2;
-        for (int32_t y = 0; y < pic.height; ++y)
-            if (!WriteAll(fdOut, pic.Row(y), size_t(pic.width) * 3)) return 2;
-        return 0;
-    } catch (const std::exception& e) {
-        answer.resize(4);
-        answer.push_back(1);
-        const size_t n = std::strlen(e.what());
-        PutLE(answer, n, 4);
-        answer.insert(answer.end(), e.what(), e.what() + n);
-        return WriteAll(fdOut, answer.data(), answer.size()) ? 1 : 2;
-    }
-}
-
-Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, int timeoutSeconds)
-{
-    const std::string helper = HelperPath();
-    if (::access(helper.c_str(), X_OK) != 0) throw PictureError("the decoding helper " + helper + " is missing");
+    const std::string helperPath = HelperPath();
+    if (::access(helperPath.c_str(), X_OK) != 0) throw PictureError("the decoding helper " + helperPath + " is missing");
 
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw PictureError("cannot open a socket pair");
@@ -212,7 +130,7 @@ Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, 
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, helper.c_str(), &fa, nullptr, argv, envp.data());
+    const int spawned = ::posix_spawn(&pid, helperPath.c_str(), &fa, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (spawned != 0) throw PictureError("cannot start the decoding helper");
     ::close(theirs.fd);
@@ -222,9 +140,12 @@ Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, 
     std::vector<uint8_t> answer;
     bool complete = false;
     {
+        uint64_t total = 0;
+        for (const Span& s : payload) total += s.size;
         std::vector<uint8_t> head(kRequestMagic, kRequestMagic + 4);
-        head.push_back(uint8_t(format));
-        PutLE(head, size, 8);
+        head.push_back(kind);
+        PutLE(head, formatId, 4);
+        PutLE(head, total, 8);
         const auto sendAll = [&](const uint8_t* p, size_t n) {
             while (n > 0) {
                 if (!WaitFor(mine.fd, POLLOUT, deadline)) return false;
@@ -236,7 +157,9 @@ Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, 
             }
             return true;
         };
-        if (sendAll(head.data(), head.size()) && sendAll(data, size)) {
+        bool sent = sendAll(head.data(), head.size());
+        for (const Span& s : payload) sent = sent && sendAll(s.data, s.size);
+        if (sent) {
             ::shutdown(mine.fd, SHUT_WR);
             uint8_t buf[1 << 16];
             for (;;) {
@@ -261,21 +184,62 @@ Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, 
     if (!complete) throw PictureError("the decoding helper did not finish");
     if (answer.size() < 5 || std::memcmp(answer.data(), kAnswerMagic, 4) != 0)
         throw PictureError("the decoding helper failed on this file");
-    if (answer[4] != 0) {
+    if (answer[4] == kAnswerError) {
         const size_t n = answer.size() >= 9 ? size_t(GetLE(answer.data() + 5, 4)) : 0;
         std::string text = n > 0 && answer.size() >= 9 + n ? std::string(answer.begin() + 9, answer.begin() + 9 + long(n)) : "";
         throw PictureError(text.empty() ? "cannot decode" : text);
     }
-    if (answer.size() < 22) throw PictureError("the decoding helper answered too little");
-    const uint64_t w = GetLE(answer.data() + 5, 4), h = GetLE(answer.data() + 9, 4);
-    if (w < 1 || h < 1 || w * h > kMaxPicturePixels || answer.size() != 22 + w * h * 3)
+    answer.erase(answer.begin(), answer.begin() + 4);
+    return answer;
+}
+
+Picture PictureAnswer(const std::vector<uint8_t>& answer)
+{
+    if (answer[0] != kAnswerPicture) throw PictureError("the decoding helper answered nonsense");
+    return ReadPicture(answer.data() + 1, answer.size() - 1);
+}
+
+std::vector<uint8_t> BytesAnswer(std::vector<uint8_t>& answer)
+{
+    if (answer[0] != kAnswerBytes || answer.size() < 9 || GetLE(answer.data() + 1, 8) != answer.size() - 9)
         throw PictureError("the decoding helper answered nonsense");
-    Picture pic = MakeRgb24(int32_t(w), int32_t(h));
-    pic.xDpi = int32_t(GetLE(answer.data() + 13, 4));
-    pic.yDpi = int32_t(GetLE(answer.data() + 17, 4));
-    pic.wasGrey = answer[21] != 0;
-    for (uint64_t y = 0; y < h; ++y) std::memcpy(pic.Row(int32_t(y)), answer.data() + 22 + y * w * 3, size_t(w) * 3);
-    return pic;
+    answer.erase(answer.begin(), answer.begin() + 9);
+    return std::move(answer);
+}
+
+}  // namespace
+
+Picture DecodeIsolated(IsolatedFormat format, const uint8_t* data, size_t size, int timeoutSeconds)
+{
+    return PictureAnswer(Exchange(uint8_t(format), 0, {{data, size}}, timeoutSeconds));
+}
+
+Picture DecodeKitIsolated(uint32_t formatId, const uint8_t* data, size_t size, int timeoutSeconds)
+{
+    return PictureAnswer(Exchange(kKitDecode, formatId, {{data, size}}, timeoutSeconds));
+}
+
+std::vector<uint8_t> EncodeHdPhoto(const Picture& pic)
+{
+    if (pic.Empty()) throw PictureError("HD Photo: no picture");
+    std::vector<uint8_t> head;
+    PutPictureHead(head, pic);
+    std::vector<uint8_t> answer = Exchange(kEncodeHdPhoto, 0, {{head.data(), head.size()}, {pic.bits.data(), size_t(pic.height) * pic.stride}}, 120);
+    return BytesAnswer(answer);
+}
+
+bool FetchUrl(const std::string& url, std::vector<uint8_t>& body, size_t maxBytes)
+{
+    body.clear();
+    std::vector<uint8_t> limit;
+    PutLE(limit, maxBytes, 8);
+    try {
+        std::vector<uint8_t> answer = Exchange(kFetch, 0, {{limit.data(), limit.size()}, {reinterpret_cast<const uint8_t*>(url.data()), url.size()}}, kFetchTimeoutSeconds);
+        body = BytesAnswer(answer);
+        return true;
+    } catch (const PictureError&) {
+        return false;
+    }
 }
 
 }  // namespace dorvane

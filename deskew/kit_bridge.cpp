@@ -3,7 +3,9 @@
 //   PictureFromRaster, RasterFromPicture, KitDecode, KitEncode
 #include "deskew/kit_bridge.h"
 
+#include "deskew/isolated_decode.h"
 #include "deskew/quantise.h"
+#include "kit/codecs/codec_registry.h"
 #include "kit/raster_image.h"
 
 #include <algorithm>
@@ -273,6 +275,11 @@ void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out) 
 
 Picture KitDecode(const uint8_t* data, size_t size, uint32_t formatId)
 {
+    // The library's kit recognises camera raw, WMF and MNG files but leaves their libraries out;
+    // the helper's whole kit decodes them (isolated_decode.h).
+    if (size > 0)
+        if (const CodecEntry* codec = ChooseCodec(data, std::min(size, kProbeBytes), formatId); codec && !codec->decode)
+            return DecodeKitIsolated(formatId, data, size);
     RasterImage img;
     if (!img.Decode(data, size, formatId)) {
         // A reader that gave up after the picture was allocated leaves it partly decoded; the

@@ -34,7 +34,8 @@ enum class RasterDepth {
 Picture PictureFromRaster(const RasterImage& img);
 void RasterFromPicture(const Picture& pic, RasterDepth depth, RasterImage& out);
 
-// Raises PictureError with the kit's text when the codec fails.
+// Raises PictureError with the kit's text when the codec fails. Data that the kit linked here
+// recognises but cannot decode (camera raw, WMF, MNG in libdorvane.so) goes to the helper process.
 Picture KitDecode(const uint8_t* data, size_t size, uint32_t formatId);
 
 struct KitEncodeOptions {

@@ -11,6 +11,11 @@
 //   IsAvi, DecodeAviFirstFrame   the first video frame of an AVI file (libavformat)
 //   IsHdPhoto, DecodeHdPhoto, EncodeHdPhoto   HD Photo / JPEG XR (jxrlib)
 //
+// GDCM, libavformat and jxrlib are linked only into the helper process dorvane-decode
+// (isolated_decode.h), never into libdorvane.so: the library has the signature checks
+// (helper_formats.cpp) and reaches the decoders, and the HD Photo writer, through the helper.
+// EncodeHdPhoto is the library's side of that writer, EncodeHdPhotoInProcess the helper's.
+//
 // Every decoder raises PictureError on data it cannot read; encoders raise on pictures they
 // cannot hold. A picture without resolution is placed at 72 dpi by the page writers.
 #pragma once
@@ -58,5 +63,6 @@ Picture DecodeAviFirstFrame(const uint8_t* data, size_t size);
 bool IsHdPhoto(const uint8_t* data, size_t size);
 Picture DecodeHdPhoto(const uint8_t* data, size_t size);
 std::vector<uint8_t> EncodeHdPhoto(const Picture& pic);
+std::vector<uint8_t> EncodeHdPhotoInProcess(const Picture& pic);
 
 }  // namespace dorvane

@@ -1,13 +1,11 @@
-// url_fetch.cpp: libcurl, one easy handle per fetch.
+// url_fetch.cpp: libcurl, one easy handle per fetch, in the helper process.
 //
-//   IsWebAddress, FetchUrl
+//   FetchUrlInProcess
 #include "deskew/url_fetch.h"
 
 #include <curl/curl.h>
 
-#include <cstring>
 #include <memory>
-#include <strings.h>
 #include <sys/auxv.h>
 
 namespace dorvane {
@@ -42,15 +40,7 @@ struct CurlCleanup {
 
 }  // namespace
 
-bool IsWebAddress(const char* source)
-{
-    if (!source) return false;
-    for (const char* prefix : {"http://", "https://", "ftp://"})
-        if (strncasecmp(source, prefix, std::strlen(prefix)) == 0) return true;
-    return false;
-}
-
-bool FetchUrl(const std::string& url, std::vector<uint8_t>& body, size_t maxBytes)
+bool FetchUrlInProcess(const std::string& url, std::vector<uint8_t>& body, size_t maxBytes)
 {
     body.clear();
     std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());

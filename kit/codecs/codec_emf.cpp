@@ -1,7 +1,8 @@
 // codec_emf.cpp: enhanced metafiles (EMF), read under format id 10 beside WMF, over libemf2svg
 // (records to SVG) and librsvg with cairo (SVG to pixels).
 //
-//   ReadEmfHeader            the header record (emf_metafile.h)
+//   ReadEmfHeader            the header record (emf_metafile.h): codec_signatures.cpp, which
+//                            programs without this codec link too
 //   RenderEnhancedMetafile   the metafile stretched over a picture of a given size (emf_metafile.h)
 //   EmfDecode                a file's metafile at its own size; called by the WMF codec for EMF data
 //
@@ -1005,24 +1006,6 @@ extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
 
 using namespace kitcodec;
 
-bool ReadEmfHeader(const uint8_t* data, size_t size, EmfHeader& header)
-{
-    if (!data || size < kMinHeaderBytes || GetLE32(data) != kEmrHeader || GetLE32(data + 40) != 0x464D4520)
-        return false;
-    auto s32 = [data](size_t at) { return int32_t(GetLE32(data + at)); };
-    header.boundsLeft = s32(8);
-    header.boundsTop = s32(12);
-    header.boundsRight = s32(16);
-    header.boundsBottom = s32(20);
-    header.frameLeft = s32(24);
-    header.frameTop = s32(28);
-    header.frameRight = s32(32);
-    header.frameBottom = s32(36);
-    header.bytes = GetLE32(data + 48);
-    header.records = GetLE32(data + 52);
-    header.handles = GetLE16(data + 56);
-    return true;
-}
 
 namespace {
 

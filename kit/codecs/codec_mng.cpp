@@ -1,6 +1,6 @@
 // codec_mng.cpp: MNG animations and JNG pictures (format id 17) over libmng.
 //
-//   MngProbe    the MNG or JNG signature
+//   MngProbe    the MNG or JNG signature (codec_signatures.cpp)
 //   MngDecode   the frames of an MNG as libmng displays them (each frame the whole canvas,
 //               with its delay), or the one picture of a JNG; 24 bits, plus an alpha plane
 //               when any pixel is not opaque
@@ -28,6 +28,7 @@
 //     frame (the last frame, which asks for none, repeats the previous delay). A single
 //     still picture has delay 0.
 #include "kit/codecs/codec_common.h"
+#include "kit/codecs/codec_signatures.h"
 
 // The shared library is built with writing and chunk access; the header enables their
 // declarations only when told that it is used as a shared library.
@@ -46,8 +47,6 @@ namespace kitcodec {
 
 namespace {
 
-const uint8_t kMngSignature[8] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-const uint8_t kJngSignature[8] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr int kMaxFrames = 2000;
 constexpr uint64_t kMaxKeptBytes = uint64_t(1) << 30;
 
@@ -206,11 +205,6 @@ bool CanvasToImage(const DecodeContext& c, RasterImage& out)
 }
 
 }  // namespace
-
-bool MngProbe(const uint8_t* head, size_t size)
-{
-    return head && size >= 8 && (std::memcmp(head, kMngSignature, 8) == 0 || std::memcmp(head, kJngSignature, 8) == 0);
-}
 
 bool MngDecode(RasterImage& img, RasterStream& s)
 {

@@ -1,6 +1,6 @@
 // codec_raw.cpp: camera RAW files (format id 19) over libraw, read only.
 //
-//   RawProbe    the signatures of the raw formats libraw reads (TIFF-based files, Canon CRW,
+//   RawProbe    (codec_signatures.cpp) the signatures of the raw formats libraw reads (TIFF-based files, Canon CRW,
 //               Fuji RAF, Minolta MRW, Sigma X3F, Panasonic, Olympus ORF)
 //   RawDecode   the demosaiced picture at 8 bits per sample: 24 bits (8-bit grey for
 //               monochrome sensors), turned as the camera says; the resolution of the file's
@@ -18,6 +18,7 @@
 //  4. Resolution: XResolution, YResolution and ResolutionUnit (2 inch, 3 cm) of the first TIFF
 //     directory of TIFF-based files, when they give 1..10000 dots per inch; else 96.
 #include "kit/codecs/codec_common.h"
+#include "kit/codecs/codec_signatures.h"
 
 #include <libraw/libraw.h>
 
@@ -47,11 +48,7 @@ int Progress(void* data, enum LibRaw_progress, int, int)
     return static_cast<RasterImage*>(data)->AbortFlag() > 0 ? 1 : 0;
 }
 
-bool IsTiff(const uint8_t* p, size_t size)
-{
-    return size >= 8 && ((p[0] == 'I' && p[1] == 'I' && (p[2] == 42 || p[2] == 'R' || p[2] == 'U') && p[3] == 0) ||
-                         (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42));
-}
+bool IsTiff(const uint8_t* p, size_t size) { return IsTiffBased(p, size); }
 
 // Note 4: a rational or short value of the first directory.
 struct Ifd0Resolution {
@@ -90,17 +87,6 @@ int32_t ToDpi(double v, int unit)
 }
 
 }  // namespace
-
-bool RawProbe(const uint8_t* head, size_t size)
-{
-    if (!head || size < 16) return false;
-    if (IsTiff(head, size)) return true;
-    if (std::memcmp(head + 6, "HEAPCCDR", 8) == 0) return true;   // Canon CRW
-    if (std::memcmp(head, "FUJIFILM", 8) == 0) return true;       // Fuji RAF
-    if (std::memcmp(head, "\0MRM", 4) == 0) return true;          // Minolta MRW
-    if (std::memcmp(head, "FOVb", 4) == 0) return true;           // Sigma X3F
-    return false;
-}
 
 bool RawDecode(RasterImage& img, RasterStream& s)
 {

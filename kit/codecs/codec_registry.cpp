@@ -12,10 +12,13 @@
 //     A null encode makes SaveToFile/Encode fail with "<name> files cannot be written".
 //  3. Row order is the order in which format id 0 tries the probes: formats with a strong
 //     signature (several fixed bytes) first, weak signatures (TGA, WBMP, RAW, ...) last.
-// Nothing else changes: kit/CMakeLists.txt picks up every kit/codecs/*.cpp.
+// Nothing else changes: kit/CMakeLists.txt picks up every kit/codecs/*.cpp. A codec over a heavy
+// library goes into KIT_HEAVY_SOURCES there instead, its probe into codec_signatures.cpp, and its
+// row here into both forms of the table (the kit with KIT_HEAVY_CODECS, and the core without).
 #include "kit/codecs/codec_registry.h"
 
 #include "kit/codecs/codec_common.h"
+#include "kit/codecs/codec_signatures.h"
 #include "kit/safe_file.h"
 
 #include <cerrno>
@@ -46,10 +49,17 @@ KIT_CODEC_FUNCTIONS(Pcx)
 KIT_CODEC_FUNCTIONS(Ska)
 KIT_CODEC_FUNCTIONS(Tga)
 KIT_CODEC_FUNCTIONS(Wbmp)
-KIT_CODEC_FUNCTIONS(Mng)
 KIT_CODEC_FUNCTIONS(Psd)
+#if KIT_HEAVY_CODECS
+KIT_CODEC_FUNCTIONS(Mng)
 KIT_CODEC_FUNCTIONS(Raw)
 KIT_CODEC_FUNCTIONS(Wmf)
+#else
+// Built without the codecs over heavy libraries (kit/CMakeLists.txt): their rows keep their
+// probes (codec_signatures.h) and have no functions, so such files are still recognised in the
+// same order and fail as not supported by this program.
+#define HEAVY_ROW(Name) Name##Probe, nullptr, nullptr, nullptr
+#endif
 
 #undef KIT_CODEC_FUNCTIONS
 
@@ -65,9 +75,17 @@ const CodecEntry kCodecs[] = {
     {kFormatJp2, "JPEG-2000", Jp2Probe, Jp2Decode, Jp2Encode, nullptr},
     {kFormatJpc, "JPEG-2000 code stream", JpcProbe, JpcDecode, JpcEncode, nullptr},
     {kFormatRas, "RAS", RasProbe, RasDecode, RasEncode, nullptr},
+#if KIT_HEAVY_CODECS
     {kFormatMng, "MNG", MngProbe, MngDecode, MngEncode, nullptr},
+#else
+    {kFormatMng, "MNG", HEAVY_ROW(Mng)},
+#endif
     {kFormatPsd, "PSD", PsdProbe, PsdDecode, nullptr, nullptr},
+#if KIT_HEAVY_CODECS
     {kFormatWmf, "WMF/EMF", WmfProbe, WmfDecode, nullptr, nullptr},
+#else
+    {kFormatWmf, "WMF/EMF", HEAVY_ROW(Wmf)},
+#endif
     {kFormatPnm, "PNM", PnmProbe, PnmDecode, PnmEncode, nullptr},
     {kFormatPgx, "PGX", PgxProbe, PgxDecode, PgxEncode, nullptr},
     {kFormatPcx, "PCX", PcxProbe, PcxDecode, PcxEncode, nullptr},
@@ -76,7 +94,11 @@ const CodecEntry kCodecs[] = {
     {kFormatTga, "TGA", TgaProbe, TgaDecode, TgaEncode, nullptr},
     {kFormatWbmp, "WBMP", WbmpProbe, WbmpDecode, WbmpEncode, nullptr},
     // TIFF-based raw files reach this row only by their id (the TIFF row accepts them first).
+#if KIT_HEAVY_CODECS
     {kFormatRaw, "Camera RAW", RawProbe, RawDecode, nullptr, nullptr},
+#else
+    {kFormatRaw, "Camera RAW", HEAVY_ROW(Raw)},
+#endif
 };
 
 // Cap for multi-image encodes: the count is a signed int from the caller.
@@ -101,6 +123,16 @@ const CodecEntry* DetectCodec(const uint8_t* head, size_t size)
     for (const CodecEntry& codec : kCodecs)
         if (codec.probe(head, size)) return &codec;
     return nullptr;
+}
+
+const CodecEntry* ChooseCodec(const uint8_t* head, size_t size, uint32_t formatId)
+{
+    if (formatId == kFormatUnknown) return DetectCodec(head, size);
+    const CodecEntry* codec = FindCodec(formatId);
+    if (!codec) return nullptr;
+    if (!codec->probe(head, size))
+        if (const CodecEntry* actual = DetectCodec(head, size)) return actual;
+    return codec;
 }
 
 const CodecEntry* CodecTable(size_t* count)
@@ -199,22 +231,15 @@ bool RasterImage::Decode(RasterStream& stream, uint32_t formatId)
         Destroy();
         return Fail("The file is empty");
     }
-    const CodecEntry* codec = nullptr;
-    if (formatId != kFormatUnknown) {
-        codec = FindCodec(formatId);
-        if (!codec) {
-            Destroy();
-            return CodecFail(*this, "%s files are not supported", FormatName(formatId));
-        }
-        if (!codec->probe(head, got)) {
-            if (const CodecEntry* actual = DetectCodec(head, got)) codec = actual;
-        }
-    } else {
-        codec = DetectCodec(head, got);
-        if (!codec) {
-            Destroy();
-            return Fail("Unknown file format: no codec recognises the data");
-        }
+    const CodecEntry* codec = ChooseCodec(head, got, formatId);
+    if (!codec) {
+        Destroy();
+        if (formatId == kFormatUnknown) return Fail("Unknown file format: no codec recognises the data");
+        return CodecFail(*this, "%s files are not supported", FormatName(formatId));
+    }
+    if (!codec->decode) {
+        Destroy();
+        return CodecFail(*this, "%s files are not supported by this program", codec->name);
     }
     if (SizeOnly(*this)) Destroy();  // note 3: no earlier picture may pass for the result
     if (!codec->decode(*this, stream) || !(HasImage() || (SizeOnly(*this) && Width() > 0 && Height() > 0))) {
@@ -254,6 +279,10 @@ const CodecEntry* WritableCodec(RasterImage& img, uint32_t formatId)
     }
     if (!codec) {
         CodecFail(img, "%s files are not supported", FormatName(formatId));
+        return nullptr;
+    }
+    if (!codec->decode) {
+        CodecFail(img, "%s files are not supported by this program", codec->name);
         return nullptr;
     }
     if (!codec->encode) {

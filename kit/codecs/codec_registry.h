@@ -3,6 +3,7 @@
 //   CodecEntry          one row: format id, name, probe, decode, encode, multi-image encode
 //   FindCodec           the row of a format id (nullptr when the build has no codec for it)
 //   DetectCodec         the first row whose probe accepts the data (table order)
+//   ChooseCodec         the row a decode of the data under a format id goes to
 //   CodecTable          every row, for tests and fuzz targets
 //   FormatName          a short name for texts ("BMP", "JPEG", ...), also for ids without codec
 //   RasterResource      a picture compiled into a program, and LoadFromResource
@@ -25,7 +26,7 @@ struct CodecEntry {
     uint32_t formatId;
     const char* name;
     bool (*probe)(const uint8_t* head, size_t size);
-    bool (*decode)(RasterImage& img, RasterStream& stream);
+    bool (*decode)(RasterImage& img, RasterStream& stream);                   // null: not built in
     bool (*encode)(RasterImage& img, RasterStream& stream);                   // nullable
     bool (*encodeMultipage)(RasterImage& host, RasterStream& stream,
                             RasterImage* const* images, int count);           // nullable
@@ -35,6 +36,11 @@ constexpr size_t kProbeBytes = 512;
 
 const CodecEntry* FindCodec(uint32_t formatId);
 const CodecEntry* DetectCodec(const uint8_t* head, size_t size);
+// The row that RasterImage::Decode uses for data beginning with head (up to kProbeBytes) under
+// formatId (0: from the data), nullptr when none. A row without decode belongs to a codec that
+// this program was built without (the kit's core library leaves out MNG, WMF/EMF and camera raw):
+// such data cannot be decoded here, but a program may hand it to one that can.
+const CodecEntry* ChooseCodec(const uint8_t* head, size_t size, uint32_t formatId);
 const CodecEntry* CodecTable(size_t* count);
 const char* FormatName(uint32_t formatId);
 

@@ -1,6 +1,6 @@
 // codec_wmf.cpp: Windows metafiles (format id 10) over libwmf, read only.
 //
-//   WmfProbe    placeable metafiles (D7 CD C6 9A), standard metafiles (type 1 or 2, header of
+//   WmfProbe    (codec_signatures.cpp) placeable metafiles (D7 CD C6 9A), standard metafiles (type 1 or 2, header of
 //               9 words) and enhanced metafiles (EMR_HEADER with the " EMF" signature)
 //   WmfDecode   a WMF rendered to a 24-bit picture; EMF data is handed to EmfDecode
 //               (codec_emf.cpp)
@@ -47,6 +47,7 @@
 //     data does not hold". A bitmap of no pixels, of an unknown header, depth or compression
 //     is not given to the library, and draws nothing (as one it cannot read).
 #include "kit/codecs/codec_common.h"
+#include "kit/codecs/codec_signatures.h"
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
@@ -71,21 +72,9 @@ namespace {
 constexpr size_t kMaxWmfBytes = size_t(256) << 20;
 constexpr unsigned kMaxSide = 4096;
 
-bool IsPlaceable(const uint8_t* p, size_t size)
-{
-    return size >= 4 && GetLE32(p) == 0x9AC6CDD7;
-}
-
-bool IsStandard(const uint8_t* p, size_t size)
-{
-    return size >= 18 && (GetLE16(p) == 1 || GetLE16(p) == 2) && GetLE16(p + 2) == 9 &&
-           (GetLE16(p + 4) == 0x0300 || GetLE16(p + 4) == 0x0100);
-}
-
-bool IsEmf(const uint8_t* p, size_t size)
-{
-    return size >= 44 && GetLE32(p) == 1 && GetLE32(p + 40) == 0x464D4520;
-}
+bool IsPlaceable(const uint8_t* p, size_t size) { return IsPlaceableWmf(p, size); }
+bool IsStandard(const uint8_t* p, size_t size) { return IsStandardWmf(p, size); }
+bool IsEmf(const uint8_t* p, size_t size) { return IsEnhancedMetafile(p, size); }
 
 // Note 9: what becomes of a bitmap (a device-independent bitmap: header, colour table, bits)
 // of length bytes at p.
@@ -407,11 +396,6 @@ struct MemoryFile {
 };
 
 }  // namespace
-
-bool WmfProbe(const uint8_t* head, size_t size)
-{
-    return head && (IsPlaceable(head, size) || IsStandard(head, size) || IsEmf(head, size));
-}
 
 bool WmfDecode(RasterImage& img, RasterStream& s)
 {

@@ -1,8 +1,12 @@
 // Formats read or written through further Debian libraries: DICOM (GDCM), the first frame of an
 // AVI file (libavformat), HD Photo (jxrlib). The DICOM and AVI inputs are made here with the same
 // libraries' writers.
+#include "deskew/isolated_decode.h"
+#include "deskew/kit_bridge.h"
 #include "deskew/own_formats.h"
 #include "deskew/picture_io.h"
+#include "kit/raster_image.h"
+#include "kit/raster_types.h"
 
 #include "host_support.h"
 
@@ -178,10 +182,10 @@ TEST(IsolatedDecoding, DamagedFilesFailWithoutTakingTheHostDown)
 
 TEST(IsolatedDecoding, MissingHelperFailsTheLoad)
 {
+    const std::vector<uint8_t> hdp = dorvane::EncodeHdPhoto(dorvane::MakeRgb24(8, 8));
     const char* saved = std::getenv("DORVANE_DECODE_HELPER");
     const std::string keep = saved ? saved : "";
     setenv("DORVANE_DECODE_HELPER", "/nonexistent/dorvane-decode", 1);
-    const std::vector<uint8_t> hdp = dorvane::EncodeHdPhoto(dorvane::MakeRgb24(8, 8));
     EXPECT_THROW(dorvane::DecodeByContent(hdp.data(), hdp.size()), dorvane::PictureError);
     if (saved)
         setenv("DORVANE_DECODE_HELPER", keep.c_str(), 1);
@@ -277,6 +281,78 @@ TEST(WebAddresses, ProxyFromTheEnvironmentOnlyOutsideSetIdHosts)
     ASSERT_EQ(::chown(setId.c_str(), 0, 65534), 0);
     ASSERT_EQ(::chmod(setId.c_str(), 02755), 0);
     EXPECT_EQ(RunWithEnvironment(setId, environment, args).output, "1\n");  // straight to the server
+}
+
+// Every reader that runs in the helper process gives the picture the reader gives in the calling
+// process, bit for bit: format, size, rows, resolution and grey flag. The same files read by the
+// library itself (through dorvane-host, kept level) come out with the same pixels.
+void ExpectSamePicture(const Picture& a, const Picture& b)
+{
+    ASSERT_EQ(a.format, b.format);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    ASSERT_EQ(a.stride, b.stride);
+    EXPECT_EQ(a.xDpi, b.xDpi);
+    EXPECT_EQ(a.yDpi, b.yDpi);
+    EXPECT_EQ(a.wasGrey, b.wasGrey);
+    EXPECT_TRUE(a.bits == b.bits);
+}
+
+TEST(HelperProcess, EveryMovedReaderGivesTheSamePicture)
+{
+    hosttest::TempDir dir;
+    const std::string data = SUITE_TEST_DATA;
+    std::vector<uint16_t> samples(20 * 12);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint16_t(i * 211);
+    ASSERT_TRUE(MakeAvi(dir / "clip.avi", 24, 10));
+    Picture grey = dorvane::MakeRgb24(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30 * 3; ++x) grey.Row(y)[x] = uint8_t(x * 2 + y * 5);
+    RasterImage bilevelMng(33, 17, 1);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 33; ++x) bilevelMng.SetPixelIndexAt(x, y, uint8_t((x * y) % 3 == 0));
+    std::vector<uint8_t> mng;
+    ASSERT_TRUE(bilevelMng.Encode(mng, kFormatMng)) << bilevelMng.LastErrorText();
+
+    struct Row {
+        const char* name;
+        const char* ext;        // the file's extension for the library's own read ("" : none)
+        std::vector<uint8_t> bytes;
+        bool kit;               // read by the kit's codec of formatId, else by format
+        uint32_t formatId;
+        dorvane::IsolatedFormat format;
+    };
+    const Row rows[] = {
+        {"DICOM", "dcm", MakeDicom(20, 12, false, samples), false, 0, dorvane::IsolatedFormat::Dicom},
+        {"AVI", "avi", hosttest::FileBytes(dir / "clip.avi"), false, 0, dorvane::IsolatedFormat::Avi},
+        {"HD Photo", "hdp", dorvane::EncodeHdPhotoInProcess(grey), false, 0, dorvane::IsolatedFormat::HdPhoto},
+        {"EMF", "emf", hosttest::FileBytes(data + "/codecs/emf_shapes.emf"), false, 0, dorvane::IsolatedFormat::Emf},
+        {"WMF", "wmf", hosttest::FileBytes(data + "/codecs/wmf_shapes.wmf"), true, kFormatWmf, {}},
+        {"camera raw", "dng", hosttest::FileBytes(data + "/deskew/camera.dng"), true, kFormatRaw, {}},
+        {"MNG", "", mng, true, kFormatMng, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.bytes.empty());
+        const Picture here = row.kit ? dorvane::KitDecode(row.bytes.data(), row.bytes.size(), row.formatId)
+                                     : dorvane::DecodeInProcess(row.format, row.bytes.data(), row.bytes.size());
+        const Picture there = row.kit ? dorvane::DecodeKitIsolated(row.formatId, row.bytes.data(), row.bytes.size())
+                                      : dorvane::DecodeIsolated(row.format, row.bytes.data(), row.bytes.size());
+        ExpectSamePicture(here, there);
+        if (!*row.ext) continue;
+        const std::string source = dir / (std::string("page.") + row.ext);
+        const std::string out = dir / "out.pxm";
+        hosttest::WriteBytes(source, row.bytes);
+        const hosttest::HostResult r = hosttest::RunHost({source, out, "0", "0", "0"});
+        ASSERT_EQ(r.output, "1\n");
+        const std::vector<uint8_t> written = hosttest::FileBytes(out);
+        const Picture back = dorvane::ToRgb24(dorvane::DecodePnm(written.data(), written.size()));
+        const Picture expected = dorvane::ToRgb24(here);
+        ASSERT_EQ(back.width, expected.width);
+        ASSERT_EQ(back.height, expected.height);
+        for (int y = 0; y < back.height; ++y)
+            ASSERT_EQ(std::memcmp(back.Row(y), expected.Row(y), size_t(back.width) * 3), 0) << "row " << y;
+    }
 }
 
 }  // namespace
