@@ -107,7 +107,8 @@ int RunDecodeHelper(int fdIn, int fdOut)
                 throw PictureError("cannot fetch the address");
             sent = AnswerBytes(fdOut, body);
         } else {
-            const Picture pic = DecodeInProcess(static_cast<IsolatedFormat>(kind), data.data(), data.size());
+            // These readers have always answered in 24 bits, which their callers rely on.
+            const Picture pic = ToRgb24(DecodeInProcess(static_cast<IsolatedFormat>(kind), data.data(), data.size()));
             if (pic.Empty()) throw PictureError("no picture");
             sent = AnswerPicture(fdOut, pic);
         }

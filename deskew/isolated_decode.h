@@ -22,7 +22,8 @@
 // The bytes go to the child over a socket, the answer comes back the same way, and a child that
 // dies, hangs past the time limit or answers nonsense makes the call fail (a load gives -1)
 // while the host lives on. Nothing is written to disk. Pictures cross as they are (format,
-// size, stride, resolution, grey flag and rows), so a result is the same as in the host.
+// size, stride, resolution, grey flag and rows); the DICOM, AVI, HD Photo and metafile readers
+// answer in 24 bits, as they always have, and the kit's codecs as the kit in the host would.
 //
 // The helper is found through the environment variable DORVANE_DECODE_HELPER (ignored by a set-id
 // process) or, failing that, as dorvane-decode beside the library (or program) that contains this
