@@ -84,6 +84,34 @@ bool StripAlpha(RasterImage& img)
     return true;
 }
 
+bool FlattenTransparentKey(RasterImage& img, RgbQuad colour)
+{
+    if (!img.HasImage()) return img.Fail("FlattenTransparentKey: no image");
+    const int32_t key = img.TransparentIndex();
+    if (key < 0) return true;
+    if (img.BitsPerPixel() != 24) {
+        if (uint32_t(key) < img.PaletteColorCount()) {
+            RgbQuad entry = colour;
+            entry.rgbReserved = img.PaletteEntry(uint32_t(key)).rgbReserved;
+            img.SetPaletteEntryQuad(uint32_t(key), entry);
+        }
+    } else {
+        const RgbQuad t = img.Info().transparentColor;
+        const int32_t w = img.Width();
+        for (int32_t y = 0; y < img.Height(); ++y) {
+            uint8_t* p = img.Row(y);
+            for (int32_t x = 0; x < w; ++x, p += 3)
+                if (p[0] == t.rgbBlue && p[1] == t.rgbGreen && p[2] == t.rgbRed) {
+                    p[0] = colour.rgbBlue;
+                    p[1] = colour.rgbGreen;
+                    p[2] = colour.rgbRed;
+                }
+        }
+    }
+    img.SetTransparentIndex(-1);
+    return true;
+}
+
 bool AlphaFromImage(RasterImage& img, const RasterImage& grey)
 {
     if (!img.HasImage()) return img.Fail("AlphaFromImage: no image");

@@ -3,6 +3,7 @@
 // SelectionReset, SelectionFillRect, SelectionDiscard, ... are members of RasterImage.)
 //
 //   StripAlpha                   flattens alpha, opacity and palette alpha onto the transparent colour
+//   FlattenTransparentKey        the keyed transparent pixels take a colour; the key is cleared
 //   AlphaFromImage               the alpha plane takes the grey levels of another image
 //   AlphaToImage                 the alpha plane as an 8-bit grey image
 //   GetTransparencyMask          1-bit image of the transparent pixels
@@ -28,6 +29,14 @@
 // record kept). With nothing to flatten (no plane, opacity 255, no counting palette alpha) the
 // image is left as it is. Whole image. False with a text without pixels or memory.
 bool StripAlpha(RasterImage& img);
+
+// The pixels the transparent index keys take colour (red, green and blue; a palette image's
+// index entry keeps its fourth byte), and the index is cleared, so that nothing of the picture
+// is keyed transparent any more: a palette image changes that entry, a 24-bit image every pixel
+// of exactly the stored transparent colour. Without a transparent index nothing changes. Used
+// before StripAlpha where a picture is flattened whole (Strip Alpha, printing). False with a
+// text without pixels.
+bool FlattenTransparentKey(RasterImage& img, RgbQuad colour);
 
 // The alpha plane (created when missing) takes the grey levels of grey (its index for an 8-bit
 // identity-grey image, else (R*306 + G*601 + B*117) >> 10), sampled by the nearest pixel when

@@ -7,7 +7,7 @@
 //   OnAlphaRemove          drops the alpha plane, opacity back to 255
 //   OnAlphaInvert          every alpha byte a -> 255 - a
 //   OnAlphaPaletteToggle   whether the palette entries' alpha bytes count
-//   OnAlphaStrip           flattens the transparency onto white
+//   OnAlphaStrip           flattens the transparency onto white (note 4)
 //   OnAlphaFromLightness   the alpha plane from the inverted grey levels (dark = opaque)
 //
 // Notes:
@@ -19,6 +19,10 @@
 //     while busy, and its handler checks the busy marker again, since the image belongs to
 //     the worker then.
 //  3. The mask's title takes the counter after one increment.
+//  4. Strip Alpha leaves a picture without any transparency: the pixels a transparent index
+//     keys become white as the transparent ones do, and the index is cleared (otherwise the
+//     white set as the colour to flatten onto would key every opaque white pixel, and the
+//     colour that was keyed would show).
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -98,6 +102,8 @@ void CPictrelDoc::OnAlphaStrip()
     {
         WaitCursor wait;
         OperationTimer(false);
+        // Note 4: the keyed pixels are flattened onto white as well, and the key goes.
+        FlattenTransparentKey(*m_pImage, MakeRgbQuad(255, 255, 255));
         m_pImage->SetTransparentColor(MakeRgbQuad(255, 255, 255));
         StripAlpha(*m_pImage);
         OperationTimer(true);

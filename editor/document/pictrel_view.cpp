@@ -263,8 +263,7 @@ QImage CPictrelView::PrintableImage(const RasterImage& image)
 {
     RasterImage copy(image, true, true, true);
     const RgbQuad white = MakeRgbQuad(255, 255, 255, 0);
-    if (copy.TransparentIndex() >= 0 && copy.PaletteColorCount() > uint32_t(copy.TransparentIndex()))
-        copy.SetPaletteEntryQuad(uint32_t(copy.TransparentIndex()), white);
+    FlattenTransparentKey(copy, white);
     copy.SetTransparentColor(white);
     StripAlpha(copy);
     return RasterToQImage(copy);

@@ -155,10 +155,42 @@ TEST_F(DocCommands, StripAlphaOfAPaletteImageWithATransparentBlackEntryFlattensO
     EXPECT_EQ(out.BitsPerPixel(), 24);
     EXPECT_FALSE(out.HasAlpha());
     EXPECT_EQ(out.PixelColorAt(1, 0), MakeRgbQuad(255, 255, 255)) << "alpha 0 shows the white it is flattened on";
-    EXPECT_EQ(out.PixelColorAt(0, 0), MakeRgbQuad(0, 0, 0)) << "alpha 255 keeps black";
+    EXPECT_EQ(out.PixelColorAt(0, 0), MakeRgbQuad(255, 255, 255)) << "keyed transparent: flattened onto white too";
+    EXPECT_EQ(out.TransparentIndex(), -1) << "nothing is keyed any more";
     // Grey 100: alpha 155 (255 - 100), so e = 155 and v = (255 x 101 + 100 x 155) >> 8.
     const uint8_t grey = uint8_t((255 * (256 - 155) + 100 * 155) >> 8);
     EXPECT_EQ(out.PixelColorAt(2, 0), MakeRgbQuad(grey, grey, grey));
+}
+
+TEST_F(DocCommands, StripAlphaLeavesNoKeyedColour)
+{
+    Start();
+    // Opaque red, white and blue pixels; red was picked as the transparent colour.
+    auto img = std::make_unique<RasterImage>(3, 1, 24);
+    img->SetPixelColorAt(0, 0, MakeRgbQuad(255, 0, 0));
+    img->SetPixelColorAt(1, 0, MakeRgbQuad(255, 255, 255));
+    img->SetPixelColorAt(2, 0, MakeRgbQuad(0, 0, 255));
+    img->AlphaAllocate();
+    for (int x = 0; x < 3; ++x) img->SetAlphaAt(x, 0, 255);
+    img->SetTransparentIndex(0);
+    img->SetTransparentColor(MakeRgbQuad(255, 0, 0));
+    CPictrelDoc* doc = NewDoc(std::move(img));
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(m_app->SendCommand(ID_ALPHA_STRIP));
+    RasterImage& out = *doc->m_pImage;
+    EXPECT_EQ(out.TransparentIndex(), -1);
+    EXPECT_FALSE(out.HasAlpha());
+    EXPECT_EQ(out.PixelColorAt(0, 0), MakeRgbQuad(255, 255, 255)) << "the keyed red was transparent: white";
+    EXPECT_EQ(out.PixelColorAt(1, 0), MakeRgbQuad(255, 255, 255));
+    EXPECT_EQ(out.PixelColorAt(2, 0), MakeRgbQuad(0, 0, 255)) << "opaque: 0 and 255 stay";
+    // What the view shows: nothing transparent.
+    RasterImage mask;
+    ASSERT_TRUE(GetTransparencyMask(out, mask));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(mask.PixelIndexAt(x, 0), 0) << x;
+    // Undo brings the key and the plane back.
+    ASSERT_TRUE(m_app->SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(doc->m_pImage->TransparentIndex(), 0);
+    EXPECT_TRUE(doc->m_pImage->HasAlpha());
 }
 
 TEST_F(DocCommands, AlphaFromLightnessMakesDarkOpaqueAndTakesNoUndoStep)

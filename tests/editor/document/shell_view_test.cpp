@@ -157,6 +157,25 @@ TEST_F(PictrelShell, PrintedSizeIsThePhysicalSize)
     alpha.AlphaAllocate();
     alpha.SetAlphaAt(0, 0, 0);
     EXPECT_EQ(CPictrelView::PrintableImage(alpha).pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    // And the transparent colour of a true-colour picture, also next to an alpha plane; other
+    // colours print as they are.
+    RasterImage keyed(2, 1, 24);
+    keyed.SetPixelColorAt(0, 0, MakeRgbQuad(200, 0, 0));
+    keyed.SetPixelColorAt(1, 0, MakeRgbQuad(0, 0, 200));
+    keyed.SetTransparentIndex(0);
+    keyed.SetTransparentColor(MakeRgbQuad(200, 0, 0));
+    for (bool withPlane : {false, true}) {
+        RasterImage copy(keyed);
+        if (withPlane) {
+            copy.AlphaAllocate();
+            copy.SetAlphaAt(0, 0, 255);
+            copy.SetAlphaAt(1, 0, 255);
+        }
+        const QImage printed = CPictrelView::PrintableImage(copy);
+        EXPECT_EQ(printed.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << withPlane;
+        EXPECT_EQ(qBlue(printed.pixel(1, 0)), 200) << withPlane;
+        EXPECT_EQ(qAlpha(printed.pixel(1, 0)), 255) << withPlane;
+    }
 }
 
 TEST(ViewDisplay, OpacityScalesTheAlphaPlaneOnTheScreen)
