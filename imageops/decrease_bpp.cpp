@@ -358,13 +358,15 @@ bool DecreaseBpp(RasterImage& img, uint32_t targetBpp, bool errorDiffusion, cons
     if (!img.HasImage()) return false;
     const uint32_t bpp = uint32_t(img.BitsPerPixel());
     if (bpp < targetBpp) return img.Fail(kTargetAboveSource);
-    // Only the three palette depths: the kit's Create would quietly make 2 into 4 bits and 16
-    // into 24, and a same-depth 24-bit call would claim a reduction it never made.
-    if (targetBpp != 1 && targetBpp != 4 && targetBpp != 8) return img.Fail(kTargetUnsupported);
     if (bpp == targetBpp) {
         const uint32_t own = img.Header().biClrImportant;
         if (importantColors == 0 || (own != 0 && own < importantColors)) return true;
+        // A true-colour picture converted again at its own depth keeps every colour.
+        if (bpp == 24) return true;
     }
+    // Only the three palette depths: the kit's Create would quietly make 2 into 4 bits and 16
+    // into 24.
+    if (targetBpp != 1 && targetBpp != 4 && targetBpp != 8) return img.Fail(kTargetUnsupported);
 
     RasterImage work(0);
     work.CopyInfoRecord(img);

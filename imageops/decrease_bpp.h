@@ -27,10 +27,11 @@
 //  - no bitmap: false, no text, unchanged;
 //  - targetBpp above the current depth: false, "DecreaseBpp: target BPP greater than source
 //    BPP", unchanged;
-//  - any other target than 1, 4 or 8 (2, 16, 24, ...): false, "DecreaseBpp: target BPP must be
-//    1, 4 or 8", unchanged;
 //  - same depth and importantColors 0, or the image's own biClrImportant non-zero and below
-//    importantColors: true, unchanged;
+//    importantColors: true, unchanged; so is a 24-bit image asked for 24 bits, which has no
+//    palette to reduce onto;
+//  - any other target than 1, 4 or 8 (2, 16, ...): false, "DecreaseBpp: target BPP must be
+//    1, 4 or 8", unchanged;
 //  - the new bitmap cannot be made: false with its text, unchanged;
 //  - otherwise true, also when the abort flag stopped the rows (rows not reached stay 0).
 // Progress per row. See the numbered notes in decrease_bpp.cpp for the diffusion.

@@ -44,10 +44,16 @@ void GammaTable(double g, uint8_t* t)
 {
     const double inv = 1.0 / g;
     const double scale = std::pow(255.0, inv) / 255.0;
-    for (int i = 0; i < 256; ++i) {
-        const double v = std::pow(double(i), inv) / scale;
-        t[i] = TruncClamp(v);
+    if (std::isfinite(scale)) {
+        for (int i = 0; i < 256; ++i) t[i] = TruncClamp(std::pow(double(i), inv) / scale);
+    } else {
+        // Below a correction of about 0.0078, 255^(1/g) passes the largest double: the same
+        // 255 * (i / 255)^(1/g) through logarithms, which cannot overflow.
+        const double top = std::log(255.0);
+        for (int i = 1; i < 256; ++i) t[i] = TruncClamp(255.0 * std::exp(inv * (std::log(double(i)) - top)));
     }
+    // 0^(1/g) is 0 for every positive g; for an infinite one 1/g is 0 and pow would give 0^0 = 1.
+    t[0] = 0;
 }
 
 }  // namespace
@@ -158,12 +164,10 @@ bool Saturate(RasterImage& img, int32_t amount, int32_t colourSpace)
     return true;  // also after an escape
 }
 
-// The correction's checks (tone.h): a table only for a finite g of at least the minimum.
+// The correction's check (tone.h).
 static bool CheckGamma(RasterImage& img, float g)
 {
     if (!(g > 0.0f)) return img.Fail("Gamma: the correction must be greater than 0");
-    if (!(g >= kMinGammaCorrection) || !std::isfinite(g))
-        return img.Fail("Gamma: the correction must be a finite number of at least 0.01");
     return true;
 }
 

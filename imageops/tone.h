@@ -48,10 +48,8 @@ bool Saturate(RasterImage& img, int32_t amount, int32_t colourSpace);
 // table per channel (ApplyChannelTables: selected pixels of a 24-bit image, else the palette;
 // an identity-grey image with three equal corrections maps its indices). g <= 0 (any of the
 // three) returns false with the text "Gamma: the correction must be greater than 0" and leaves
-// the image unchanged; so does a g that is not a number. Below kMinGammaCorrection 255^(1/g)
-// passes the largest double and the table would be NaN, and an infinite g would make 0^0 = 1
-// turn black into 255: both return false with "Gamma: the correction must be a finite number
-// of at least 0.01" and leave the image unchanged.
-inline constexpr float kMinGammaCorrection = 0.01f;
+// the image unchanged; so does a g that is not a number. Every positive g has its table: where
+// 255^(1/g) would pass the largest double (g below about 0.0078) the same value is taken
+// through logarithms, and black stays black also for an infinite g (the limit of the rule).
 bool Gamma(RasterImage& img, float gamma);
 bool GammaPerChannel(RasterImage& img, float gammaRed, float gammaGreen, float gammaBlue);

@@ -1,5 +1,5 @@
-// Tests of the image operations at the limits of their numeric arguments: the gamma
-// correction's lower bound, the Gaussian family's radius bound and DecreaseBpp's targets.
+// Tests of the image operations at the limits of their numeric arguments: gamma corrections
+// near 0 and infinity, the Gaussian family's radius bound and DecreaseBpp's targets.
 #include "imageops/decrease_bpp.h"
 #include "imageops/gaussian.h"
 #include "imageops/tone.h"
@@ -33,9 +33,8 @@ bool SameBytes(const RasterImage& a, const RasterImage& b)
 
 }  // namespace
 
-TEST(NumberLimits, GammaCorrectionKeepsItsTableFinite)
+TEST(NumberLimits, GammaTakesEveryPositiveCorrection)
 {
-    const char* kTooSmall = "Gamma: the correction must be a finite number of at least 0.01";
     const char* kNotPositive = "Gamma: the correction must be greater than 0";
     struct Case {
         const char* what;
@@ -44,10 +43,11 @@ TEST(NumberLimits, GammaCorrectionKeepsItsTableFinite)
         int black, mid, white;  // entries 0, 128 and 255 of the table when applied
     };
     const Case cases[] = {
-        {"0.01, the smallest: only white stays white", 0.01f, nullptr, 0, 0, 255},
-        {"0.005: the table would be NaN", 0.005f, kTooSmall, 0, 0, 0},
-        {"0.0078: just below the bound", 0.0078f, kTooSmall, 0, 0, 0},
-        {"infinity: 0^0 would turn black to 255", kInf, kTooSmall, 0, 0, 0},
+        {"0.01: only white stays white", 0.01f, nullptr, 0, 0, 255},
+        {"0.005: 255^(1/g) passes the largest double", 0.005f, nullptr, 0, 0, 255},
+        {"0.0078: just below where it passes", 0.0078f, nullptr, 0, 0, 255},
+        {"the smallest float above 0", std::numeric_limits<float>::denorm_min(), nullptr, 0, 0, 255},
+        {"infinity: every level but black goes to 255", kInf, nullptr, 0, 255, 255},
         {"NaN", std::nanf(""), kNotPositive, 0, 0, 0},
         {"0", 0.0f, kNotPositive, 0, 0, 0},
         {"-infinity", -kInf, kNotPositive, 0, 0, 0},
@@ -139,7 +139,7 @@ TEST(NumberLimits, DecreaseBppTakesOnlyPaletteDepths)
     const Case cases[] = {
         {"24 to 2: would quietly give 4 bits", 24, 2, kUnsupported},
         {"24 to 16: would 'succeed' at 24 bits", 24, 16, kUnsupported},
-        {"24 to 24", 24, 24, kUnsupported},
+        {"24 to 24: nothing to reduce, true and unchanged", 24, 24, nullptr},
         {"24 to 0", 24, 0, kUnsupported},
         {"24 to 3", 24, 3, kUnsupported},
         {"8 to 16: above the source", 8, 16, kAbove},
@@ -157,6 +157,14 @@ TEST(NumberLimits, DecreaseBppTakesOnlyPaletteDepths)
             EXPECT_TRUE(SameBytes(img, before)) << c.what;
         } else {
             EXPECT_EQ(img.BitsPerPixel(), int(c.target)) << c.what;
+            if (c.target == uint32_t(c.source)) EXPECT_TRUE(SameBytes(img, before)) << c.what;
         }
     }
+    // At its own depth with important colours asked, a 24-bit picture has no palette to
+    // reduce onto: still true and unchanged.
+    RasterImage img(4, 2, 24);
+    img.FillPixels(0x7F);
+    RasterImage before(img);
+    EXPECT_TRUE(DecreaseBpp(img, 24, true, nullptr, 16));
+    EXPECT_TRUE(SameBytes(img, before));
 }

@@ -164,17 +164,16 @@ TEST_F(DocCommands, GammaOneTwoAndZero)
     EXPECT_EQ(m_app->m_fGamma, 0.0f) << "OK remembers the values even when the operation fails";
 }
 
-TEST_F(DocCommands, GammaBelowItsBoundAndNonNumbersChangeNothing)
+TEST_F(DocCommands, GammaTakesTinyCorrectionsAndRefusesNonNumbers)
 {
     Start();
-    CPictrelDoc* doc = NewDoc(OnePixel(255, 255, 255));
+    CPictrelDoc* doc = NewDoc(OnePixel(254, 255, 0));
     ASSERT_TRUE(doc);
-    // 0.005 reaches the worker, whose failure message names the bound; white stays white.
+    // 0.005 is applied without a message: 255 * (254 / 255)^200 = 116.2; white and black stay.
     AnswerOk([](QDialog& d) { SetText(d, 1000, QStringLiteral("0.005")); });
     ASSERT_TRUE(RunOnWorker(doc, ID_GAMMA));
-    EXPECT_EQ(m_runner.messages,
-              QStringList{QStringLiteral("Gamma: the correction must be a finite number of at least 0.01")});
-    EXPECT_EQ(doc->m_pImage->PixelColorAt(0, 0), MakeRgbQuad(255, 255, 255));
+    EXPECT_TRUE(m_runner.messages.isEmpty()) << m_runner.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(doc->m_pImage->PixelColorAt(0, 0), MakeRgbQuad(116, 255, 0));
     // Infinity and NaN are not numbers the dialog takes.
     for (const char* text : {"inf", "nan"}) {
         m_runner.messages.clear();
