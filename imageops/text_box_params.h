@@ -6,7 +6,11 @@
 //
 // Notes:
 //  1. Characters are UTF-16 code units; text and face name are zero-terminated within their
-//     arrays, and every unused unit of a record filled by InitTextBoxParams is 0.
+//     arrays, and every unused unit of a record filled by InitTextBoxParams is 0. The text
+//     holds up to kTextBoxMaxCharacters characters as the user types them (a line break one
+//     of them, a character beyond the 16-bit plane too); stored with CR LF line breaks and
+//     surrogate pairs they take up to twice as many units, which kTextBoxTextUnits leaves room
+//     for with the terminating 0.
 //  2. Defaults: "Sample Text" in "Arial", height -36, width 0, escapement 0, orientation 0,
 //     weight 400, not italic, underlined or struck out, character set 238, output and clip
 //     precision 0, quality 2, pitch and family 0; text colour 0xA0FFFF, background 0xA05000,
@@ -38,8 +42,11 @@ struct LogFont {
     char16_t lfFaceName[32] = {};
 };
 
+inline constexpr int kTextBoxMaxCharacters = 4095;
+inline constexpr size_t kTextBoxTextUnits = 2 * kTextBoxMaxCharacters + 2;
+
 struct TextBoxParams {
-    char16_t text[4096] = {};
+    char16_t text[kTextBoxTextUnits] = {};
     LogFont font{};
     ColorRef fcolor = 0;
     int32_t align = 0;       // 0 left, 1 centred, 2 right
@@ -62,7 +69,7 @@ inline void CopyUtf16(char16_t* dst, size_t n, const char16_t* src)
 inline void InitTextBoxParams(TextBoxParams* params)
 {
     std::memset(static_cast<void*>(params), 0, sizeof(TextBoxParams));
-    CopyUtf16(params->text, 4096, u"Sample Text");
+    CopyUtf16(params->text, kTextBoxTextUnits, u"Sample Text");
     LogFont& f = params->font;
     f.lfHeight = -36;
     f.lfWeight = 400;

@@ -26,7 +26,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CPlaceTextDlg", text); }
 
-constexpr int kMaxTextUnits = 4095;
 
 QColor ColorOf(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 ColorRef ColorRefOf(const QColor& c) { return MakeColorRef(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
@@ -56,7 +55,7 @@ QFont LogFontToQFont(const LogFont& lf)
     QFont f;
     f.setFamily(QString::fromStdU16String(std::u16string(lf.lfFaceName)));
     // A negative height is the character height in pixels, a positive one the cell height.
-    if (lf.lfHeight != 0) f.setPixelSize(std::max(1, std::abs(lf.lfHeight)));
+    if (lf.lfHeight != 0) f.setPixelSize(int(std::clamp(std::abs(int64_t(lf.lfHeight)), int64_t(1), int64_t(4096))));
     f.setWeight(QFont::Weight(lf.lfWeight <= 0 ? 400 : std::clamp(lf.lfWeight, 1, 1000)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
@@ -206,14 +205,16 @@ void CPlaceTextDlg::ApplyEditLook()
 void CPlaceTextDlg::OnOK()
 {
     QString text = m_editText->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (text.size() > kMaxTextUnits) {  // note 5
-        AfxMessageBox(Tr("The text is too long: at most %1 characters fit.").arg(kMaxTextUnits), MB_OK);
+    // Note 5: the characters as typed, a line break and a character outside the 16-bit plane
+    // one each.
+    if (text.toUcs4().size() > kTextBoxMaxCharacters) {
+        AfxMessageBox(Tr("The text is too long: at most %1 characters fit.").arg(kTextBoxMaxCharacters), MB_OK);
         m_editText->setFocus();
         return;
     }
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const std::u16string units = text.toStdU16String();
-    CopyUtf16(m_params.text, 4096, units.c_str());
+    CopyUtf16(m_params.text, kTextBoxTextUnits, units.c_str());
     m_params.opaque = m_checkBackground->isChecked() ? 1 : 0;
     m_params.antialias = m_checkAntialias->isChecked() ? 1 : 0;
     CDialog::OnOK();

@@ -16,8 +16,9 @@
 //     the rounded per cent ("29%"); a drag stores position x 0.01 in single precision.
 //  4. The background controls start enabled whatever the record says; only toggling
 //     "Text has background" enables or disables them.
-//  5. The record holds at most 4095 characters of text: OK with a longer text says so and
-//     keeps the dialog open, so nothing is cut without the user's knowing.
+//  5. The record holds at most 4095 characters of text, counted as typed (a line break is one,
+//     though the record keeps it as CR LF): OK with a longer text says so and keeps the dialog
+//     open, so nothing is cut without the user's knowing.
 //  6. The edit field previews the text in the record's font and colours; lines are kept as
 //     CR LF in the record.
 #pragma once

@@ -46,7 +46,7 @@ namespace {
 QString TextOf(const TextBoxParams& params)
 {
     size_t n = 0;
-    while (n < 4096 && params.text[n]) ++n;
+    while (n < kTextBoxTextUnits && params.text[n]) ++n;
     return QString::fromUtf16(params.text, qsizetype(n));
 }
 
@@ -78,7 +78,7 @@ QFont FontOf(const LogFont& lf)
     if (lf.lfQuality == 3) strategy |= QFont::NoAntialias;
     font.setStyleStrategy(QFont::StyleStrategy(strategy));
     if (lf.lfHeight < 0) {
-        font.setPixelSize(std::max(1, std::min(-lf.lfHeight, 4096)));
+        font.setPixelSize(int(std::clamp(-int64_t(lf.lfHeight), int64_t(1), int64_t(4096))));
     } else if (lf.lfHeight > 0) {
         const int cell = std::min(lf.lfHeight, 4096);
         font.setPixelSize(cell);
@@ -174,12 +174,12 @@ int32_t DrawTextBox(RasterImage& img, int32_t x, int32_t y, TextBoxParams& param
     mask.Negative();
     if (!params.antialias) ThresholdLevel(mask, 128);
 
-    // Note 5.
-    int32_t x0 = x;
-    if (params.align == 1) x0 = x - g.width / 2;
-    else if (params.align == 2) x0 = x - g.width;
-    x0 = std::max(x0, 0);
-    const int32_t r0 = img.Height() - y - 1;
+    // Note 5. In 64 bits: a point near the ends of an int moves the box beyond them.
+    int64_t x0 = x;
+    if (params.align == 1) x0 = int64_t(x) - g.width / 2;
+    else if (params.align == 2) x0 = int64_t(x) - g.width;
+    x0 = std::max<int64_t>(x0, 0);
+    const int64_t r0 = int64_t(img.Height()) - y - 1;
     const int32_t r = g.radius, f = g.inset, W = g.width, H = g.height;
 
     // Note 6.
@@ -196,7 +196,7 @@ int32_t DrawTextBox(RasterImage& img, int32_t x, int32_t y, TextBoxParams& param
                 e = int32_t(r + 0.5 - std::sqrt(double(r) * r - k * k));
             }
             for (int32_t j = e; j <= H - e - 1; ++j) {
-                const int64_t px = int64_t(x0) + i, py = int64_t(r0) + j;
+                const int64_t px = x0 + i, py = r0 + j;
                 if (!img.ContainsPoint(px, py)) continue;
                 RgbQuad c = bg;
                 if (blend) {
@@ -217,7 +217,7 @@ int32_t DrawTextBox(RasterImage& img, int32_t x, int32_t y, TextBoxParams& param
         for (int32_t i = 0; i < W; ++i) {
             const uint8_t m = mask.PixelColorAt(i, j).rgbBlue;
             if (m == 255) continue;
-            const int64_t px = int64_t(x0) + i + f, py = int64_t(r0) + j - f;
+            const int64_t px = x0 + i + f, py = r0 + j - f;
             if (!img.ContainsPoint(px, py)) continue;
             const double a = double(float(m) / 255.0f);
             const RgbQuad old = img.PixelColorAt(int32_t(px), int32_t(py));

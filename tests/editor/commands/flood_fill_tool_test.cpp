@@ -239,22 +239,47 @@ TEST_F(FillTool, TextDialogButtonsCarryTheirOwnIcons)
     EXPECT_NE(picture(DialogIcon(IDI_TEXT_CANCEL)), picture(DialogIcon(IDI_CANCEL)));
 }
 
-TEST_F(FillTool, TextDialogRefusesTextBeyondTheRecord)
+TEST_F(FillTool, TextDialogCountsTheCharactersAsTyped)
 {
     Start();
-    CPlaceTextDlg dlg;
-    InitTextBoxParams(&dlg.m_params);
-    m_runner.dialogs.push_back([](QDialog& d) {
-        FindControlAs<QTextEdit>(&d, 1000)->setPlainText(QString(4096, QLatin1Char('a')));
-        FindControlAs<QPushButton>(&d, 1)->click();
-        EXPECT_FALSE(d.result() == QDialog::Accepted);
-        FindControlAs<QTextEdit>(&d, 1000)->setPlainText(QString(4095, QLatin1Char('b')));
-        FindControlAs<QPushButton>(&d, 1)->click();
-        return d.result();
-    });
-    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
-    EXPECT_EQ(m_runner.messages.size(), 1);
-    EXPECT_EQ(QString::fromStdU16String(dlg.m_params.text).size(), 4095);
+    // 4095 typed characters fit whatever they are: line breaks (kept as CR LF in the record)
+    // and characters beyond the 16-bit plane (two units each) count once; one more is refused.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char* what;
+        QString typed;
+        QString stored;  // empty: refused
+    };
+    const Case cases[] = {
+        {"4095 letters", QString(4095, QLatin1Char('b')), QString(4095, QLatin1Char('b'))},
+        {"4096 letters", QString(4096, QLatin1Char('a')), QString()},
+        {"2048 lines of one letter", QString(QStringLiteral("x\n")).repeated(2047) + QStringLiteral("x"),
+         QString(QStringLiteral("x\r\n")).repeated(2047) + QStringLiteral("x")},
+        {"4095 line breaks", QString(4095, QLatin1Char('\n')), QString(QStringLiteral("\r\n")).repeated(4095)},
+        {"4096 line breaks", QString(4096, QLatin1Char('\n')), QString()},
+        {"4095 characters beyond the 16-bit plane", emoji.repeated(4095), emoji.repeated(4095)},
+    };
+    for (const Case& c : cases) {
+        m_runner.messages.clear();
+        CPlaceTextDlg dlg;
+        InitTextBoxParams(&dlg.m_params);
+        m_runner.dialogs.push_back([&](QDialog& d) {
+            FindControlAs<QTextEdit>(&d, 1000)->setPlainText(c.typed);
+            FindControlAs<QPushButton>(&d, 1)->click();
+            if (d.result() != QDialog::Accepted) FindControlAs<QPushButton>(&d, 2)->click();
+            return d.result();
+        });
+        const bool accepted = dlg.DoModal() == QDialog::Accepted;
+        EXPECT_EQ(accepted, !c.stored.isEmpty()) << c.what;
+        if (accepted) {
+            EXPECT_TRUE(m_runner.messages.isEmpty()) << c.what;
+            EXPECT_EQ(QString::fromStdU16String(dlg.m_params.text), c.stored) << c.what;
+        } else {
+            EXPECT_EQ(m_runner.messages,
+                      QStringList{QStringLiteral("The text is too long: at most 4095 characters fit.")})
+                << c.what;
+        }
+    }
 }
 
 TEST_F(FillTool, TextCommandWithoutAnImageDoesNothing)

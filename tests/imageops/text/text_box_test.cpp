@@ -30,7 +30,7 @@ TextBoxParams Record(const char16_t* text, int32_t align, bool opaque, uint8_t r
 {
     TextBoxParams p;
     InitTextBoxParams(&p);
-    CopyUtf16(p.text, 4096, text);
+    CopyUtf16(p.text, kTextBoxTextUnits, text);
     p.font.lfHeight = -20;
     p.align = align;
     p.opaque = opaque ? 1 : 0;
@@ -251,4 +251,34 @@ TEST(TextBox, BoxBeyondThePixelLimitIsRefusedBeforeItsCanvas)
     RasterImage img = White(8, 8);
     EXPECT_EQ(DrawTextBox(img, 0, 0, p), 0);
     EXPECT_EQ(img.PixelColorAt(0, 0).rgbRed, 255) << "nothing drawn";
+}
+
+TEST(TextBox, PointsAtTheEndsOfAnInt)
+{
+    App();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* what;
+        int32_t align, x, y;
+        bool drawn;  // the box reaches the bottom-left pixel
+    };
+    const Case cases[] = {
+        {"centred at INT_MIN, INT_MIN: far below the picture", 1, kMin, kMin, false},
+        {"right-aligned at INT_MIN on the bottom row: held at column 0", 2, kMin, 9, true},
+        {"left-aligned at INT_MAX: far to the right", 0, kMax, 9, false},
+        {"left-aligned at y INT_MAX: far above the picture", 0, 0, kMax, false},
+        {"centred at x INT_MAX, y INT_MIN", 1, kMax, kMin, false},
+    };
+    for (const Case& c : cases) {
+        TextBoxParams p = Record(u"Hi", c.align, true, 0, 0.0f);
+        RasterImage img = White(20, 10);
+        ASSERT_EQ(DrawTextBox(img, c.x, c.y, p), 1) << c.what;
+        EXPECT_EQ(Word(img.PixelColorAt(0, 0)), c.drawn ? 0x0050A0u : 0xFFFFFFu) << c.what;
+    }
+    // A font height of INT_MIN is read as the largest size the renderer draws.
+    TextBoxParams big = Record(u"", 0, false, 0, 0.0f);
+    big.font.lfHeight = kMin;
+    TextBoxGeometry g;
+    ASSERT_TRUE(MeasureTextBox(big, g));
+    EXPECT_GT(g.textHeight, 2000);
 }
