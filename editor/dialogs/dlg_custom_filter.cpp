@@ -102,10 +102,7 @@ CCustomFilterDlg::CCustomFilterDlg(QWidget* parent) : CDialog(parent)
 
 void CCustomFilterDlg::DoDataExchange(CDataExchange* dx)
 {
-    for (int k = 0; k < 25; ++k) {
-        DDX_Text(dx, CellId(k), m_nCells[k]);
-        DDV_MinMaxInt(dx, m_nCells[k], -kCustomKernelCellLimit, kCustomKernelCellLimit);
-    }
+    for (int k = 0; k < 25; ++k) DDX_Text(dx, CellId(k), m_nCells[k]);
     DDX_Text(dx, 1050, m_nBias);
     DDX_Text(dx, 1049, m_nDivisor);
 }

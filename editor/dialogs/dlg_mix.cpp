@@ -78,13 +78,9 @@ CMixDlg::CMixDlg(const QList<CPictrelDoc*>& documents, QWidget* parent) : CDialo
 
 namespace {
 
-// No picture reaches further than the kit's pixel limit in either direction, so an offset
-// beyond it can never make the two overlap; the fields refuse it.
-constexpr int32_t kMixOffsetLimit = int32_t(RasterImage::kMaxPixels);
-
-// The preview's offset: the offset times the scale in single precision, truncated. A value
-// left in the member by a failed validation may lie beyond what an int holds after the
-// product (INT_MAX becomes 2^31 as a float): it is held at the ends of the int range.
+// The preview's offset: the offset times the scale in single precision, truncated. Near the
+// ends of an int the product lies beyond what an int holds (INT_MAX becomes 2^31 as a float):
+// it is held at the ends of the int range.
 int32_t PreviewOffset(int32_t offset, float scale)
 {
     const float v = float(offset) * scale;
@@ -96,9 +92,7 @@ int32_t PreviewOffset(int32_t offset, float scale)
 void CMixDlg::DoDataExchange(CDataExchange* dx)
 {
     DDX_Text(dx, 1000, m_nXOffset);
-    DDV_MinMaxInt(dx, m_nXOffset, -kMixOffsetLimit, kMixOffsetLimit);
     DDX_Text(dx, 1001, m_nYOffset);
-    DDV_MinMaxInt(dx, m_nYOffset, -kMixOffsetLimit, kMixOffsetLimit);
     DDX_Check(dx, 1002, m_bMixAlpha);
 }
 

@@ -53,9 +53,6 @@ KernelFileRead ReadCustomKernelFile(const QString& path, CustomKernelFile& kerne
     GetInt(bytes, offset + 4, read.bias);
     GetInt(bytes, offset + 8, read.divisor);
     for (int i = 0; i < 25; ++i) GetInt(bytes, offset + 12 + 4 * i, read.cells[i]);
-    // Note 3.
-    for (int32_t cell : read.cells)
-        if (cell < -kCustomKernelCellLimit || cell > kCustomKernelCellLimit) return KernelFileRead::UnknownContents;
     kernel = read;
     return KernelFileRead::Read;
 }

@@ -16,12 +16,8 @@
 //  1. Reading stops at the end of the file: a field the file does not hold in full keeps the
 //     value it had, so a short file changes only the fields it holds. Nothing beyond the
 //     magic is validated here; the dialog treats a size other than 5 as 3.
-//  2. Bytes after the 131 are ignored.
-//  3. Cells lie within +-kCustomKernelCellLimit, where typed and where read: a file holding a
-//     cell outside is refused as unknown contents and changes nothing. A million is far beyond
-//     any useful weight of 8-bit levels, and with such cells even the convolution's partial
-//     sums and products stay well inside 64 bits (the kit copes with any int, but a kernel
-//     beyond this is a corrupt file or a typing slip).
+//  2. Bytes after the 131 are ignored. Every cell, bias and divisor is any signed 32-bit
+//     integer: the convolution keeps its rule for all of them.
 #pragma once
 
 #include <QString>
@@ -38,7 +34,6 @@ struct CustomKernelFile {
 inline constexpr char kCustomKernelMagic[19] = {'P', 'i', 'c', 't', 'r', 'e', 'l', 'C', 'u', 's',
                                                 't', 'o', 'm', 'K', 'e', 'r', 'n', 'e', 'l'};
 inline constexpr int kCustomKernelFileSize = 131;
-inline constexpr int32_t kCustomKernelCellLimit = 1000000;  // note 3
 
 // False when the file cannot be created or written completely.
 bool WriteCustomKernelFile(const QString& path, const CustomKernelFile& kernel);

@@ -250,66 +250,50 @@ TEST(KernelFiles, RoundTripAndMissingFile)
     EXPECT_EQ(ReadCustomKernelFile(dir.path() + QStringLiteral("/none.dat"), back), KernelFileRead::CannotOpen);
 }
 
-TEST_F(DocCommands, CustomFilterCellsAreLimitedWhereTypedAndWhereRead)
+TEST_F(DocCommands, CustomFilterCellsTakeAnySignedInteger)
 {
     Start();
     ASSERT_TRUE(NewDoc(Flat(10)));
-    const char* kMessage = "Please enter an integer between -1000000 and 1000000.";
-    struct Case {
-        const char* what;
-        int cell;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"1e8 in the centre", 12, "100000000"},
-        {"just above the limit", 6, "1000001"},
-        {"just below the negative limit", 18, "-1000001"},
-    };
-    for (const Case& c : cases) {
-        m_runner.messages.clear();
-        AnswerOk([&](QDialog& d) { SetText(d, CellId(c.cell), QString::fromLatin1(c.text)); });
-        ASSERT_TRUE(m_app->SendCommand(ID_CUSTOM_FILTER)) << c.what;
-        EXPECT_EQ(m_runner.messages, QStringList{QString::fromLatin1(kMessage)}) << c.what;
-        EXPECT_EQ(m_app->m_customKernel5x5[c.cell], 1) << c.what << ": nothing remembered";
-        EXPECT_FALSE(ActiveDoc()->IsBusy()) << c.what;
-    }
-    // The limit itself is accepted.
-    m_runner.messages.clear();
-    AnswerOk([](QDialog& d) { SetText(d, CellId(12), QStringLiteral("-1000000")); });
+    // The ends of an int are accepted and convolved: INT_MIN in the centre of the box drives
+    // every sum far below 0 (also at the corners, where only part of the kernel counts).
+    AnswerOk([](QDialog& d) {
+        SetText(d, CellId(12), QStringLiteral("-2147483648"));
+        SetText(d, CellId(0), QStringLiteral("2147483647"));
+        SetText(d, 1049, QStringLiteral("-2147483648"));
+    });
     ASSERT_TRUE(RunOnWorker(ActiveDoc(), ID_CUSTOM_FILTER));
-    EXPECT_TRUE(m_runner.messages.isEmpty());
-    EXPECT_EQ(m_app->m_customKernel5x5[12], -1000000);
+    EXPECT_TRUE(m_runner.messages.isEmpty()) << m_runner.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_app->m_customKernel5x5[12], INT32_MIN);
+    EXPECT_EQ(m_app->m_customKernel5x5[0], INT32_MAX);
+    EXPECT_EQ(m_app->m_nCustomDivisor, INT32_MIN);
+    for (int32_t y = 0; y < ActiveDoc()->m_pImage->Height(); ++y)
+        for (int32_t x = 0; x < ActiveDoc()->m_pImage->Width(); ++x)
+            ASSERT_EQ(ActiveDoc()->m_pImage->PixelColorAt(x, y).rgbRed, 0) << x << "," << y;
+    // Beyond an int is the class library's integer message; nothing is remembered.
+    AnswerOk([](QDialog& d) { SetText(d, CellId(6), QStringLiteral("2147483648")); });
+    ASSERT_TRUE(m_app->SendCommand(ID_CUSTOM_FILTER));
+    EXPECT_EQ(m_runner.messages, QStringList{QStringLiteral("Please enter an integer.")});
+    EXPECT_EQ(m_app->m_customKernel5x5[6], 1);
+    EXPECT_FALSE(ActiveDoc()->IsBusy());
 }
 
-TEST(KernelFiles, CellsBeyondTheLimitAreUnknownContents)
+TEST(KernelFiles, AnyCellValueIsRead)
 {
     QTemporaryDir dir;
-    struct Case {
-        const char* what;
-        int32_t cell;
-        KernelFileRead expected;
-    };
-    const Case cases[] = {
-        {"1e8: the convolution's products would pass 64 bits", 100000000, KernelFileRead::UnknownContents},
-        {"INT_MIN", INT32_MIN, KernelFileRead::UnknownContents},
-        {"the limit", kCustomKernelCellLimit, KernelFileRead::Read},
-        {"the negative limit", -kCustomKernelCellLimit, KernelFileRead::Read},
-    };
-    for (const Case& c : cases) {
-        const QString path = dir.path() + QStringLiteral("/k.dat");
-        CustomKernelFile k;
-        k.size = 5;
-        k.cells[24] = c.cell;
-        ASSERT_TRUE(WriteCustomKernelFile(path, k)) << c.what;
-        CustomKernelFile back;
-        back.bias = 77;
-        ASSERT_EQ(ReadCustomKernelFile(path, back), c.expected) << c.what;
-        if (c.expected == KernelFileRead::Read) {
-            EXPECT_EQ(back.cells[24], c.cell) << c.what;
-        } else {
-            EXPECT_EQ(back.bias, 77) << c.what << ": nothing changes";
-            EXPECT_EQ(back.size, 3) << c.what;
-            EXPECT_EQ(back.cells[24], 0) << c.what;
-        }
-    }
+    const QString path = dir.path() + QStringLiteral("/k.dat");
+    // A 3 x 3 kernel with large values in its unused outer ring and at the ends of an int.
+    CustomKernelFile k;
+    k.size = 3;
+    k.divisor = INT32_MIN;
+    k.bias = INT32_MAX;
+    k.cells[0] = 5000000;
+    k.cells[24] = INT32_MIN;
+    k.cells[12] = INT32_MAX;
+    ASSERT_TRUE(WriteCustomKernelFile(path, k));
+    CustomKernelFile back;
+    ASSERT_EQ(ReadCustomKernelFile(path, back), KernelFileRead::Read);
+    EXPECT_EQ(back.size, 3);
+    EXPECT_EQ(back.divisor, INT32_MIN);
+    EXPECT_EQ(back.bias, INT32_MAX);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(back.cells[i], k.cells[i]) << i;
 }

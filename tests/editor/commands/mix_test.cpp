@@ -123,12 +123,11 @@ TEST_F(DocCommands, MixOffsetInTheHalfSizePreview)
     ASSERT_TRUE(m_app->SendCommand(ID_MIX));
 }
 
-TEST_F(DocCommands, MixOffsetsBeyondAnyPictureAreRefused)
+TEST_F(DocCommands, MixOffsetsTakeAnySignedInteger)
 {
     Start();
     CPictrelDoc* doc = NewDoc(Solid(8, 6, MakeRgbQuad(10, 10, 10)));
     ASSERT_TRUE(doc);
-    const char* kMessage = "Please enter an integer between -268435456 and 268435456.";
     struct Case {
         const char* what;
         int field;
@@ -137,18 +136,23 @@ TEST_F(DocCommands, MixOffsetsBeyondAnyPictureAreRefused)
     const Case cases[] = {
         {"x at INT_MAX", 1000, "2147483647"},
         {"x at INT_MIN", 1000, "-2147483648"},
-        {"y just beyond the pixel limit", 1001, "268435457"},
+        {"y at INT_MIN", 1001, "-2147483648"},
+        {"y beyond any picture", 1001, "268435457"},
     };
     for (const Case& c : cases) {
         m_runner.messages.clear();
         AnswerOk([&](QDialog& d) {
+            FindControlAs<QComboBox>(&d, 1029)->setCurrentIndex(1);  // OpAdd
             SetText(d, c.field, QString::fromLatin1(c.text));
-            Click(d, 1030);  // the preview reads the value left in the member: no overflow there
+            Click(d, 1030);
         });
         const auto before = Docs().size();
         ASSERT_TRUE(m_app->SendCommand(ID_MIX)) << c.what;
-        ASSERT_FALSE(m_runner.messages.isEmpty()) << c.what;
-        EXPECT_EQ(m_runner.messages.back(), QString::fromLatin1(kMessage)) << c.what;
-        EXPECT_EQ(Docs().size(), before) << c.what << ": the dialog stayed open, nothing mixed";
+        EXPECT_TRUE(m_runner.messages.isEmpty()) << c.what << ": " << m_runner.messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(Docs().size(), before + 1) << c.what << ": the mix opened its document";
+        CPictrelDoc* mixed = ActiveDoc();
+        ASSERT_TRUE(mixed && mixed->m_pImage) << c.what;
+        // The source lies wholly off the destination: nothing is added.
+        EXPECT_EQ(mixed->m_pImage->PixelColorAt(3, 3), MakeRgbQuad(10, 10, 10)) << c.what;
     }
 }
