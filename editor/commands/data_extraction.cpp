@@ -44,15 +44,15 @@ ExtractedData ExtractCurveData(const RasterImage& img, const DataExtractionSetti
             const double hi = std::log10(double(s.xMax));
             return std::pow(10.0, lo + (hi - lo) * x / w);
         }
-        return double(s.xMin + (s.xMax - s.xMin) * float(x) / float(w));
+        return double(s.xMin) + (double(s.xMax) - double(s.xMin)) * x / w;
     };
-    auto yValue = [&](float r) -> double {
+    auto yValue = [&](double r) -> double {
         if (s.logY) {
             const double lo = std::log10(double(s.yMin));
             const double hi = std::log10(double(s.yMax));
-            return std::pow(10.0, lo + (hi - lo) * double(r) / h);
+            return std::pow(10.0, lo + (hi - lo) * r / h);
         }
-        return double(s.yMin + (s.yMax - s.yMin) * r / float(h));
+        return double(s.yMin) + (double(s.yMax) - double(s.yMin)) * r / h;
     };
 
     for (int32_t x = 0; x < w; ++x) {
@@ -69,10 +69,10 @@ ExtractedData ExtractCurveData(const RasterImage& img, const DataExtractionSetti
         ++result.count;
         AppendNumber(text, "%f", xValue(x));
         if (s.outputMinMax) {
-            AppendNumber(text, "\t%f", yValue(float(b)));
-            AppendNumber(text, "\t%f", yValue(float(t)));
+            AppendNumber(text, "\t%f", yValue(b));
+            AppendNumber(text, "\t%f", yValue(t));
         }
-        if (s.outputAverage) AppendNumber(text, "\t%f", yValue(float(b + t) * 0.5f));
+        if (s.outputAverage) AppendNumber(text, "\t%f", yValue((double(b) + double(t)) * 0.5));
         text += "\r\n";
     }
     result.text = QString::fromLatin1(text.c_str());

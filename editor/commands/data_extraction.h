@@ -11,10 +11,11 @@
 //     looked at).
 //  2. Per column x, left to right (rows counted from the bottom): b = the lowest curve row,
 //     t = the highest; a column without curve pixels gives no line.
-//  3. X = Xmin + (Xmax - Xmin) x / W, Y(r) = Ymin + (Ymax - Ymin) r / H in single precision;
-//     on a logarithmic axis X = 10^(log10 Xmin + (log10 Xmax - log10 Xmin) x / W) (and so for
-//     Y) in double precision. The average is Y((b + t) x 0.5), not rounded. So the last
-//     column gives Xmin + (Xmax - Xmin)(W - 1) / W, never Xmax itself.
+//  3. X = Xmin + (Xmax - Xmin) x / W, Y(r) = Ymin + (Ymax - Ymin) r / H; on a logarithmic axis
+//     X = 10^(log10 Xmin + (log10 Xmax - log10 Xmin) x / W) (and so for Y). Both in double
+//     precision from the float settings, so that axes near the ends of a float (Xmin -3e38,
+//     Xmax 3e38) give finite values. The average is Y((b + t) x 0.5), not rounded. So the
+//     last column gives Xmin + (Xmax - Xmin)(W - 1) / W, never Xmax itself.
 //  4. The text: a header line "x", then "\tymin\tymax" with min and max, "\tyavg" with the
 //     average, "\r\n"; then one line per column, every number as "%f", each line ended by
 //     "\r\n". The caller checks the logarithmic axes' bounds (both above zero) first.

@@ -57,6 +57,14 @@ TEST(DataExtraction, Tables)
              s.threshold = 255;  // every pixel but pure white: the whole picture is black here
          },
          "x\tymin\tymax\tyavg\r\n1.000000\t0.000000\t50.000000\t25.000000\r\n", 1},
+        {"linear axes at the ends of a float", [] { return Plot(2, 2, 1, 0, 1); },
+         [](DataExtractionSettings& s) {
+             s.xMin = s.yMin = -3e38f;
+             s.xMax = s.yMax = 3e38f;
+         },
+         "x\tymin\tymax\tyavg\r\n0.000000\t-300000000549775575777803994281145270272.000000\t0.000000"
+         "\t-150000000274887787888901997140572635136.000000\r\n",
+         1},
         {"threshold 0 finds nothing", [] { return Plot(4, 4, 1, 0, 3); },
          [](DataExtractionSettings& s) { s.threshold = 0; }, "x\tymin\tymax\tyavg\r\n", 0},
     };
