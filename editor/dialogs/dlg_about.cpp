@@ -1,10 +1,13 @@
-// dlg_about.cpp: CPictrelAboutDlg and the versions of the libraries it names.
+// dlg_about.cpp: CPictrelAboutDlg, and the libraries the running program links with their
+// versions.
 #include "editor/dialogs/dlg_about.h"
 
 #include "editor/app/resource.h"
+#include "editor/platform/linked_libraries.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <curl/curl.h>
@@ -21,6 +24,8 @@
 #include <zlib.h>
 
 #include <openjpeg-2.5/openjpeg.h>
+
+#include <dlfcn.h>
 
 #ifndef PICTREL_VERSION
 #define PICTREL_VERSION "0"
@@ -52,33 +57,198 @@ QString FreeTypeVersion()
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
 }
 
+// A data word or a text function of a library that is loaded: looked up in the program's
+// global scope, so that only libraries the program really links answer.
+template <class T>
+const T* DataSymbol(const char* name)
+{
+    return static_cast<const T*>(dlsym(RTLD_DEFAULT, name));
+}
+
+QString TextFunction(const char* name)
+{
+    auto* f = reinterpret_cast<const char* (*)()>(dlsym(RTLD_DEFAULT, name));
+    return f ? QString::fromLatin1(f()) : QString();
+}
+
+QString ThreeWords(const char* major, const char* minor, const char* micro)
+{
+    const unsigned* a = DataSymbol<unsigned>(major);
+    const unsigned* b = DataSymbol<unsigned>(minor);
+    const unsigned* c = DataSymbol<unsigned>(micro);
+    return a && b && c ? QStringLiteral("%1.%2.%3").arg(*a).arg(*b).arg(*c) : QString();
+}
+
+QString FileVersion(const QString& soname)
+{
+    return QString::fromStdString(LoadedFileVersion(soname.toStdString()));
+}
+
+QString Either(const QString& reported, const QString& soname)
+{
+    return reported.isEmpty() ? FileVersion(soname) : reported;
+}
+
+QString GlibLine(const QString& soname)
+{
+    return QStringLiteral("GLib %1")
+        .arg(Either(ThreeWords("glib_major_version", "glib_minor_version", "glib_micro_version"), soname));
+}
+
+// How the About box names a library: by the start of its soname, with the version the library
+// itself reports where it can (else the one it was built against, else its file's).
+struct KnownLibrary {
+    const char* sonameStart;
+    QString (*line)(const QString& soname);
+    bool openedAtRunTime;  // listed once the program has opened it, not being among its needs
+};
+
+const KnownLibrary kKnownLibraries[] = {
+    {"libQt6", [](const QString&) { return QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())); }, false},
+    {"libjpeg.so",
+     [](const QString&) {
+         return QStringLiteral("libjpeg-turbo %1").arg(QStringLiteral(PICTREL_STRINGIFY(LIBJPEG_TURBO_VERSION)));
+     },
+     false},
+    {"libpng",
+     [](const QString&) {
+         const png_uint_32 png = png_access_version_number();  // xxyyzz
+         return QStringLiteral("libpng %1.%2.%3").arg(png / 10000).arg(png / 100 % 100).arg(png % 100);
+     },
+     false},
+    {"libz.so", [](const QString&) { return QStringLiteral("zlib %1").arg(QString::fromLatin1(zlibVersion())); }, false},
+    {"libtiff.so", [](const QString&) { return FirstLine(TIFFGetVersion()); }, false},
+    {"libgif.so",
+     [](const QString&) {
+         return QStringLiteral("giflib %1.%2.%3").arg(GIFLIB_MAJOR).arg(GIFLIB_MINOR).arg(GIFLIB_RELEASE);
+     },
+     false},
+    {"libopenjp2.so",
+     [](const QString&) { return QStringLiteral("OpenJPEG %1").arg(QString::fromLatin1(opj_version())); }, false},
+    {"libmng.so",
+     [](const QString&) { return QStringLiteral("libmng %1").arg(QString::fromLatin1(mng_version_text())); }, false},
+    {"libraw", [](const QString&) { return QStringLiteral("LibRaw %1").arg(QString::fromLatin1(libraw_version())); },
+     false},
+    {"liblcms2.so",
+     [](const QString&) {
+         const int lcms = cmsGetEncodedCMMversion();  // 2140 for 2.14
+         return QStringLiteral("Little CMS %1.%2").arg(lcms / 1000).arg(lcms % 1000 / 10);
+     },
+     false},
+    {"libexif.so",
+     [](const QString&) { return QStringLiteral("libexif %1").arg(QStringLiteral(PICTREL_LIBEXIF_VERSION)); }, false},
+    {"libwmf", [](const QString&) { return QStringLiteral("libwmf %1").arg(QStringLiteral(PICTREL_LIBWMF_VERSION)); },
+     false},
+    {"libfreetype.so", [](const QString&) { return QStringLiteral("FreeType %1").arg(FreeTypeVersion()); }, false},
+    {"libexpat.so",
+     [](const QString&) {
+         return QStringLiteral("expat %1").arg(QString::fromLatin1(XML_ExpatVersion()).section(QLatin1Char('_'), 1));
+     },
+     false},
+    {"libX11.so",
+     [](const QString&) { return QStringLiteral("libX11 %1").arg(QStringLiteral(PICTREL_LIBX11_VERSION)); }, false},
+    {"libfftw3.so",
+     [](const QString&) {
+         return QStringLiteral("FFTW %1").arg(QString::fromLatin1(fftw_version).section(QLatin1Char('-'), 1));
+     },
+     false},
+    {"libcurl",
+     [](const QString&) {
+         return QStringLiteral("libcurl %1").arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version));
+     },
+     false},
+#ifdef PICTREL_LIBXCB_VERSION
+    {"libxcb.so",
+     [](const QString&) { return QStringLiteral("libxcb %1").arg(QStringLiteral(PICTREL_LIBXCB_VERSION)); }, false},
+#endif
+    // libemf2svg reports no version; its file carries the release.
+    {"libemf2svg.so", [](const QString& soname) { return QStringLiteral("libemf2svg %1").arg(FileVersion(soname)); },
+     false},
+    {"librsvg-2.so",
+     [](const QString& soname) {
+         return QStringLiteral("librsvg %1")
+             .arg(Either(ThreeWords("rsvg_major_version", "rsvg_minor_version", "rsvg_micro_version"), soname));
+     },
+     false},
+    {"libcairo.so",
+     [](const QString& soname) {
+         return QStringLiteral("cairo %1").arg(Either(TextFunction("cairo_version_string"), soname));
+     },
+     false},
+    {"libgdk_pixbuf-2.0.so",
+     [](const QString& soname) {
+         return QStringLiteral("gdk-pixbuf %1")
+             .arg(Either(ThreeWords("gdk_pixbuf_major_version", "gdk_pixbuf_minor_version", "gdk_pixbuf_micro_version"),
+                         soname));
+     },
+     false},
+    // GLib comes as glib, gobject, gio and gmodule: one line for all of them.
+    {"libglib-2.0.so", [](const QString& soname) { return GlibLine(soname); }, false},
+    {"libgobject-2.0.so", [](const QString& soname) { return GlibLine(soname); }, false},
+    {"libgio-2.0.so", [](const QString& soname) { return GlibLine(soname); }, false},
+    {"libgmodule-2.0.so", [](const QString& soname) { return GlibLine(soname); }, false},
+    // The scanner's library, which the program opens when a scan is asked for.
+    {"libsane.so", [](const QString& soname) { return QStringLiteral("SANE %1").arg(FileVersion(soname)); }, true},
+};
+
+// The compiler's and the C library's run-time libraries: every program has them.
+bool IsRunTimeSupport(const QString& soname)
+{
+    static const char* const kRunTime[] = {"libc.so",     "libm.so",       "libstdc++.so", "libgcc_s.so", "libgomp.so",
+                                           "libatomic.so", "libasan.so",    "libubsan.so",  "libtsan.so",  "liblsan.so",
+                                           "ld-linux",    "libpthread.so", "libdl.so",     "librt.so"};
+    for (const char* start : kRunTime)
+        if (soname.startsWith(QLatin1String(start))) return true;
+    return false;
+}
+
+// The line of a library the table does not know: its name and its file's version.
+QString PlainLine(const QString& soname)
+{
+    const QString version = FileVersion(soname);
+    const QString name = soname.left(soname.indexOf(QLatin1String(".so")));
+    return version.isEmpty() ? name : QStringLiteral("%1 %2").arg(name, version);
+}
+
+const KnownLibrary* Known(const QString& soname)
+{
+    for (const KnownLibrary& known : kKnownLibraries)
+        if (soname.startsWith(QLatin1String(known.sonameStart))) return &known;
+    return nullptr;
+}
+
 }  // namespace
+
+QList<AboutComponent> CPictrelAboutDlg::LinkedComponents()
+{
+    QList<AboutComponent> components;
+    auto add = [&components](const QString& soname, const QString& line) {
+        for (AboutComponent& c : components)
+            if (c.line == line) {
+                if (!c.sonames.contains(soname)) c.sonames << soname;
+                return;
+            }
+        components.push_back({line, {soname}});
+    };
+    for (const std::string& need : ProgramNeeds()) {
+        const QString soname = QString::fromStdString(need);
+        if (IsRunTimeSupport(soname)) continue;
+        const KnownLibrary* known = Known(soname);
+        add(soname, known ? known->line(soname) : PlainLine(soname));
+    }
+    // Libraries the program opens itself, once they are open.
+    for (const std::string& path : LoadedObjects()) {
+        const QString soname = QString::fromStdString(path).section(QLatin1Char('/'), -1);
+        const KnownLibrary* known = Known(soname);
+        if (known && known->openedAtRunTime) add(soname, known->line(soname));
+    }
+    return components;
+}
 
 QStringList CPictrelAboutDlg::ComponentLines()
 {
     QStringList lines;
-    lines << QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
-    lines << QStringLiteral("libjpeg-turbo %1").arg(QStringLiteral(PICTREL_STRINGIFY(LIBJPEG_TURBO_VERSION)));
-    const png_uint_32 png = png_access_version_number();  // xxyyzz
-    lines << QStringLiteral("libpng %1.%2.%3").arg(png / 10000).arg(png / 100 % 100).arg(png % 100);
-    lines << QStringLiteral("zlib %1").arg(QString::fromLatin1(zlibVersion()));
-    lines << FirstLine(TIFFGetVersion());
-    lines << QStringLiteral("giflib %1.%2.%3").arg(GIFLIB_MAJOR).arg(GIFLIB_MINOR).arg(GIFLIB_RELEASE);
-    lines << QStringLiteral("OpenJPEG %1").arg(QString::fromLatin1(opj_version()));
-    lines << QStringLiteral("libmng %1").arg(QString::fromLatin1(mng_version_text()));
-    lines << QStringLiteral("LibRaw %1").arg(QString::fromLatin1(libraw_version()));
-    const int lcms = cmsGetEncodedCMMversion();  // 2140 for 2.14
-    lines << QStringLiteral("Little CMS %1.%2").arg(lcms / 1000).arg(lcms % 1000 / 10);
-    lines << QStringLiteral("libexif %1").arg(QStringLiteral(PICTREL_LIBEXIF_VERSION));
-    lines << QStringLiteral("libwmf %1").arg(QStringLiteral(PICTREL_LIBWMF_VERSION));
-    lines << QStringLiteral("FreeType %1").arg(FreeTypeVersion());
-    lines << QStringLiteral("expat %1").arg(QString::fromLatin1(XML_ExpatVersion()).section(QLatin1Char('_'), 1));
-    lines << QStringLiteral("libX11 %1").arg(QStringLiteral(PICTREL_LIBX11_VERSION));
-    lines << QStringLiteral("FFTW %1").arg(QString::fromLatin1(fftw_version).section(QLatin1Char('-'), 1));
-    lines << QStringLiteral("libcurl %1").arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version));
-#ifdef PICTREL_LIBXCB_VERSION
-    lines << QStringLiteral("libxcb %1").arg(QStringLiteral(PICTREL_LIBXCB_VERSION));
-#endif
+    for (const AboutComponent& c : LinkedComponents()) lines << c.line;
     return lines;
 }
 

@@ -79,10 +79,13 @@ QString CDownloadFromUrlDlg::FailureText(const HttpDownload& download)
 void CDownloadFromUrlDlg::OnOK()
 {
     if (!UpdateData(true)) return;
-    if (m_strUrl.trimmed().isEmpty()) return;
+    // Blanks around a typed or pasted address belong to no part of it: the transfer, the
+    // extension that chooses the reader and the documents' titles all take it without them.
+    m_strUrl = m_strUrl.trimmed();
+    if (m_strUrl.isEmpty()) return;
     m_btnOk->setEnabled(false);
     SetStatusText(QCoreApplication::translate("CDownloadFromUrlDlg", "Connecting to site..."));
-    const bool ok = m_download.Get(m_strUrl.trimmed().toStdString(), [this](int64_t received, int64_t total) {
+    const bool ok = m_download.Get(m_strUrl.toStdString(), [this](int64_t received, int64_t total) {
         SetStatusText(QStringLiteral("%1/%2").arg(received).arg(total));
     });
     if (!ok) return FailTransfer(FailureText(m_download));
