@@ -9,12 +9,23 @@
 #include "editor/framework/lock_keys.h"
 #include "editor/framework/menu_kit.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShowEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
+
+#ifdef PICTREL_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 CMainFrame::CMainFrame()
 {
@@ -113,26 +124,91 @@ bool CMainFrame::LoadFrame()
     const int right = app->GetProfileInt(screen, QStringLiteral("right"), 850);
     const int bottom = app->GetProfileInt(screen, QStringLiteral("bottom"), 650);
     if (left != 0 && top != 0 && right != 0 && bottom != 0) {
-        m_pendingOuterRect = QRect(QPoint(left, top), QSize(right - left, bottom - top));
-        move(left, top);
-        resize(std::max(1, right - left), std::max(1, bottom - top));
+        // A hand-edited profile may hold any ints: the sides are taken in 64 bits.
+        auto side = [](int from, int to) {
+            return int(std::clamp<int64_t>(int64_t(to) - from, 1, QWIDGETSIZE_MAX));
+        };
+        const QRect outer(QPoint(left, top), QSize(side(left, right), side(top, bottom)));
+        // Note 3: the rectangle is the outer one, frame included, as OnClose stores it. Until
+        // the window manager has framed the window the client area takes all of it; then
+        // FitStoredRectangle puts the frame there.
+        move(outer.topLeft());
+        resize(outer.size());
+        m_pendingOuterRect = outer;
+        WatchForFrame();
     }
     m_lockTimer.start();
     UpdateLockPanes();
     return true;
 }
 
-void CMainFrame::showEvent(QShowEvent* event)
-{
-    CMDIFrameWnd::showEvent(event);
-    // The outer rectangle is known only once the window manager has framed the window.
-    if (m_pendingOuterRect.isValid()) {
-        const QSize margins = frameGeometry().size() - size();
-        if (!margins.isEmpty() && !isMaximized())
-            resize(std::max(1, m_pendingOuterRect.width() - margins.width()),
-                   std::max(1, m_pendingOuterRect.height() - margins.height()));
-        m_pendingOuterRect = QRect();
+#ifdef PICTREL_HAVE_XCB
+namespace {
+
+// Tells the frame about the X events with which a window manager frames a window: its
+// reparenting, the frame's extents and the configure notices. Qt reports no move or resize of
+// the client area for them. The frame looks after Qt has taken them in (queued).
+class FramingWatch : public QAbstractNativeEventFilter {
+public:
+    explicit FramingWatch(std::function<void()> look) : m_look(std::move(look)) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t") return false;
+        const uint8_t type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F;
+        if (type == XCB_REPARENT_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_PROPERTY_NOTIFY ||
+            type == XCB_MAP_NOTIFY)
+            m_look();
+        return false;
     }
+
+private:
+    std::function<void()> m_look;
+};
+
+}  // namespace
+#endif
+
+void CMainFrame::WatchForFrame()
+{
+#ifdef PICTREL_HAVE_XCB
+    if (m_framingWatch || !QCoreApplication::instance()) return;
+    m_framingWatch = std::make_unique<FramingWatch>(
+        [this] { QMetaObject::invokeMethod(this, [this] { FitStoredRectangle(); }, Qt::QueuedConnection); });
+    QCoreApplication::instance()->installNativeEventFilter(m_framingWatch.get());
+#endif
+}
+
+void CMainFrame::FitStoredRectangle()
+{
+    if (!m_pendingOuterRect.isValid() || !isVisible()) return;
+    // Maximised or full screen: the rectangle waits for the normal state.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QRect frame = frameGeometry(), client = geometry();
+    if (frame == client) return;  // not framed (yet): the client area is the whole rectangle
+    const QRect outer = std::exchange(m_pendingOuterRect, QRect());
+    if (m_framingWatch) {
+        QCoreApplication::instance()->removeNativeEventFilter(m_framingWatch.get());
+        // Not deleted here: the filter may be the caller's caller.
+        QMetaObject::invokeMethod(this, [this] { m_framingWatch.reset(); }, Qt::QueuedConnection);
+    }
+    // One request for the client area, in its own terms: placed where the frame's corner lands
+    // on the stored one, and smaller than the rectangle by the frame.
+    const QRect inner(outer.topLeft() + (client.topLeft() - frame.topLeft()),
+                      QSize(std::max(1, outer.width() - (frame.width() - client.width())),
+                            std::max(1, outer.height() - (frame.height() - client.height()))));
+    if (inner != client) setGeometry(inner);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    CMDIFrameWnd::moveEvent(event);
+    FitStoredRectangle();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    CMDIFrameWnd::resizeEvent(event);
+    FitStoredRectangle();
 }
 
 void CMainFrame::BuildMenus()

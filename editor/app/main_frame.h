@@ -16,7 +16,11 @@
 //  2. Both toolbars carry the bar id 59392; "&Toolbar" (ID_VIEW_TOOLBAR) shows and hides
 //     toolbar 128 only.
 //  3. The stored rectangle (Screen: left, top, right, bottom) is applied only when all four
-//     are non-zero; negative values are applied as they are.
+//     are non-zero; negative values are applied as they are. It is the outer rectangle, frame
+//     included, the one OnClose writes: its corner goes to the frame's corner, and once the
+//     window manager has framed the window (its frame's width is known only then) the client
+//     area is made smaller by the frame, so that a start and a close give back what they
+//     were given.
 //  4. At close: maximized = 1 when maximised (also in full-screen mode); the rectangle only
 //     when neither maximised nor minimised, left lowered to screen width - 100 and top to
 //     screen height - 100 when larger, right and bottom as they are.
@@ -27,8 +31,11 @@
 #include "editor/framework/frames.h"
 #include "editor/platform/twain.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDockWidget>
 #include <QRect>
+
+#include <memory>
 
 class CLogoClientWnd;
 class CToolBar;
@@ -72,18 +79,23 @@ public:
 
 protected:
     bool OnClose() override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* MakeToolbarAction(CommandId id, const QIcon& icon);
     void MapAcquireCommands();
     QWidget* TwainParentWindow() override { return this; }
     void UpdateLockPanes();
+    // Note 3: the client area sized to the stored outer rectangle once the frame is known.
+    void FitStoredRectangle();
+    void WatchForFrame();
 
     int m_nMenuStyle = 1;
     QStyle* m_menuStyle = nullptr;
     QList<QMenu*> m_menuDefault;
     QList<QMenu*> m_menuDocument;
-    QRect m_pendingOuterRect;
+    QRect m_pendingOuterRect;  // note 3: the stored rectangle until it is fitted
+    std::unique_ptr<QAbstractNativeEventFilter> m_framingWatch;  // while it waits for the frame
     QTimer m_lockTimer;
 };
