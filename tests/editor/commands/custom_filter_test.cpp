@@ -254,8 +254,9 @@ TEST_F(DocCommands, CustomFilterCellsTakeAnySignedInteger)
 {
     Start();
     ASSERT_TRUE(NewDoc(Flat(10)));
-    // The ends of an int are accepted and convolved: INT_MIN in the centre of the box drives
-    // every sum far below 0 (also at the corners, where only part of the kernel counts).
+    // The ends of an int are accepted and convolved: INT_MIN in the centre of the box and as the
+    // divisor gives 10 (8 + INT_MIN) / INT_MIN, just below 10, everywhere (at the corners too,
+    // where only part of the kernel counts); the outer cell is not used by a 3 x 3 kernel.
     AnswerOk([](QDialog& d) {
         SetText(d, CellId(12), QStringLiteral("-2147483648"));
         SetText(d, CellId(0), QStringLiteral("2147483647"));
@@ -268,7 +269,7 @@ TEST_F(DocCommands, CustomFilterCellsTakeAnySignedInteger)
     EXPECT_EQ(m_app->m_nCustomDivisor, INT32_MIN);
     for (int32_t y = 0; y < ActiveDoc()->m_pImage->Height(); ++y)
         for (int32_t x = 0; x < ActiveDoc()->m_pImage->Width(); ++x)
-            ASSERT_EQ(ActiveDoc()->m_pImage->PixelColorAt(x, y).rgbRed, 0) << x << "," << y;
+            ASSERT_EQ(ActiveDoc()->m_pImage->PixelColorAt(x, y).rgbRed, 9) << x << "," << y;
     // Beyond an int is the class library's integer message; nothing is remembered.
     AnswerOk([](QDialog& d) { SetText(d, CellId(6), QStringLiteral("2147483648")); });
     ASSERT_TRUE(m_app->SendCommand(ID_CUSTOM_FILTER));

@@ -3,6 +3,7 @@
 #include "editor/dialogs/dlg_about.h"
 #include "editor/platform/linked_libraries.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -26,7 +27,8 @@ bool RunTimeSupport(const QString& soname)
 QStringList NeedsReadFromTheFile()
 {
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("/proc/self/exe")});
+    // This process's file: readelf's own /proc/self/exe would be readelf.
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()});
     if (!readelf.waitForFinished(60000)) return {};
     QStringList needs;
     static const QRegularExpression needed(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
