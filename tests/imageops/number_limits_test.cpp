@@ -157,7 +157,9 @@ TEST(NumberLimits, DecreaseBppTakesOnlyPaletteDepths)
             EXPECT_TRUE(SameBytes(img, before)) << c.what;
         } else {
             EXPECT_EQ(img.BitsPerPixel(), int(c.target)) << c.what;
-            if (c.target == uint32_t(c.source)) EXPECT_TRUE(SameBytes(img, before)) << c.what;
+            if (c.target == uint32_t(c.source)) {
+                EXPECT_TRUE(SameBytes(img, before)) << c.what;
+            }
         }
     }
     // At its own depth with important colours asked, a 24-bit picture has no palette to
