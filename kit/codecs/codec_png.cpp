@@ -53,12 +53,14 @@
 #include <tmmintrin.h>
 #endif
 #include <png.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -514,6 +516,28 @@ void FileRowToBitmap(RasterImage& img, int colorType, int bitDepth, const uint8_
     }
 }
 
+// The inflated rows are as large as the bitmap they fill: their pages go back to the system as
+// the rows are used up, so the two together hold about one picture's worth. Only whole 2 MiB
+// spans are given back: part of a huge page would be split off and kept until memory ran short.
+class RowsUsedUp {
+public:
+    explicit RowsUsedUp(const uint8_t* block) : done_(Up(reinterpret_cast<uintptr_t>(block))) {}
+
+    // Everything before end is read no more.
+    void Before(const uint8_t* end)
+    {
+        const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(kSpan - 1);
+        if (to < done_ + kSpan) return;
+        (void)madvise(reinterpret_cast<void*>(done_), to - done_, MADV_DONTNEED);
+        done_ = to;
+    }
+
+private:
+    static constexpr uintptr_t kSpan = uintptr_t(2) << 20;
+    static uintptr_t Up(uintptr_t a) { return (a + kSpan - 1) & ~(kSpan - 1); }
+    uintptr_t done_;
+};
+
 enum class OneCall { Done, Failed, Declined };
 
 // Note 6: the rows of a file that is not interlaced; the stream stands just after the first
@@ -548,12 +572,14 @@ OneCall ReadRowsInOneCall(RasterImage& img, RasterStream& s, int colorType, int 
     const size_t bpp = std::max<size_t>(1, size_t(channels) * size_t(bitDepth) / 8);
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* prev = zeros.data();
+    RowsUsedUp usedUp(raw.get());
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         if (!Unfilter(row[0], row + 1, prev, rowBytes, bpp)) return decline();
         FileRowToBitmap(img, colorType, bitDepth, row + 1, h - 1 - y);
         if (!RowsDone(img, "PNG", y + 1, h)) return OneCall::Failed;
         prev = row + 1;
+        usedUp.Before(row);  // the row above this one is read no more
     }
     return s.Seek(after, SEEK_SET) ? OneCall::Done : OneCall::Failed;
 }
