@@ -3,8 +3,7 @@
 //   LowerExtension, FindReader, FindWriter, ReaderExtensions, WriterExtensions,
 //   DecodeByReader, DecodeByContent, EncodeByWriter, LoadPicture, SavePicture, ReadWholeFile
 //
-// DICOM, AVI, HD Photo and enhanced metafiles (whatever their extension) are decoded in a helper
-// process (isolated_decode.h).
+// DICOM, AVI, HD Photo and enhanced metafiles are decoded in a helper process (isolated_decode.h).
 //
 // Output decisions: JPEG at quality 90 (grey for bilevel and grey pictures); TIFF as CCITT G4 for
 // bilevel pictures and LZW otherwise; 256-colour formats (GIF, ICO) through the small quantiser;
@@ -16,6 +15,7 @@
 #include "deskew/own_formats.h"
 #include "deskew/resample.h"
 #include "deskew/url_fetch.h"
+#include "kit/codecs/codec_registry.h"
 #include "kit/codecs/emf_metafile.h"
 #include "kit/raster_types.h"
 #include "kit/safe_file.h"
@@ -143,7 +143,19 @@ constexpr uint32_t kTiffG4 = 4;
 constexpr uint32_t kTiffLzw = 5;
 constexpr int32_t kIconMaxSide = 256;
 
-Picture DecodePcx(const uint8_t* data, size_t size) { return KitDecode(data, size, kFormatPcx); }
+// Rule 3 of picture_io.h: the kit's own decode hands data that its codec's signature does not
+// fit to the codec whose signature does (a PNG named .jpg opens as PNG). A file read by its
+// name is decoded by the reader that the name's extension chooses or by none, so the data must
+// carry that codec's signature; only web addresses are recognised by their data.
+Picture DecodeByNamedCodec(const uint8_t* data, size_t size, uint32_t formatId)
+{
+    const CodecEntry* codec = FindCodec(formatId);
+    if (codec && data && !codec->probe(data, std::min(size, kProbeBytes)))
+        throw PictureError(std::string("not a ") + FormatName(formatId) + " file");
+    return KitDecode(data, size, formatId);  // no codec in this build: the kit says so
+}
+
+Picture DecodePcx(const uint8_t* data, size_t size) { return DecodeByNamedCodec(data, size, kFormatPcx); }
 
 KitEncodeOptions OptionsFor(const WriterEntry& w, const Picture& pic)
 {
@@ -218,8 +230,9 @@ Picture DecodeByReader(const ReaderEntry& reader, const uint8_t* data, size_t si
 {
     switch (reader.kind) {
     case ReaderKind::Kit:
-        if (IsEnhancedMetafile(data, size)) return DecodeIsolated(IsolatedFormat::Emf, data, size);
-        return KitDecode(data, size, reader.formatId);
+        if (reader.formatId == kFormatWmf && IsEnhancedMetafile(data, size))
+            return DecodeIsolated(IsolatedFormat::Emf, data, size);
+        return DecodeByNamedCodec(data, size, reader.formatId);
     case ReaderKind::Pnm:
         return DecodePnm(data, size);
     case ReaderKind::FaxFine:

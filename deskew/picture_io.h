@@ -3,6 +3,7 @@
 //   LowerExtension    the lower-cased extension of a name ("" when it has none)
 //   FindReader        the reader of an extension (nullptr: none)
 //   FindWriter        the writer of an extension (nullptr: none)
+//   DecodeByReader    bytes -> picture by the reader of an extension (rule 3)
 //   DecodeByContent   bytes -> picture, the format recognised from the data (web addresses)
 //   LoadPicture       a file name or a web address -> picture
 //   SavePicture       picture -> file, the format chosen by the extension
@@ -11,8 +12,11 @@
 // Rules:
 //  1. Names are bytes, passed to the file system unchanged; extensions compare in ASCII lower case.
 //  2. A web address is fetched into memory (url_fetch.h); one that cannot be fetched loads nothing.
-//  3. An extension with no reader loads nothing and raises nothing (an empty picture results); a
-//     file that cannot be opened, or data the reader cannot decode, raises PictureError.
+//  3. A file is decoded by the reader that its lower-cased extension names, and by no other: data
+//     of another format (a PNG named .jpg, an enhanced metafile named .png) raises PictureError
+//     as any data the reader cannot decode does, and so does a file that cannot be opened. Only
+//     web addresses, which carry no extension, are recognised by their data. An extension with
+//     no reader loads nothing and raises nothing (an empty picture results).
 //  4. An extension with no writer writes nothing (SavePicture answers false). Otherwise the whole
 //     file is encoded in memory first and then written through the kit's safe writer
 //     (kit/safe_file.h): a file that cannot be created or written raises PictureError with the

@@ -14,6 +14,7 @@
 
 #include "kit/codecs/codec_registry.h"
 #include "kit/raster_image.h"
+#include "tests/kit/codecs/emf_writer.h"
 
 namespace {
 
@@ -206,6 +207,56 @@ TEST(KitBridge, RowsAreFlippedAndPalettesResolved)
     alpha.SetAlphaAt(0, 0, 0);  // fully transparent black: white over the page
     p = dorvane::PictureFromRaster(alpha);
     EXPECT_EQ(p.Row(0)[0], 255);
+}
+
+// A file is read by the reader its name's extension chooses, and by no other: a file holding
+// another format than its name says is not decoded (the kit alone would hand it to the codec
+// of its real format). Each row: the format written, the name it is given, whether it loads.
+struct NamedSource {
+    const char* label;
+    const char* writtenAs;  // a writer's extension, or "emf" for a small enhanced metafile
+    const char* name;
+    bool loads;
+};
+
+TEST(Sources, TheExtensionChoosesTheReader)
+{
+    const NamedSource cases[] = {
+        {"PngNamedJpg", "png", "page.jpg", false},
+        {"PbmNamedPng", "pbm", "page.png", false},
+        {"Jp2NamedTif", "jp2", "page.tif", false},
+        {"EmfNamedPng", "emf", "page.png", false},
+        {"JpegNamedPng", "jpg", "page.png", false},
+        {"BoxedJp2NamedJ2k", "jp2", "page.j2k", false},
+        {"TiffNamedTga", "tif", "page.tga", false},
+        {"PngInCapitals", "png", "PAGE.PNG", true},
+        {"JpegNamedJpe", "jpg", "page.jpe", true},
+        {"PbmNamedPpm", "pbm", "page.ppm", true},  // one reader for the whole PXM family
+        {"PcxNamedDcx", "pcx", "page.dcx", false},
+        {"DcxNamedDcx", "dcx", "page.dcx", true},
+    };
+    hosttest::TempDir dir;
+    const Picture page = Colour(48, 40);
+    for (const NamedSource& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<uint8_t> bytes = std::string(c.writtenAs) == "emf"
+                                               ? emfwriter::Shapes()
+                                               : dorvane::EncodeByWriter(*dorvane::FindWriter(c.writtenAs), page);
+        const std::string path = dir / c.name;
+        hosttest::WriteBytes(path, bytes);
+        if (c.loads) {
+            const Picture back = dorvane::LoadPicture(path.c_str());
+            EXPECT_EQ(back.width, 48);
+            EXPECT_EQ(back.height, 40);
+        } else {
+            EXPECT_THROW(dorvane::LoadPicture(path.c_str()), dorvane::PictureError);
+        }
+    }
+    // Through the export: a PNG named .jpg is -1 and writes nothing.
+    hosttest::WriteBytes(dir / "scan.jpg", dorvane::EncodeByWriter(*dorvane::FindWriter("png"), page));
+    const hosttest::HostResult r = hosttest::RunHost({dir / "scan.jpg", dir / "out.png", "10", "1", "0"});
+    EXPECT_EQ(r.output, "-1\n");
+    EXPECT_FALSE(hosttest::Exists(dir / "out.png"));
 }
 
 TEST(KitWriters, ExportReadsCapitalExtensionsAndWritesEveryGroup)
