@@ -2,6 +2,7 @@
 #include "pdfbuilder/pdf_file_util.h"
 
 #include "pdfbuilder/pdf_lib.h"
+#include "kit/regular_file.h"
 
 #include <sys/stat.h>
 
@@ -10,13 +11,17 @@
 
 UniqueFile OpenForReading(const std::string& path)
 {
-    // "e": the descriptor must not leak into the viewer the dialog starts afterwards.
-    UniqueFile file(std::fopen(path.c_str(), "rbe"));
-    if (!file)
-        throw PdfLibException(kPdfErrIO, "cannot open '" + path + "': " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+    // Opened without waiting and checked on the opened file (kit/regular_file.h): a FIFO typed
+    // into the add dialog would otherwise hold the window for good. Close-on-exec: the
+    // descriptor must not leak into the viewer the dialog starts afterwards.
+    RegularFileError why = RegularFileError::None;
+    UniqueFile file(OpenRegularFileStream(path.c_str(), &why));
+    if (!file) {
+        const int error = errno;
+        if (why == RegularFileError::Open)
+            throw PdfLibException(kPdfErrIO, "cannot open '" + path + "': " + std::strerror(error));
         throw PdfLibException(kPdfErrIO, "'" + path + "' is not a regular file");
+    }
     return file;
 }
 

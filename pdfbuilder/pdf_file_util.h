@@ -1,7 +1,8 @@
 // pdf_file_util.h: small file helpers of the PDF layer.
 //
 //   UniqueFile       a FILE* closed by its owner
-//   OpenForReading   opens a file by its bytes path, or throws PdfLibException(kPdfErrIO)
+//   OpenForReading   opens a regular file by its bytes path without waiting on it (a FIFO or
+//                    device is refused), or throws PdfLibException(kPdfErrIO)
 //   FileSizeOf       the size of an open file, or throws kPdfErrIO
 #pragma once
 

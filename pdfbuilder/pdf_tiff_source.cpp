@@ -7,12 +7,16 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Flate.hh>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,14 +64,21 @@ public:
     // uncompressed tiles unless the file is mapped.
     explicit TiffFile(const std::string& path, bool mapped = false) : m_path(path)
     {
-        OpenForReading(path);  // a missing or unreadable file is an I/O error, not a bad picture
+        // A missing or unreadable file is an I/O error, not a bad picture. libtiff reads the
+        // file that was checked, never the name again, which may by then be a FIFO.
+        UniqueFile file = OpenForReading(path);
+        const int fd = ::fcntl(fileno(file.get()), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) throw PdfLibException(kPdfErrIO, "cannot open '" + path + "': " + std::strerror(errno));
         TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetErrorHandlerExtR(opts, RecordTiffError, &m_log);
         TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreTiffWarning, nullptr);
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibtiffAlloc);
-        m_tif = TIFFOpenExt(path.c_str(), mapped ? "r" : "rm", opts);
+        m_tif = TIFFFdOpenExt(fd, path.c_str(), mapped ? "r" : "rm", opts);
         TIFFOpenOptionsFree(opts);
-        if (!m_tif) FailImage(path, m_log.text.empty() ? "not a readable TIFF file" : m_log.text);
+        if (!m_tif) {
+            ::close(fd);  // closed by TIFFClose only once libtiff has taken it
+            FailImage(path, m_log.text.empty() ? "not a readable TIFF file" : m_log.text);
+        }
     }
     ~TiffFile() { TIFFClose(m_tif); }
     TiffFile(const TiffFile&) = delete;

@@ -10,6 +10,7 @@
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/file_names.h"
 #include "kit/raster_stream.h"
+#include "kit/regular_file.h"
 
 #include <QApplication>
 #include <QFile>
@@ -190,7 +191,7 @@ bool CPictrelDoc::OnOpenDocument(const QString& path)
 
 #ifdef PICTREL_HAVE_JPEG_EXIF
     if (m_pImage->FormatId() == kFormatJpg) {
-        if (FILE* file = std::fopen(nativePath.constData(), "rb")) {
+        if (FILE* file = OpenRegularFileStream(nativePath.constData())) {
             RasterFileStream stream(file, false);
             m_jpegInfo.ReadExif(stream);
             std::fclose(file);

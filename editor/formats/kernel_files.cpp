@@ -1,6 +1,7 @@
 // kernel_files.cpp: reading and writing CustomKernelFile.
 #include "editor/formats/kernel_files.h"
 
+#include "editor/framework/file_names.h"
 #include "kit/safe_file.h"
 
 #include <QFile>
@@ -41,7 +42,8 @@ bool WriteCustomKernelFile(const QString& path, const CustomKernelFile& kernel)
 KernelFileRead ReadCustomKernelFile(const QString& path, CustomKernelFile& kernel)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return KernelFileRead::CannotOpen;
+    // A FIFO or device typed as the name is refused, not waited on.
+    if (!OpenFileForReading(file, path)) return KernelFileRead::CannotOpen;
     // The whole file is 131 bytes; more is never read.
     const QByteArray bytes = file.read(kCustomKernelFileSize);
     if (bytes.size() < qsizetype(sizeof kCustomKernelMagic) ||

@@ -1,6 +1,7 @@
 // palette_files.cpp: reading RIFF and JASC palettes, writing RIFF palettes.
 #include "editor/formats/palette_files.h"
 
+#include "editor/framework/file_names.h"
 #include "kit/safe_file.h"
 
 #include <QFile>
@@ -121,7 +122,7 @@ PaletteReadResult ReadJasc(QFile& file, RgbQuad* palette, int size)
 PaletteReadResult ReadPaletteFile(const QString& path, RgbQuad* palette, int size)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!OpenFileForReading(file, path)) return {};  // a FIFO or device typed as the name is refused
     const QByteArray magic = file.read(4);
     if (magic == "JASC") return ReadJasc(file, palette, size);
     if (magic == "RIFF") return ReadRiff(file, palette, size);

@@ -1,5 +1,7 @@
-// file_names.cpp: FileNameFromNative, NativeFileName (rules in file_names.h).
+// file_names.cpp: FileNameFromNative, NativeFileName, OpenFileForReading (rules in file_names.h).
 #include "editor/framework/file_names.h"
+
+#include "kit/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,4 +169,15 @@ QString FolderAlias::Restore(const QString& path) const
     if (path == m_link->path) return m_folder;
     if (path.startsWith(m_link->path + QLatin1Char('/'))) return m_folder + path.mid(m_link->path.size());
     return path;
+}
+
+bool OpenFileForReading(QFile& file, const QString& name)
+{
+    const int fd = OpenRegularFile(NativeFileName(name).constData());
+    if (fd < 0) return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }

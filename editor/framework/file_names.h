@@ -7,6 +7,8 @@
 //   FileNamePart        the part after the last '/', by plain text operations
 //   FolderAlias         a name Qt's own file functions (its file dialog) can use for a folder
 //                       whose name is not UTF-8, and the way back
+//   OpenFileForReading  a QFile opened on the named file when it is a regular one, without
+//                       ever waiting on it (kit/regular_file.h: a FIFO or device is refused)
 //
 // Notes:
 //  1. A Linux file name is bytes. Valid UTF-8 reads as its characters. Every other byte (a
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -57,3 +60,4 @@ private:
     QString m_folder;
     std::unique_ptr<Link> m_link;
 };
+bool OpenFileForReading(QFile& file, const QString& name);

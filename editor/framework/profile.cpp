@@ -14,7 +14,8 @@ bool IniProfile::Load()
     m_sections.clear();
     QFile file(m_path);
     if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    // A FIFO or device in the profile's place is refused rather than waited on at start-up.
+    if (!OpenFileForReading(file, m_path)) return false;
     FromText(FileNameFromNative(file.readAll()));  // note 5
     return true;
 }

@@ -19,11 +19,11 @@
 
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/codec_signatures.h"
+#include "kit/regular_file.h"
 #include "kit/safe_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace kitcodec {
 
@@ -190,22 +190,16 @@ bool RasterImage::LoadFromFile(const char* path, uint32_t formatId)
         Destroy();
         return Fail("No file name given");
     }
-    struct stat st {};
-    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-        Destroy();
-        return CodecFail(*this, "Cannot open %s: it is a folder", path);
-    }
-    // A device, FIFO or socket named like a picture would read forever or block the caller.
-    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
-        Destroy();
-        return CodecFail(*this, "Cannot open %s: not a regular file", path);
-    }
-    RasterFileStream file = RasterFileStream::Open(path, "rb");
-    if (!file.IsOpen()) {
+    // A FIFO, device or socket named like a picture would block the caller or read forever:
+    // the name is opened without waiting and refused unless it is a regular file.
+    RegularFileError why = RegularFileError::None;
+    FILE* opened = OpenRegularFileStream(path, &why);
+    if (!opened) {
         const int error = errno;
         Destroy();
-        return CodecFail(*this, "Cannot open %s: %s", path, std::strerror(error));
+        return CodecFail(*this, "Cannot open %s: %s", path, RegularFileErrorText(why, error).c_str());
     }
+    RasterFileStream file(opened, true);
     return Decode(file, formatId);
 }
 

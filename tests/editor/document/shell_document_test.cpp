@@ -6,9 +6,15 @@
 #include "editor/app/document_types.h"
 #include "editor/app/file_dialogs.h"
 #include "editor/app/resource.h"
+#include "editor/formats/kernel_files.h"
+#include "editor/formats/palette_files.h"
+#include "tests/kit/unblocked_child.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +52,38 @@ TEST_F(PictrelShell, NewDocumentsAreNumberedAndAPathOpensOnce)
     EXPECT_EQ(m_app->RecentFiles().value(0), path);
     // Another case of the same letters is another file on this system.
     EXPECT_EQ(m_app->OpenDocumentFile(FilePath(QStringLiteral("ONCE.bmp"))), nullptr);
+}
+
+// A FIFO named like a picture, a kernel file or a palette file is refused at once by each of the
+// editor's readers, where opening the name plainly would wait for a writer forever. Each read
+// runs in a child process, so a regression fails the test instead of hanging it.
+TEST_F(PictrelShell, PipesNamedLikeItsFilesAreRefusedWithoutWaiting)
+{
+    Start();
+    struct Reader {
+        const char* what;
+        const char* name;
+        std::function<bool(const QString&)> refuses;
+    };
+    const Reader readers[] = {
+        {"open", "scan.bmp", [&](const QString& p) { return m_app->OpenDocumentFile(p) == nullptr; }},
+        {"kernel file", "kernel.dat",
+         [](const QString& p) {
+             CustomKernelFile k;
+             return ReadCustomKernelFile(p, k) == KernelFileRead::CannotOpen;
+         }},
+        {"palette file", "colours.pal",
+         [](const QString& p) {
+             RgbQuad palette[256] = {};
+             return ReadPaletteFile(p, palette, 256).status == PaletteFileRead::CannotOpen;
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.what);
+        const QString path = FilePath(QString::fromLatin1(r.name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        EXPECT_EQ(RunUnblocked([&] { return r.refuses(path) ? 0 : 1; }), 0) << "-" << SIGALRM << ": waited on the name";
+    }
 }
 
 TEST_F(PictrelShell, MultipageTiffReadAllGivesOneDocumentPerPage)

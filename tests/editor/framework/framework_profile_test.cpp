@@ -1,10 +1,14 @@
 // IniProfile: reading, writing, the "General" section kept as written, signed numbers,
 // defaults for missing or malformed values, and the file round trip.
 #include "editor/framework/profile.h"
+#include "tests/kit/unblocked_child.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +56,20 @@ TEST(IniProfile, GeneralSectionAndStringsSurviveTheFile)
     IniProfile missing(dir.path() + QStringLiteral("/none.ini"));
     EXPECT_TRUE(missing.Load()) << "a missing file is an empty profile";
     EXPECT_EQ(missing.GetProfileInt(QStringLiteral("General"), QStringLiteral("MenuStyle"), 1), 1);
+}
+
+// A FIFO in the profile's place does not hold the program's start: it is refused at once (in a
+// child, so that a regression fails instead of hanging), and the profile stays empty.
+TEST(IniProfile, APipeInTheProfilesPlaceIsNotWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/pictrel.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int result = RunUnblocked([&] {
+        IniProfile p(path);
+        return !p.Load() && !p.HasKey(QStringLiteral("General"), QStringLiteral("MenuStyle")) ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "-" << SIGALRM << ": the profile was waited on";
 }
 
 TEST(IniProfile, PathFollowsXdgConfigHome)
