@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,23 +20,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
-
-// One dialog unit of the dialog's 9-point font, in pixels.
-constexpr double kDluX = 1.5;
-constexpr double kDluY = 1.5;
-
-int DluX(int units) { return int(units * kDluX); }
-int DluY(int units) { return int(units * kDluY); }
 
 QString IdName(int id) { return QString::number(id); }
 
-QPushButton* MakeButton(QWidget* parent, int id, const QString& text, int widthDlu)
+QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(IdName(id));
-    b->setMinimumWidth(DluX(widthDlu));
-    b->setMinimumHeight(DluY(18));
     // No button is the default one: Enter is the dialog's OK unless a button has the focus
     // (CPlenwickDlg::keyPressEvent), and Qt would otherwise make one look like the default.
     b->setAutoDefault(false);
@@ -58,6 +52,32 @@ QColor FromColorRef(unsigned c)
 }
 
 }  // namespace
+
+// ---- DialogUnits ---------------------------------------------------------------------------
+
+DialogUnits::DialogUnits(const QFont& font)
+{
+    // The average width of the 52 letters, rounded, and the font's cell height.
+    const QFontMetrics fm(font);
+    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_baseX = std::max(1, (letters / 26 + 1) / 2);
+    m_baseY = std::max(1, fm.height());
+}
+
+int DialogUnits::MulDiv(int value, int base, int divisor)
+{
+    // Rounded half away from zero.
+    const long long p = (long long)value * base;
+    return int(p >= 0 ? (p + divisor / 2) / divisor : -((-p + divisor / 2) / divisor));
+}
+
+QRect DialogUnits::Rect(int x, int y, int w, int h) const
+{
+    // Each edge is converted, as the template's rectangles are: widths follow from the edges.
+    const int left = MulDiv(x, m_baseX, 4), right = MulDiv(x + w, m_baseX, 4);
+    const int top = MulDiv(y, m_baseY, 8), bottom = MulDiv(y + h, m_baseY, 8);
+    return QRect(left, top, right - left, bottom - top);
+}
 
 // ---- CImageListCtrl ----------------------------------------------------------------------
 
@@ -116,12 +136,13 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     ok->setObjectName(IdName(IDC_ABOUT_OK));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    const DialogUnits du(font());
     auto* row = new QHBoxLayout(this);
     row->addWidget(icon);
-    row->addSpacing(DluX(8));
+    row->addSpacing(du.Rect(0, 0, 8, 0).width());
     row->addWidget(text, 1);
     row->addWidget(ok, 0, Qt::AlignTop);
-    setMinimumSize(DluX(235), DluY(55));
+    setMinimumSize(du.Rect(0, 0, 235, 55).size());
 }
 
 // ---- CPlenwickDlg ------------------------------------------------------------------------
@@ -142,102 +163,85 @@ void CPlenwickDlg::BuildControls()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
 
-    // Image type: five radio buttons in a group box.
+    // Every control sits where the template puts it, in dialog units of the dialog's font
+    // (DialogUnits), and the dialog is the template's 524 x 299 units.
+    const DialogUnits du(font());
+    const auto place = [&](QWidget* w, int x, int y, int width, int height) { w->setGeometry(du.Rect(x, y, width, height)); };
+    setFixedSize(du.Rect(0, 0, 524, 299).size());
+
+    // Image type: five radio buttons over a group box. They are the box's children, placed at
+    // their template positions less the box's own, so that they stay above it and click.
     auto* group = new QGroupBox(tr("Image type"), this);
     group->setObjectName(IdName(IDC_TYPE_GROUP));
-    auto* groupRow = new QHBoxLayout(group);
-    const int radioIds[5] = {IDC_TYPE_200W, IDC_TYPE_300W, IDC_TYPE_500W, IDC_TYPE_800W, IDC_TYPE_1000W};
-    const QString radioTexts[5] = {tr("200W"), tr("300W"), tr("500W"), tr("800W"), tr("1000W")};
-    void (CPlenwickDlg::*handlers[5])() = {&CPlenwickDlg::OnImageType200W, &CPlenwickDlg::OnImageType300W,
-                                           &CPlenwickDlg::OnImageType500W, &CPlenwickDlg::OnImageType800W,
-                                           &CPlenwickDlg::OnImageType1000W};
+    place(group, 39, 22, 276, 26);
+    struct RadioDef {
+        int id;
+        QString text;
+        int x, width;
+        void (CPlenwickDlg::*handler)();
+    };
+    const RadioDef radios[5] = {
+        {IDC_TYPE_200W, tr("200W"), 47, 36, &CPlenwickDlg::OnImageType200W},
+        {IDC_TYPE_300W, tr("300W"), 103, 36, &CPlenwickDlg::OnImageType300W},
+        {IDC_TYPE_500W, tr("500W"), 161, 36, &CPlenwickDlg::OnImageType500W},
+        {IDC_TYPE_800W, tr("800W"), 217, 36, &CPlenwickDlg::OnImageType800W},
+        {IDC_TYPE_1000W, tr("1000W"), 269, 40, &CPlenwickDlg::OnImageType1000W},
+    };
     for (int i = 0; i < 5; ++i) {
-        m_typeRadios[i] = new QRadioButton(radioTexts[i], group);
-        m_typeRadios[i]->setObjectName(IdName(radioIds[i]));
-        groupRow->addWidget(m_typeRadios[i]);
-        connect(m_typeRadios[i], &QRadioButton::clicked, this, handlers[i]);
+        m_typeRadios[i] = new QRadioButton(radios[i].text, group);
+        m_typeRadios[i]->setObjectName(IdName(radios[i].id));
+        m_typeRadios[i]->setGeometry(du.Rect(radios[i].x, 32, radios[i].width, 10).translated(-group->pos()));
+        connect(m_typeRadios[i], &QRadioButton::clicked, this, radios[i].handler);
     }
-    group->setMinimumWidth(DluX(276));
 
     auto* logo = new QLabel(this);  // carried by the template, never shown
     logo->setObjectName(QStringLiteral("IDB_LOGO"));
+    place(logo, 372, 7, 117, 39);
     logo->hide();
 
     m_listImages = new CImageListCtrl(this);
     m_listImages->setObjectName(IdName(IDC_IMAGE_LIST));
-    m_listImages->setFixedSize(DluX(339), DluY(158));
+    place(m_listImages, 29, 55, 339, 158);
     connect(m_listImages, &CImageListCtrl::Clicked, this, &CPlenwickDlg::OnClickImageList);
     connect(m_listImages, &CImageListCtrl::DoubleClicked, this, &CPlenwickDlg::OnDblclkImageList);
     connect(m_listImages, &CImageListCtrl::RightClicked, this, &CPlenwickDlg::OnRclickImageList);
 
     m_preview = new CPreviewStatic(this);
     m_preview->setObjectName(IdName(IDC_PREVIEW));
-    m_preview->setFixedSize(DluX(128), DluY(160));
+    place(m_preview, 374, 53, 128, 160);
 
     struct ButtonDef {
         int id;
         QString text;
-        int width;
+        int x, y, width;
         void (CPlenwickDlg::*handler)();
     };
-    const ButtonDef listButtons[] = {
-        {IDC_ADD_IMAGE, tr("Add image"), 41, &CPlenwickDlg::OnAddImage},
-        {IDC_MOVE_UP, tr("Up"), 21, &CPlenwickDlg::OnMoveUp},
-        {IDC_MOVE_DOWN, tr("Down"), 21, &CPlenwickDlg::OnMoveDown},
-        {IDC_MOVE_TOP, tr("Top"), 21, &CPlenwickDlg::OnMoveTop},
-        {IDC_MOVE_BOTTOM, tr("Bottom"), 29, &CPlenwickDlg::OnMoveBottom},
-        {IDC_DELETE_IMAGE, tr("Delete"), 30, &CPlenwickDlg::OnDeleteImage},
-        {IDC_CLEAR_LIST, tr("Clear list"), 47, &CPlenwickDlg::OnClearList},
-        {IDC_REORDER, tr("Reorder"), 42, &CPlenwickDlg::OnReorder},
+    const ButtonDef buttons[] = {
+        {IDC_ADD_IMAGE, tr("Add image"), 31, 221, 41, &CPlenwickDlg::OnAddImage},
+        {IDC_MOVE_UP, tr("Up"), 85, 221, 21, &CPlenwickDlg::OnMoveUp},
+        {IDC_MOVE_DOWN, tr("Down"), 118, 221, 21, &CPlenwickDlg::OnMoveDown},
+        {IDC_MOVE_TOP, tr("Top"), 150, 221, 21, &CPlenwickDlg::OnMoveTop},
+        {IDC_MOVE_BOTTOM, tr("Bottom"), 183, 221, 29, &CPlenwickDlg::OnMoveBottom},
+        {IDC_DELETE_IMAGE, tr("Delete"), 223, 221, 30, &CPlenwickDlg::OnDeleteImage},
+        {IDC_CLEAR_LIST, tr("Clear list"), 263, 221, 47, &CPlenwickDlg::OnClearList},
+        {IDC_REORDER, tr("Reorder"), 321, 221, 42, &CPlenwickDlg::OnReorder},
+        {IDC_VIEW_IMAGE, tr("Image view"), 412, 221, 55, &CPlenwickDlg::OnViewImage},
+        {IDC_BROWSE_SAVE, tr("View"), 348, 259, 26, &CPlenwickDlg::OnBrowseSavePath},
+        {IDC_CREATE_PDF, tr("Create PDF"), 384, 259, 53, &CPlenwickDlg::OnCreatePdf},
     };
-    auto* buttonRow = new QHBoxLayout;
-    for (const ButtonDef& d : listButtons) {
-        QPushButton* b = MakeButton(this, d.id, d.text, d.width);
+    for (const ButtonDef& d : buttons) {
+        QPushButton* b = MakeButton(this, d.id, d.text);
+        place(b, d.x, d.y, d.width, 18);
         connect(b, &QPushButton::clicked, this, d.handler);
-        buttonRow->addWidget(b);
     }
-    buttonRow->addStretch(1);
-    QPushButton* view = MakeButton(this, IDC_VIEW_IMAGE, tr("Image view"), 55);
-    connect(view, &QPushButton::clicked, this, &CPlenwickDlg::OnViewImage);
-    buttonRow->addWidget(view);
 
     auto* label = new QLabel(tr("Location position:"), this);
     label->setObjectName(IdName(IDC_SAVE_PATH_LABEL));
+    place(label, 31, 263, 73, 8);
     m_savePathEdit = new QLineEdit(this);
     m_savePathEdit->setObjectName(IdName(IDC_SAVE_PATH));
     m_savePathEdit->setEnabled(false);
-    m_savePathEdit->setMinimumWidth(DluX(232));
-    QPushButton* browse = MakeButton(this, IDC_BROWSE_SAVE, tr("View"), 26);
-    connect(browse, &QPushButton::clicked, this, &CPlenwickDlg::OnBrowseSavePath);
-    QPushButton* create = MakeButton(this, IDC_CREATE_PDF, tr("Create PDF"), 53);
-    connect(create, &QPushButton::clicked, this, &CPlenwickDlg::OnCreatePdf);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(label);
-    pathRow->addWidget(m_savePathEdit, 1);
-    pathRow->addWidget(browse);
-    pathRow->addSpacing(DluX(6));
-    pathRow->addWidget(create);
-    pathRow->addStretch(1);
-
-    auto* topRow = new QHBoxLayout;
-    topRow->addSpacing(DluX(10));
-    topRow->addWidget(group);
-    topRow->addStretch(1);
-    topRow->addWidget(logo);
-
-    auto* middleRow = new QHBoxLayout;
-    middleRow->addWidget(m_listImages);
-    middleRow->addSpacing(DluX(6));
-    middleRow->addWidget(m_preview, 0, Qt::AlignTop);
-
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(DluX(29), DluY(7), DluX(22), DluY(12));
-    main->addLayout(topRow);
-    main->addLayout(middleRow);
-    main->addLayout(buttonRow);
-    main->addSpacing(DluY(16));
-    main->addLayout(pathRow);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    place(m_savePathEdit, 106, 261, 232, 16);
 
     // The tab order of the template; the preview, the disabled edit and the labels take no focus.
     const int tabOrder[] = {IDC_IMAGE_LIST, IDC_MOVE_UP,    IDC_MOVE_DOWN, IDC_VIEW_IMAGE, IDC_ADD_IMAGE,
@@ -428,8 +432,10 @@ void CPlenwickDlg::OnBrowseSavePath()
     dlg.setObjectName(QStringLiteral("SavePathDialog"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    // A typed name without an extension gets ".PDF"; an existing file is asked about first.
-    dlg.setDefaultSuffix(QStringLiteral("PDF"));
+    // A typed name without an extension gets ".pdf", the spelling PDF files have here, so that
+    // "book" finds an existing book.pdf and asks before replacing it, rather than writing a
+    // second file book.PDF beside it.
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
     dlg.setNameFilters({QStringLiteral("PDF文件 (*.PDF)"), QStringLiteral("All Files (*.*)")});
     const QString path = PlenwickUi::Current().RunSaveDialog(dlg);
     if (path.isEmpty()) return;

@@ -2,6 +2,8 @@
 //
 //   CImageListCtrl   the picture list 1000: a two-column report list that reports clicks,
 //                    double clicks and right clicks the way the dialog's handlers expect them
+//   BindableFilesOnly  what the add dialog lists: folders, and the files PDF creation gives a type
+//   DialogUnits      dialog units of a font to pixels, as the dialog templates are laid out
 //   CAboutDlg        the about box (dialog 100)
 //   CPlenwickDlg     the main dialog (102): set-up and the commands that do not edit the list
 //                    (plenwick_dlg.cpp), the list commands (plenwick_list.cpp), the preview
@@ -17,6 +19,8 @@
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
+#include <QRect>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QTableWidget>
 
@@ -25,6 +29,34 @@
 class CPreviewStatic;
 class QLineEdit;
 class QRadioButton;
+
+// The add dialog's view of a folder: every folder, and exactly the files to which PDF creation
+// gives a type by their whole path (ImageTypeOfPath, plenwick_create_pdf.h), so the dialog
+// offers no file that creation refuses for its name and hides none that it binds.
+class BindableFilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+};
+
+// A dialog template places its controls in dialog units of the dialog's font: a horizontal
+// unit is a quarter of the font's average character width (of the 52 letters A-Z and a-z,
+// rounded), a vertical unit an eighth of its cell height. Rect converts each edge of a
+// template rectangle, rounding half away from zero, so widths follow from the edges.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    QRect Rect(int x, int y, int w, int h) const;
+    int BaseX() const { return m_baseX; }
+    int BaseY() const { return m_baseY; }
+
+private:
+    static int MulDiv(int value, int base, int divisor);
+    int m_baseX = 1;
+    int m_baseY = 1;
+};
 
 class CImageListCtrl : public QTableWidget {
     Q_OBJECT

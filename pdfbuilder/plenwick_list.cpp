@@ -14,12 +14,14 @@
 //     selected row, m_nSelected names the same index, which now holds another file.
 #include "pdfbuilder/plenwick_dlg.h"
 
+#include "pdfbuilder/plenwick_create_pdf.h"
 #include "pdfbuilder/plenwick_preview.h"
 #include "pdfbuilder/plenwick_ui.h"
 #include "pdfbuilder/plenwick_wait_cursor.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 
 #include <algorithm>
 #include <vector>
@@ -41,6 +43,14 @@ QByteArray TitleKey(const QString& path)
 }
 
 }  // namespace
+
+bool BindableFilesOnly::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!files) return true;
+    const QModelIndex entry = files->index(sourceRow, 0, sourceParent);
+    return files->isDir(entry) || *ImageTypeOfPath(files->filePath(entry)) != '\0';
+}
 
 void CPlenwickDlg::RenumberRows()
 {
@@ -91,9 +101,13 @@ void CPlenwickDlg::OnAddImage()
     dlg.setObjectName(QStringLiteral("AddImageDialog"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFiles);
-    // The one filter entry shows its description only; its pattern lists both spellings.
+    // The one filter entry shows its description only. Which files are listed is decided by
+    // BindableFilesOnly: name patterns match without regard to case and by the name's end, so
+    // they would list u.jpG, which creation refuses, and hide x.tiff, which it binds.
     dlg.setOption(QFileDialog::HideNameFilterDetails);
-    dlg.setNameFilter(QStringLiteral("JPG,TIF文件(*.jpg;*.tif) (*.jpg *.JPG *.tif *.TIF)"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);  // a desktop's own dialog takes no filter model
+    dlg.setNameFilter(QStringLiteral("JPG,TIF文件(*.jpg;*.tif) (*)"));
+    dlg.setProxyModel(new BindableFilesOnly(&dlg));
     dlg.setDefaultSuffix(QStringLiteral("jpg"));
     // Any number of files, any path length: no fixed table of names.
     const QStringList chosen = PlenwickUi::Current().RunOpenDialog(dlg);

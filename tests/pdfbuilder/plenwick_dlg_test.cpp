@@ -9,26 +9,31 @@
 #include "pdfbuilder/plenwick_texts.h"
 #include "pdfbuilder/plenwick_ui.h"
 #include "kit/safe_file.h"
+#include "tests/kit/unblocked_child.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 
 #include <tiffio.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +61,9 @@ public:
     QStringList saveFilters;
     bool saveConfirmsOverwrite = false;
     QString modalTitle, modalText;
+    // When set, they see the real file dialogs before the answer (the save hook gives it).
+    std::function<void(QFileDialog&)> inspectAddDialog;
+    std::function<QString(QFileDialog&)> answerSaveDialog;
 
     void MessageBox(QWidget*, const QString& title, const QString& text) override
     {
@@ -76,6 +84,7 @@ public:
         addDialogFilter = dlg.nameFilters().join(QLatin1Char('|'));
         addDialogMode = dlg.fileMode();
         events.push_back("add-dialog");
+        if (inspectAddDialog) inspectAddDialog(dlg);
         if (openAnswers.empty()) return {};
         QStringList answer = openAnswers.front();
         openAnswers.erase(openAnswers.begin());
@@ -88,6 +97,7 @@ public:
         saveConfirmsOverwrite = !dlg.testOption(QFileDialog::DontConfirmOverwrite) &&
                                 dlg.acceptMode() == QFileDialog::AcceptSave;
         events.push_back("save-dialog");
+        if (answerSaveDialog) return answerSaveDialog(dlg);
         return saveAnswer;
     }
     QAction* RunPopupMenu(QMenu& menu, const QPoint&) override
@@ -449,13 +459,51 @@ TEST_F(PlenwickDlgTest, AddDialogAsksForManyJpegOrTiffFiles)
     EXPECT_EQ(ui.addDialogTitle, QStringLiteral("选择一个或者多个JPG文件"));
     EXPECT_EQ(ui.addDialogMode, QFileDialog::ExistingFiles);
     EXPECT_TRUE(ui.addDialogFilter.startsWith(QStringLiteral("JPG,TIF文件(*.jpg;*.tif)")));
-    EXPECT_TRUE(ui.addDialogFilter.contains(QStringLiteral("*.JPG")));
     // A file of another kind is still added; creating the PDF decides about it.
     const std::string png = dir / "p.png";
     WriteFileBytes(png, {1, 2, 3});
     Add({QString::fromStdString(png)});
     EXPECT_EQ(Names(), std::vector<std::string>{"p.png"});
     EXPECT_EQ(PreviewName(), kPlaceholder);
+}
+
+// The add dialog lists every folder and exactly the files that creation gives a type by their
+// name: u.jpG and y.Jpg would be refused and are not offered; x.tiff and v.TIFF are bound as
+// TIFF and are offered. Each listed file of a picture format is then bound.
+TEST_F(PlenwickDlgTest, AddDialogListsExactlyTheFilesCreationBinds)
+{
+    const std::filesystem::path folder = dir / "pick";
+    std::filesystem::create_directories(folder / "sub.png");
+    for (const char* name : {"u.jpG", "y.Jpg", "z.jpeg", "p.png", "t.Tif", "w.jpg.bak"})
+        WriteFileBytes((folder / name).string(), {1, 2, 3});
+    const QString jpegs[] = {Jpeg("pick/a.jpg"), Jpeg("pick/b.JPG")};
+    const QString tiffs[] = {Tiff("pick/c.tif"), Tiff("pick/d.TIF"), Tiff("pick/x.tiff"), Tiff("pick/v.TIFF")};
+    std::vector<std::string> listed;
+    ui.inspectAddDialog = [&](QFileDialog& d) {
+        QAbstractProxyModel* proxy = d.proxyModel();
+        ASSERT_NE(proxy, nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        ASSERT_NE(files, nullptr);
+        QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+        const QString path = QString::fromStdString(folder.string());
+        d.setDirectory(path);
+        // The folder is read on the model's own thread; the wait only guards against a hang.
+        while (loaded.isEmpty() || loaded.last().at(0).toString() != path) ASSERT_TRUE(loaded.wait(60000));
+        const QModelIndex root = proxy->mapFromSource(files->index(path));
+        for (int r = 0; r < proxy->rowCount(root); ++r) listed.push_back(proxy->index(r, 0, root).data().toString().toStdString());
+    };
+    dlg->OnAddImage();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.jpg", "b.JPG", "c.tif", "d.TIF", "sub.png", "v.TIFF", "w.jpg.bak",
+                                                "x.tiff"}));
+
+    ui.inspectAddDialog = nullptr;
+    Add({jpegs[0], jpegs[1], tiffs[0], tiffs[1], tiffs[2], tiffs[3]});
+    ui.saveAnswer = Out();
+    dlg->OnBrowseSavePath();
+    dlg->OnCreatePdf();
+    EXPECT_EQ(ui.messages, std::vector<QString>{kSuccess});
+    EXPECT_EQ(InspectPdf(Out().toStdString()).pages.size(), 6u);
 }
 
 // ---- context menu, about box, keys --------------------------------------------------------
@@ -547,6 +595,57 @@ TEST_F(PlenwickDlgTest, ControlsAndTextsOfTheDefaultSet)
     EXPECT_EQ(dlg->ListCtrl()->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
+// The controls sit where the dialog template puts them, in dialog units of the dialog's font
+// (a quarter of its average letter width across, an eighth of its cell height down): the
+// buttons keep their own widths, "Image view" stands under the preview, apart from the list's
+// buttons, and the path row lies below them.
+TEST_F(PlenwickDlgTest, ControlsSitWhereTheTemplatePutsThem)
+{
+    const auto at = [&](int id) {
+        QWidget* w = dlg->findChild<QWidget*>(QString::number(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w ? QRect(w->mapTo(dlg.get(), QPoint(0, 0)), w->size()) : QRect();
+    };
+    const DialogUnits du(dlg->font());
+    const double ux = du.BaseX() / 4.0, uy = du.BaseY() / 8.0;  // pixels per unit
+    EXPECT_NEAR(dlg->width(), 524 * ux, 1);
+    EXPECT_NEAR(dlg->height(), 299 * uy, 1);
+
+    const QRect list = at(IDC_IMAGE_LIST), preview = at(IDC_PREVIEW), view = at(IDC_VIEW_IMAGE);
+    const QRect add = at(IDC_ADD_IMAGE), up = at(IDC_MOVE_UP), reorder = at(IDC_REORDER), clear = at(IDC_CLEAR_LIST);
+    EXPECT_NEAR(add.left(), 31 * ux, 1);
+    EXPECT_NEAR(add.width(), 41 * ux, 1);
+    EXPECT_NEAR(up.width(), 21 * ux, 1);
+    EXPECT_NEAR(add.height(), 18 * uy, 1);
+    for (int id : {IDC_MOVE_UP, IDC_MOVE_DOWN, IDC_MOVE_TOP, IDC_MOVE_BOTTOM, IDC_DELETE_IMAGE, IDC_CLEAR_LIST,
+                   IDC_REORDER, IDC_VIEW_IMAGE})
+        EXPECT_EQ(at(id).top(), add.top()) << id;
+    EXPECT_NEAR(list.top() - preview.top(), 2 * uy, 1);
+    EXPECT_NEAR(preview.left() - (list.left() + list.width()), 6 * ux, 1);
+    EXPECT_NEAR(add.top() - (list.top() + list.height()), 8 * uy, 1);
+    // "Image view" under the preview, well apart from the list's buttons.
+    EXPECT_GT(view.left(), list.left() + list.width());
+    EXPECT_GE(view.left(), preview.left());
+    EXPECT_LE(view.left() + view.width(), preview.left() + preview.width());
+    EXPECT_NEAR(view.left() - (reorder.left() + reorder.width()), 49 * ux, 1);
+    EXPECT_NEAR(reorder.left() - (clear.left() + clear.width()), 11 * ux, 1);
+    // The path row: label, edit, View, Create PDF from left to right, below the buttons.
+    const QRect label = at(IDC_SAVE_PATH_LABEL), edit = at(IDC_SAVE_PATH), browse = at(IDC_BROWSE_SAVE),
+                create = at(IDC_CREATE_PDF);
+    EXPECT_NEAR(edit.top() - (add.top() + add.height()), 22 * uy, 1);
+    EXPECT_LT(label.left() + label.width(), edit.left());
+    EXPECT_NEAR(browse.left() - (edit.left() + edit.width()), 10 * ux, 1);
+    EXPECT_NEAR(create.left() - (browse.left() + browse.width()), 10 * ux, 1);
+    EXPECT_EQ(browse.top(), create.top());
+    // The radios in one row over the group box, each inside it.
+    const QRect group = at(IDC_TYPE_GROUP);
+    for (int id : {IDC_TYPE_200W, IDC_TYPE_300W, IDC_TYPE_500W, IDC_TYPE_800W, IDC_TYPE_1000W}) {
+        EXPECT_TRUE(group.contains(at(id))) << id;
+        EXPECT_NEAR(at(id).top() - group.top(), 10 * uy, 1) << id;
+    }
+    EXPECT_NEAR(at(IDC_TYPE_300W).left() - at(IDC_TYPE_200W).left(), 56 * ux, 1);
+}
+
 TEST_F(PlenwickDlgTest, RadiosSetTheImageType)
 {
     const int ids[] = {IDC_TYPE_200W, IDC_TYPE_300W, IDC_TYPE_500W, IDC_TYPE_800W, IDC_TYPE_1000W};
@@ -562,12 +661,28 @@ TEST_F(PlenwickDlgTest, BrowseSetsThePathOrKeepsItOnCancel)
     dlg->OnBrowseSavePath();
     EXPECT_EQ(dlg->SavePath(), Out("first.PDF"));
     EXPECT_EQ(dlg->findChild<QLineEdit*>(QString::number(IDC_SAVE_PATH))->text(), Out("first.PDF"));
-    EXPECT_EQ(ui.saveDefaultSuffix, QStringLiteral("PDF"));
+    EXPECT_EQ(ui.saveDefaultSuffix, QStringLiteral("pdf"));
     EXPECT_TRUE(ui.saveConfirmsOverwrite);
     EXPECT_EQ(ui.saveFilters, (QStringList{QStringLiteral("PDF文件 (*.PDF)"), QStringLiteral("All Files (*.*)")}));
     ui.saveAnswer.clear();
     dlg->OnBrowseSavePath();
     EXPECT_EQ(dlg->SavePath(), Out("first.PDF"));
+}
+
+// A name typed without an extension gets ".pdf": "book2" beside an existing book2.pdf names
+// that file, so the dialog asks before replacing it instead of writing book2.PDF beside it.
+TEST_F(PlenwickDlgTest, TypedNameFindsTheExistingPdf)
+{
+    WriteFileBytes(Out("book2.pdf").toStdString(), {'o', 'l', 'd'});
+    ui.answerSaveDialog = [&](QFileDialog& d) {
+        d.setDirectory(QString::fromStdString(dir.path()));
+        d.selectFile(QStringLiteral("book2"));
+        const QStringList chosen = d.selectedFiles();
+        return chosen.isEmpty() ? QString() : chosen.first();
+    };
+    dlg->OnBrowseSavePath();
+    EXPECT_EQ(dlg->SavePath(), Out("book2.pdf"));
+    EXPECT_TRUE(ui.saveConfirmsOverwrite);
 }
 
 // ---- texts -------------------------------------------------------------------------------
@@ -917,6 +1032,36 @@ INSTANTIATE_TEST_SUITE_P(
                        return p;
                    }}),
     [](const testing::TestParamInfo<BadRowCase>& i) { return std::string(i.param.name); });
+
+// A FIFO named like a picture (a name typed into the add dialog) is neither previewed nor bound:
+// the preview stays blank and creation fails with its message at once, where opening
+// the name plainly would wait for a writer forever. Each runs in a child process, so a
+// regression fails the test instead of hanging it.
+TEST_F(PlenwickDlgTest, PipeNamedLikeAPictureFailsWithoutWaiting)
+{
+    ui.saveAnswer = Out("book.pdf");
+    dlg->OnBrowseSavePath();
+    for (const char* name : {"5.jpg", "5.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string fifo = dir / name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        dlg->OnClearList();
+        Add({Jpeg("1.jpg"), QString::fromStdString(fifo)});
+        ASSERT_EQ(dlg->ItemText(1, 1).toStdString(), fifo);
+        ui.messages.clear();
+        ui.events.clear();
+        const int result = RunUnblocked([&] {
+            dlg->ShowPreview(QString::fromStdString(fifo));
+            if (!dlg->Preview()->PicturePath().isEmpty()) return 1;
+            dlg->OnCreatePdf();
+            for (const std::string& e : ui.events)
+                if (e.rfind("open:", 0) == 0) return 2;
+            return ui.messages == std::vector<QString>{kFailure} ? 0 : 3;
+        });
+        EXPECT_EQ(result, 0) << "-" << SIGALRM << ": the name was waited on";
+        std::filesystem::remove(fifo);
+    }
+}
 
 TEST_F(PlenwickDlgTest, OutputFolderMissingFails)
 {
