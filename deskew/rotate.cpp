@@ -361,6 +361,39 @@ void NarrowToSpan(int64_t v0, int64_t s, int64_t lo, int64_t hi, int64_t& a, int
 #if defined(__x86_64__) || defined(__i386__)
 constexpr bool kAvx2Groups = true;
 
+// The walk (sx, sy) + k (stepX, stepY) eight targets a step, kept as targets (0, 1, 4, 5) and
+// (2, 3, 6, 7) in 64-bit lanes: picking the high (low) halves of both gives the integer parts
+// (fractions) of the eight in order, 32 bits each.
+struct EightTargetWalk {
+    __m256i x0, x1, y0, y1, stepX8, stepY8;
+
+    __attribute__((target("avx2"), always_inline)) inline EightTargetWalk(int64_t sx, int64_t sy, int64_t stepX,
+                                                                          int64_t stepY)
+        : x0(_mm256_setr_epi64x(sx, sx + stepX, sx + 4 * stepX, sx + 5 * stepX)),
+          x1(_mm256_setr_epi64x(sx + 2 * stepX, sx + 3 * stepX, sx + 6 * stepX, sx + 7 * stepX)),
+          y0(_mm256_setr_epi64x(sy, sy + stepY, sy + 4 * stepY, sy + 5 * stepY)),
+          y1(_mm256_setr_epi64x(sy + 2 * stepY, sy + 3 * stepY, sy + 6 * stepY, sy + 7 * stepY)),
+          stepX8(_mm256_set1_epi64x(8 * stepX)),
+          stepY8(_mm256_set1_epi64x(8 * stepY))
+    {
+    }
+
+    // The eight targets' integer parts and 8-bit fractions, then on to the next eight.
+    __attribute__((target("avx2"), always_inline)) inline void Next(__m256i& ix, __m256i& iy, __m256i& fx, __m256i& fy)
+    {
+        ix = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(3, 1, 3, 1)));
+        iy = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(3, 1, 3, 1)));
+        fx = _mm256_srli_epi32(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
+        fy = _mm256_srli_epi32(
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
+        x0 = _mm256_add_epi64(x0, stepX8), x1 = _mm256_add_epi64(x1, stepX8);
+        y0 = _mm256_add_epi64(y0, stepY8), y1 = _mm256_add_epi64(y1, stepY8);
+    }
+};
+
 // Targets 0 .. n - 1 of the walk (sx, sy) + k (stepX, stepY), written as RGB from q on; every one
 // has its four neighbours inside the page and ix <= W - 6, so the 16 bytes read from each of its
 // two source rows lie inside the row. Renders only whole groups of eight and writes up to 4 bytes
@@ -368,13 +401,7 @@ constexpr bool kAvx2Groups = true;
 __attribute__((target("avx2"))) int64_t BilinearGroupsAvx2(const uint8_t* base, size_t stride, int64_t sx, int64_t sy,
                                                            int64_t stepX, int64_t stepY, int64_t n, uint8_t* q, int64_t ahead)
 {
-    // The walk of targets (0, 1, 4, 5) and (2, 3, 6, 7) in 64-bit lanes: picking the high (low)
-    // halves of both gives the integer parts (fractions) of the eight in order, 32 bits each.
-    __m256i x0 = _mm256_setr_epi64x(sx, sx + stepX, sx + 4 * stepX, sx + 5 * stepX);
-    __m256i x1 = _mm256_setr_epi64x(sx + 2 * stepX, sx + 3 * stepX, sx + 6 * stepX, sx + 7 * stepX);
-    __m256i y0 = _mm256_setr_epi64x(sy, sy + stepY, sy + 4 * stepY, sy + 5 * stepY);
-    __m256i y1 = _mm256_setr_epi64x(sy + 2 * stepY, sy + 3 * stepY, sy + 6 * stepY, sy + 7 * stepY);
-    const __m256i stepX8 = _mm256_set1_epi64x(8 * stepX), stepY8 = _mm256_set1_epi64x(8 * stepY);
+    EightTargetWalk walk(sx, sy, stepX, stepY);
     const __m256i strideV = _mm256_set1_epi32(int32_t(stride));
     const __m256i k256 = _mm256_set1_epi32(256), flip = _mm256_set1_epi16(int16_t(0x8000));
     const __m256i round = _mm256_set1_epi32((128 << 16) + 32768);  // note 13
@@ -389,16 +416,8 @@ __attribute__((target("avx2"))) int64_t BilinearGroupsAvx2(const uint8_t* base, 
     alignas(32) int32_t off[8];
     int64_t k = 0;
     for (; k + 8 <= n; k += 8, q += 24) {
-        const __m256i ix = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i iy = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i fx = _mm256_srli_epi32(
-            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
-        const __m256i fy = _mm256_srli_epi32(
-            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
-        x0 = _mm256_add_epi64(x0, stepX8), x1 = _mm256_add_epi64(x1, stepX8);
-        y0 = _mm256_add_epi64(y0, stepY8), y1 = _mm256_add_epi64(y1, stepY8);
+        __m256i ix, iy, fx, fy;
+        walk.Next(ix, iy, fx, fy);
         _mm256_store_si256(reinterpret_cast<__m256i*>(off),
                            _mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix))));
         // Per target (one 32-bit lane): fy in both 16-bit halves; the pair (256 - fx, fx).
@@ -784,28 +803,15 @@ __attribute__((target("avx2"))) int64_t BilinearGreyGroupsAvx2(const uint8_t* ba
                                                                int64_t stepX, int64_t stepY, int64_t n, uint8_t* q,
                                                                int64_t ahead)
 {
-    // The walk as in BilinearGroupsAvx2: the eight targets' integer parts and fractions in order.
-    __m256i x0 = _mm256_setr_epi64x(sx, sx + stepX, sx + 4 * stepX, sx + 5 * stepX);
-    __m256i x1 = _mm256_setr_epi64x(sx + 2 * stepX, sx + 3 * stepX, sx + 6 * stepX, sx + 7 * stepX);
-    __m256i y0 = _mm256_setr_epi64x(sy, sy + stepY, sy + 4 * stepY, sy + 5 * stepY);
-    __m256i y1 = _mm256_setr_epi64x(sy + 2 * stepY, sy + 3 * stepY, sy + 6 * stepY, sy + 7 * stepY);
-    const __m256i stepX8 = _mm256_set1_epi64x(8 * stepX), stepY8 = _mm256_set1_epi64x(8 * stepY);
+    EightTargetWalk walk(sx, sy, stepX, stepY);
     const __m256i strideV = _mm256_set1_epi32(int32_t(stride));
     const __m256i k256 = _mm256_set1_epi32(256), low = _mm256_set1_epi32(0xFF), round = _mm256_set1_epi32(32768);
     const int* const top = reinterpret_cast<const int*>(base);
     const int* const bottom = reinterpret_cast<const int*>(base + stride);
     int64_t k = 0;
     for (; k + 8 <= n; k += 8, q += 8) {
-        const __m256i ix = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i iy = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i fx = _mm256_srli_epi32(
-            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x0), _mm256_castsi256_ps(x1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
-        const __m256i fy = _mm256_srli_epi32(
-            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(y0), _mm256_castsi256_ps(y1), _MM_SHUFFLE(2, 0, 2, 0))), 24);
-        x0 = _mm256_add_epi64(x0, stepX8), x1 = _mm256_add_epi64(x1, stepX8);
-        y0 = _mm256_add_epi64(y0, stepY8), y1 = _mm256_add_epi64(y1, stepY8);
+        __m256i ix, iy, fx, fy;
+        walk.Next(ix, iy, fx, fy);
         const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix);
         _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(base) + uintptr_t(int64_t(_mm256_cvtsi256_si32(off)) + ahead)),
                      _MM_HINT_T0);

@@ -62,21 +62,6 @@ void WriteAll(const std::string& path, const std::string& data)
     std::fclose(f);
 }
 
-// The names in a folder, hidden ones included, sorted.
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Payload(size_t size)
 {
     std::string s(size, '\0');

@@ -3,8 +3,10 @@
 //
 //   SmallTmpfs   mounts on construction (root only; Ok() false otherwise, with the reason in
 //                Why(), so the test can skip honestly), unmounts and removes the folder at the end
+//   Entries      the names in a folder, hidden ones included, sorted (what a failed save left)
 #pragma once
 
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,6 +18,20 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+inline std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class SmallTmpfs {
 public:

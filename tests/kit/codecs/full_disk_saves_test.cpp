@@ -43,20 +43,6 @@ private:
     std::string m_path;
 };
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A picture that compresses poorly, so that every format's file is tens of kilobytes: 24-bit,
 // or 8-bit with a palette for the writers that take no more.
 void MakeNoise(RasterImage& img, int32_t w, int32_t h, int bpp, uint32_t seed)
