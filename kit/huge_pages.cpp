@@ -1,19 +1,83 @@
-// huge_pages.cpp: the advice of huge_pages.h.
+// huge_pages.cpp: the large blocks of huge_pages.h.
 #include "kit/huge_pages.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_LARGE_FROM_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_LARGE_FROM_ALLOCATOR 1
+#endif
+#endif
 
 namespace kitmem {
+
+namespace {
+
+constexpr uintptr_t kPage = 4096;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t MappedBytes(size_t bytes)
+{
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+}  // namespace
 
 void AdviseHugePages(void* block, size_t bytes)
 {
     if (bytes < kHugePageAdviceBytes) return;
-    constexpr uintptr_t kPage = 4096;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void* MapHugePages(size_t bytes)
+{
+    if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+    const size_t mapped = MappedBytes(bytes);
+    // One huge page more than needed, then the ends before and after the aligned part unmapped.
+    void* raw = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t tail = start + mapped + kHugePage - (aligned + mapped);
+    if (tail) munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    madvise(block, mapped, MADV_HUGEPAGE);
+    return block;
+}
+
+void UnmapHugePages(void* block, size_t bytes)
+{
+    if (block) munmap(block, MappedBytes(bytes));
+}
+
+void* AllocateLarge(size_t bytes)
+{
+#ifdef KIT_LARGE_FROM_ALLOCATOR
+    void* block = std::calloc(1, bytes);
+    if (block) AdviseHugePages(block, bytes);
+    return block;
+#else
+    return bytes < kHugePageAdviceBytes ? std::calloc(1, bytes) : MapHugePages(bytes);
+#endif
+}
+
+void FreeLarge(void* block, size_t bytes)
+{
+#ifdef KIT_LARGE_FROM_ALLOCATOR
+    (void)bytes;
+    std::free(block);
+#else
+    if (bytes < kHugePageAdviceBytes) std::free(block);
+    else UnmapHugePages(block, bytes);
+#endif
 }
 
 }  // namespace kitmem

@@ -15,13 +15,14 @@
 
 namespace {
 
-// calloc and malloc with the advice above, made before the block's pages are first touched.
 std::atomic<size_t> g_largeAllocationFault{0};
 
-void* AllocatePixels(size_t bytes, bool zeroed)
+// A plane that its caller fills whole: malloc with the huge-page advice (kit/huge_pages.h),
+// made before the block's pages are first touched.
+void* AllocatePixels(size_t bytes)
 {
     if (LargeAllocationRefused(bytes)) return nullptr;
-    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    void* block = std::malloc(bytes);
     if (block) kitmem::AdviseHugePages(block, bytes);
     return block;
 }
@@ -200,7 +201,7 @@ RasterImage::~RasterImage()
 
 void RasterImage::ReleaseBlock()
 {
-    std::free(m_dib);
+    kitmem::FreeLarge(m_dib, m_dibSize);
     m_dib = nullptr;
     m_dibSize = 0;
     m_palette = nullptr;
@@ -217,7 +218,8 @@ bool RasterImage::AllocateBlock(int32_t width, int32_t height, int bpp)
     const uint64_t total = 40 + uint64_t(entries) * 4 + rows;
     if (total > kMaxBlockBytes || uint64_t(width) * uint64_t(height) > kMaxPixels)
         return Fail("Image too large");
-    auto* block = static_cast<uint8_t*>(AllocatePixels(size_t(total), true));
+    if (LargeAllocationRefused(size_t(total))) return Fail("Not enough memory for the image");
+    auto* block = static_cast<uint8_t*>(kitmem::AllocateLarge(size_t(total)));
     if (!block) return Fail("Not enough memory for the image");
     ReleaseBlock();
     m_dib = block;
@@ -740,7 +742,7 @@ bool RasterImage::AlphaAllocate()
     if (!m_dib) return Fail("No image");
     const size_t bytes = size_t(Width()) * size_t(Height());
     if (!m_alpha) {
-        m_alpha.reset(static_cast<uint8_t*>(AllocatePixels(bytes, false)));
+        m_alpha.reset(static_cast<uint8_t*>(AllocatePixels(bytes)));
         if (!m_alpha) return Fail("Not enough memory for the alpha channel");
     }
     std::memset(m_alpha.get(), 255, bytes);

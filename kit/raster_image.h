@@ -382,7 +382,7 @@ private:
 
     BitmapInfoHeader m_head{};
     RasterInfo m_info{};
-    uint8_t* m_dib = nullptr;     // calloc'ed packed DIB
+    uint8_t* m_dib = nullptr;     // packed DIB from kitmem::AllocateLarge (m_dibSize bytes)
     size_t m_dibSize = 0;
     RgbQuad* m_palette = nullptr; // inside m_dib
     uint8_t* m_bits = nullptr;    // inside m_dib
