@@ -21,9 +21,14 @@ namespace {
 constexpr uintptr_t kPage = 4096;
 constexpr size_t kHugePage = size_t(2) << 20;
 
+// The last huge page is taken whole at its first touch, however little of it the block uses:
+// the block is rounded up to whole huge pages only when that adds at most a sixteenth of it,
+// else its end lies on 4 KiB pages.
 size_t MappedBytes(size_t bytes)
 {
-    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    const size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    if ((whole - bytes) <= bytes / 16) return whole;
+    return (bytes + kPage - 1) & ~size_t(kPage - 1);
 }
 
 }  // namespace

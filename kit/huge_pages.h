@@ -1,9 +1,9 @@
 // huge_pages.h: large blocks that are about to be touched for the first time.
 //
 //   AdviseHugePages   asks the kernel to back a block of at least a few MiB with huge pages
-//   AllocateLarge     a zeroed block; one of at least a few MiB lies on whole huge pages
+//   AllocateLarge     a zeroed block; one of at least a few MiB starts on a huge page
 //   FreeLarge         gives back a block of AllocateLarge (with the same size)
-//   MapHugePages      a zeroed mapping on a 2 MiB boundary, rounded up to whole huge pages
+//   MapHugePages      a zeroed mapping on a 2 MiB boundary
 //   UnmapHugePages    gives back a block of MapHugePages (with the same size)
 //
 // A fresh large block (a decoded photo, an operation's result, an encoded file growing in
@@ -16,8 +16,10 @@
 // mappings of their own that start anywhere in a huge page: the part before the first and after
 // the last 2 MiB boundary (up to 4 MiB of a 36 MiB photo) still faults in 4 KiB pages, and on a
 // virtual machine those few hundred faults cost as much as all the huge pages together.
-// AllocateLarge therefore maps a large block itself, on a 2 MiB boundary and rounded up to whole
-// huge pages; the kernel hands the pages over zeroed, so nothing clears them a second time.
+// AllocateLarge therefore maps a large block itself, on a 2 MiB boundary, and rounds it up to
+// whole huge pages where that adds little (a sixteenth at most: the last huge page is taken
+// whole at its first touch); the kernel hands the pages over zeroed, so nothing clears them a
+// second time.
 // Builds with the address sanitizer take large blocks from calloc (with the advice) instead, so
 // that its leak check and the tests' heap meters, which see only the allocator's blocks, still
 // count every bitmap; MapHugePages is built and tested there all the same.

@@ -16,7 +16,8 @@
 // The picture: 4000 x 3000, photo-like (smooth light over several scales of detail, fine grain,
 // a few hard edges), written once by libjpeg at quality 90, 4:2:0, baseline. The process is
 // pinned to one core and every library that has threads is told to use one. Each decoder runs a
-// fixed count of decodes; the table at the end gives each decoder's minimum and median ms.
+// fixed count of decodes; the table at the end gives each decoder's minimum and median ms and
+// its page faults per decode (each fresh 4 KiB page of a picture is one).
 // The peers that are not installed (libturbojpeg0-dev, libvips-dev, libgraphicsmagick1-dev) are
 // left out of the build.
 #include "kit/huge_pages.h"
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,19 +278,31 @@ void GraphicsMagick()
 struct Entry {
     std::string name;
     std::vector<double> ms;
+    double faults = 0;  // page faults per decode (minor: no disk involved)
 };
+
+long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 std::vector<Entry> g_table;
 
 void Run(benchmark::State& state, const char* name, void (*decode)())
 {
     g_table.push_back({name, {}});
-    std::vector<double>& ms = g_table.back().ms;
+    Entry& entry = g_table.back();
     decode();  // warm-up: the file in the page cache, the libraries' first-use set-up
+    long faults = 0;
     for (auto _ : state) {
+        const long f0 = MinorFaults();
         const auto t0 = Clock::now();
         decode();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        entry.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        faults += MinorFaults() - f0;
     }
+    if (!entry.ms.empty()) entry.faults = double(faults) / double(entry.ms.size());
 }
 
 double Median(std::vector<double> v)
@@ -304,10 +318,11 @@ void PrintTable()
 {
     std::printf("\nJPEG %d x %d q90 4:2:0 (%ld bytes), file to a fresh picture, one thread: ms per decode\n", kW,
                 kH, g_fileBytes);
-    std::printf("%-44s %8s %8s\n", "decoder", "min", "median");
+    std::printf("%-44s %8s %8s %14s\n", "decoder", "min", "median", "faults/decode");
     for (const Entry& e : g_table) {
         if (e.ms.empty()) continue;
-        std::printf("%-44s %8.1f %8.1f\n", e.name.c_str(), *std::min_element(e.ms.begin(), e.ms.end()), Median(e.ms));
+        std::printf("%-44s %8.1f %8.1f %14.0f\n", e.name.c_str(), *std::min_element(e.ms.begin(), e.ms.end()),
+                    Median(e.ms), e.faults);
     }
 }
 

@@ -1,10 +1,13 @@
-// The large blocks of kit/huge_pages.h: whole huge pages on a 2 MiB boundary, handed over
-// zeroed, and the bitmaps made of them (AllocateLarge).
+// The large blocks of kit/huge_pages.h: mapped on a 2 MiB boundary, handed over zeroed and
+// given back to the last page, and the bitmaps made of them (AllocateLarge).
 #include "kit/huge_pages.h"
 #include "kit/raster_image.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,7 +29,7 @@ bool AllZero(const uint8_t* p, size_t n)
     return true;
 }
 
-TEST_P(HugeBlocks, MappedOnWholeHugePagesZeroedAndWritableToTheEnd)
+TEST_P(HugeBlocks, MappedOnAHugePageBoundaryZeroedAndGivenBackWhole)
 {
     const size_t bytes = GetParam().bytes;
     auto* block = static_cast<uint8_t*>(kitmem::MapHugePages(bytes));
@@ -36,6 +39,13 @@ TEST_P(HugeBlocks, MappedOnWholeHugePagesZeroedAndWritableToTheEnd)
     std::memset(block, 0xA5, bytes);
     EXPECT_EQ(block[bytes - 1], 0xA5);
     kitmem::UnmapHugePages(block, bytes);
+    // Every page of it is given back, the last too.
+    uint8_t* const pages[] = {block, block + ((bytes - 1) & ~size_t(4095))};
+    for (uint8_t* page : pages) {
+        errno = 0;
+        EXPECT_EQ(msync(page, 4096, MS_ASYNC), -1);
+        EXPECT_EQ(errno, ENOMEM);
+    }
 
     // The same through AllocateLarge, whichever way the build takes it.
     auto* large = static_cast<uint8_t*>(kitmem::AllocateLarge(bytes));
@@ -48,6 +58,7 @@ TEST_P(HugeBlocks, MappedOnWholeHugePagesZeroedAndWritableToTheEnd)
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeBlocks,
                          ::testing::Values(BlockCase{"OneByte", 1}, BlockCase{"BelowTheAdvice", (size_t(4) << 20) - 1},
                                            BlockCase{"WholeHugePages", size_t(4) << 20},
+                                           BlockCase{"EndOnSmallPages", (size_t(4) << 20) + 4097},
                                            BlockCase{"PhotoWithHeader", size_t(36000000) + 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
