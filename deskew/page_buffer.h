@@ -151,16 +151,19 @@ struct ZeroedPageAllocator {
 template <class T>
 using ZeroedPageVector = std::vector<T, ZeroedPageAllocator<T>>;
 
-// The whole pages inside [p, p + bytes) read as zero from now on and hold no memory until written
-// again: for a raster whose rows have been used up while the next one fills. Only the pages that
-// lie wholly inside the range are given back, so whatever shares a page with its ends (an
-// allocator's bookkeeping, the rows still needed) is untouched. Only a hint: nothing depends on
-// the pages actually being freed.
+// The whole 2 MB spans inside [p, p + bytes) read as zero from now on and hold no memory until
+// written again: for a raster whose rows have been used up while the next one fills. Only spans
+// that lie wholly inside the range are given back, so whatever shares one with its ends (an
+// allocator's bookkeeping, the rows still needed) is untouched; a caller whose range grows calls
+// again with the whole range from its fixed end. Whole huge pages, not 4 KB pages: giving back
+// part of a huge page makes the kernel split it and flush the page tables of every processor the
+// process ran on, which on a virtual machine cost about 1 ms a call, more than the rows it freed
+// were worth. Only a hint: nothing depends on the pages actually being freed.
 inline void DiscardPages(const void* p, size_t bytes)
 {
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+    constexpr uintptr_t kSpan = page_buffer_detail::kHugePage;
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kSpan - 1) & ~(kSpan - 1);
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kSpan - 1);
     if (b > a) (void)madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
 }
 

@@ -94,8 +94,10 @@
 //     held twice (16000 x 16000 grey: 256 MB instead of 512 MB at the peak of the turn). The rows
 //     still read are bounded from the exact mapping of note 2 at the ends of the rows to come
 //     (its rows are linear in the target row, so the two ends of the range bound it), widened by
-//     two rows for the bottom neighbour and the walk's error. A turn that fails half-way leaves
-//     the source with rows of zeros; the call fails then anyway.
+//     two rows for the bottom neighbour and the walk's error. The rows go back in whole 2 MB
+//     spans from the end the turn started at (page_buffer.h says why), once the rows no longer
+//     read have grown by a span since the last time. A turn that fails half-way leaves the source
+//     with rows of zeros; the call fails then anyway.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
@@ -227,6 +229,7 @@ public:
         : src_(src), mp_(mp), x0_(x0), y0_(y0), w_(w), h_(h), upward_(upward), hi_(src.height)
     {
         enabled_ = MaxWorkThreads() == 1 && w > 0 && h > 0 && src.bits.size() >= kLeast;
+        spanRows_ = std::max<int64_t>(1, int64_t(kSpan / std::max<size_t>(src.stride, 1)));
     }
     // After target row Y.
     void Done(int32_t Y)
@@ -237,18 +240,20 @@ public:
             if (Y + 1 >= h_) return;
             const double lo = std::min(Least(Y + 1), Least(h_ - 1));
             const int64_t keep = std::clamp<int64_t>(int64_t(std::floor(lo)) - kMargin, 0, src_.height);
-            if (keep > lo_) DiscardPages(src_.Row(int32_t(lo_)), size_t(keep - lo_) * src_.stride), lo_ = keep;
+            if (keep >= lo_ + spanRows_) DiscardPages(src_.Row(0), size_t(keep) * src_.stride), lo_ = keep;
         } else {
             if (Y <= 0) return;
             const double hi = std::max(Most(Y - 1), Most(0));
             const int64_t keep = std::clamp<int64_t>(int64_t(std::floor(hi)) + 1 + kMargin, 0, src_.height);
-            if (keep < hi_) DiscardPages(src_.Row(int32_t(keep)), size_t(hi_ - keep) * src_.stride), hi_ = keep;
+            if (keep <= hi_ - spanRows_)
+                DiscardPages(src_.Row(int32_t(keep)), size_t(src_.height - keep) * src_.stride), hi_ = keep;
         }
     }
 
 private:
     static constexpr size_t kLeast = size_t(4) << 20;  // smaller pages gain nothing worth a system call
-    static constexpr int kEvery = 32;                  // target rows between two releases
+    static constexpr size_t kSpan = size_t(2) << 20;   // what DiscardPages gives back at least
+    static constexpr int kEvery = 32;                  // target rows between two looks
     static constexpr int64_t kMargin = 2;              // rows: a neighbour below, rounding, the walk's error
     double SourceY(int32_t Y, int32_t X) const
     {
@@ -263,7 +268,8 @@ private:
     bool upward_;
     bool enabled_ = false;
     int rows_ = 0;
-    int64_t lo_ = 0, hi_;  // rows below lo_ and from hi_ on are given back
+    int64_t spanRows_ = 1;
+    int64_t lo_ = 0, hi_;  // rows below lo_ and from hi_ on were last given back
 };
 
 // Renders the window (x0, y0, w, h) of the turned canvas into a new picture.
