@@ -26,11 +26,22 @@ using namespace kitops;
 
 namespace {
 
+// A snapshot's rows: a large block from kitmem (on a huge-page boundary, see huge_pages.h), a
+// small one from new, neither cleared first.
+struct FreeRows {
+    size_t bytes = 0;
+    void operator()(uint8_t* p) const
+    {
+        if (bytes >= kitmem::kHugePageAdviceBytes) kitmem::FreeLarge(p, bytes);
+        else delete[] p;
+    }
+};
+
 // An unchanged copy of rows [y0, y1) of the bitmap, taken before an operation writes.
 // The rows are not zeroed first: they are copied at once, on several threads, so that each
 // thread's first touch of its pages is its own copy.
 struct Snapshot {
-    std::unique_ptr<uint8_t[]> data;
+    std::unique_ptr<uint8_t[], FreeRows> data;
     int32_t y0 = 0;
     size_t stride = 0;
     const uint8_t* Row(int32_t y) const { return data.get() + size_t(y - y0) * stride; }
@@ -43,13 +54,13 @@ bool TakeSnapshot(RasterImage& img, int32_t y0, int32_t y1, Snapshot& s, const c
     s.y0 = y0;
     s.stride = img.Stride();
     const size_t bytes = std::max<size_t>(size_t(std::max(y1 - y0, 0)) * s.stride, 1);
-    try {
-        s.data.reset(new uint8_t[bytes]);
-    } catch (const std::bad_alloc&) {
+    uint8_t* rows = bytes >= kitmem::kHugePageAdviceBytes ? static_cast<uint8_t*>(kitmem::AllocateLarge(bytes))
+                                                          : new (std::nothrow) uint8_t[bytes];
+    if (!rows) {
         std::string text = std::string(name) + ": not enough memory";
         return img.Fail(text.c_str());
     }
-    kitmem::AdviseHugePages(s.data.get(), bytes);  // a fresh copy of a large picture: see huge_pages.h
+    s.data = std::unique_ptr<uint8_t[], FreeRows>(rows, FreeRows{bytes});
     RunRows(img, y0, y1, int64_t(s.stride),
             [&](int32_t y) { std::memcpy(s.data.get() + size_t(y - y0) * s.stride, img.Row(y), s.stride); },
             RunOptions{false, false, 0});

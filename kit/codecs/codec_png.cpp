@@ -230,17 +230,18 @@ bool ApplyTrns(png_structp png, png_infop info, RasterImage& img, int colorType,
 constexpr uint32_t kChunkLengthMax = 0x7FFFFFFFu;
 
 struct FreeBytes {
-    void operator()(uint8_t* p) const { delete[] p; }
+    size_t bytes = 0;
+    void operator()(uint8_t* p) const { kitmem::FreeLarge(p, bytes); }
 };
 using Bytes = std::unique_ptr<uint8_t[], FreeBytes>;
 
-// A fresh block; a large one is filled once, front to back (see huge_pages.h).
+// A fresh block; a large one is filled once, front to back, and starts on a huge page (see
+// huge_pages.h).
 Bytes AllocateBytes(uint64_t size)
 {
     if (size > RasterImage::kMaxBlockBytes) return nullptr;
-    Bytes block(new (std::nothrow) uint8_t[size_t(std::max<uint64_t>(size, 1))]);
-    if (block) kitmem::AdviseHugePages(block.get(), size_t(size));
-    return block;
+    const size_t bytes = size_t(std::max<uint64_t>(size, 1));
+    return Bytes(static_cast<uint8_t*>(kitmem::AllocateLarge(bytes)), FreeBytes{bytes});
 }
 
 struct FreeDecompressor {
