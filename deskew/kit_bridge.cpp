@@ -295,8 +295,11 @@ std::vector<uint8_t> KitEncode(const Picture& pic, uint32_t formatId, const KitE
     FillRaster(pic, options.depth, img, options.consumePicture);
     if (options.jpegQuality > 0) img.SetSaveQuality(float(options.jpegQuality));
     if (options.hasFormatOption) img.SetFormatOptions(options.formatOption, formatId);
+    // With consume the raster is the picture's only copy and is not needed after the call either:
+    // a codec that makes a whole copy of its own (PNG, BMP) gives the raster back as that one fills.
     std::vector<uint8_t> out;
-    if (!img.Encode(out, formatId)) throw PictureError(std::string("cannot encode: ") + img.LastErrorText());
+    const bool ok = options.consumePicture ? img.EncodeConsuming(out, formatId) : img.Encode(out, formatId);
+    if (!ok) throw PictureError(std::string("cannot encode: ") + img.LastErrorText());
     return out;
 }
 

@@ -43,8 +43,9 @@ struct KitEncodeOptions {
     int jpegQuality = 0;       // > 0: set as the save quality
     uint32_t formatOption = 0; // with hasFormatOption: the codec option word of the format
     bool hasFormatOption = false;
-    // The picture is not read after the call: its pages are given back as the raster fills, so
-    // that a large page is not held twice while it is encoded (its bytes then read as zero).
+    // The picture is not read after the call: its pages are given back as the raster fills, and
+    // the raster's as the codec's own copy fills (RasterImage::EncodeConsuming), so that a large
+    // page is not held twice while it is encoded (its bytes then read as zero).
     bool consumePicture = false;
 };
 std::vector<uint8_t> KitEncode(const Picture& pic, uint32_t formatId, const KitEncodeOptions& options);

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -83,6 +84,30 @@ void FreeLarge(void* block, size_t bytes)
     if (bytes < kHugePageAdviceBytes) std::free(block);
     else UnmapHugePages(block, bytes);
 #endif
+}
+
+UsedUpSpans::UsedUpSpans(const void* begin, const void* end, bool fromEnd) : fromEnd_(fromEnd)
+{
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(begin) + kSpan - 1) & ~(kSpan - 1);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(end) & ~(kSpan - 1);
+    done_ = fromEnd ? e : b;
+    limit_ = fromEnd ? b : e;
+}
+
+void UsedUpSpans::ReachedAt(const void* p)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if (!fromEnd_) {
+        const uintptr_t to = std::min(at & ~(kSpan - 1), limit_);
+        if (to < done_ + kSpan) return;
+        (void)madvise(reinterpret_cast<void*>(done_), to - done_, MADV_DONTNEED);
+        done_ = to;
+    } else {
+        const uintptr_t from = std::max((at + kSpan - 1) & ~(kSpan - 1), limit_);
+        if (from + kSpan > done_) return;
+        (void)madvise(reinterpret_cast<void*>(from), done_ - from, MADV_DONTNEED);
+        done_ = from;
+    }
 }
 
 }  // namespace kitmem

@@ -5,6 +5,8 @@
 //   FreeLarge         gives back a block of AllocateLarge (with the same size)
 //   MapHugePages      a zeroed mapping on a 2 MiB boundary
 //   UnmapHugePages    gives back a block of MapHugePages (with the same size)
+//   UsedUpSpans       gives a block's memory back to the system behind a front that moves through
+//                     it, in whole huge-page spans
 //
 // A fresh large block (a decoded photo, an operation's result, an encoded file growing in
 // memory) is first touched piece by piece by whoever fills it, and on 4 KiB pages that costs
@@ -26,6 +28,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kitmem {
 
@@ -41,5 +44,25 @@ void FreeLarge(void* block, size_t bytes);
 // Null when memory is short.
 void* MapHugePages(size_t bytes);
 void UnmapHugePages(void* block, size_t bytes);
+
+// A block read once, from its start or from its end, while another of about its size fills: the
+// pages behind the reader go back to the system, so that the two together hold about one
+// block's worth. Only whole 2 MiB spans inside the block are given back (part of a huge page
+// would be split off and kept until memory ran short, and whatever shares a span with the
+// block's ends, an allocator's bookkeeping included, is left alone); the bytes given back read as
+// zero from then on. Only a hint: nothing depends on the memory actually being freed.
+class UsedUpSpans {
+public:
+    // The block [begin, end), read from its start or, with fromEnd, from its end.
+    UsedUpSpans(const void* begin, const void* end, bool fromEnd);
+    // The reader is at p: everything before p (from its end: from p on) is read no more.
+    void ReachedAt(const void* p);
+
+private:
+    static constexpr uintptr_t kSpan = uintptr_t(2) << 20;
+    bool fromEnd_;
+    uintptr_t done_;   // from the start: spans below are given back; from the end: spans from here on
+    uintptr_t limit_;  // the block's first (from the end) or last whole span's edge
+};
 
 }  // namespace kitmem

@@ -15,7 +15,7 @@
 //   DIB blocks                 CopyToGlobalHandle, CreateFromGlobalHandle, CreateFromArray
 //   Whole-image operations     IncreaseBpp, GrayScale, Negative, Mirror, Flip, Crop, Resample
 //   Colour conversions         RgbToHsl, HslToRgb, RgbToYuv, YuvToRgb
-//   Files and streams          LoadFromFile, SaveToFile, Decode, Encode (kit/codecs)
+//   Files and streams          LoadFromFile, SaveToFile, Decode, Encode, EncodeConsuming (kit/codecs)
 //
 // Storage rules (other code reads the bytes):
 //  1. The block is header (40 bytes) + palette (biClrUsed quads: 2, 16, 256 for 1, 4, 8 bits,
@@ -355,6 +355,14 @@ public:
     bool Decode(const uint8_t* data, size_t size, uint32_t formatId);
     bool Encode(RasterStream& stream, uint32_t formatId);
     bool Encode(std::vector<uint8_t>& out, uint32_t formatId);
+    // As Encode, for a caller that is done with the picture: a codec that makes a copy of the
+    // whole picture (PNG's filtered rows, a BMP file) gives the bitmap's memory back as it has read
+    // the rows, so that a large picture is not held twice. The image has no pixels afterwards
+    // (the record stays, with the last-error text), whatever the result.
+    bool EncodeConsuming(std::vector<uint8_t>& out, uint32_t formatId);
+    // True while EncodeConsuming runs: rows a codec has read for the last time may be given back
+    // (kitmem::UsedUpSpans) and then read as zero.
+    bool ConsumedByEncode() const { return m_consumedByEncode; }
     // Several images into one TIFF (6) or ICO (5) file.
     bool EncodeMultipage(RasterStream& stream, RasterImage** images, int count, uint32_t formatId);
     bool EncodeMultipage(FILE* file, RasterImage** images, int count, uint32_t formatId);
@@ -389,6 +397,7 @@ private:
     uint32_t m_stride = 0;
     Plane m_selection;
     Plane m_alpha;
+    bool m_consumedByEncode = false;
     bool m_hasFrames = false;
     bool m_hasLayers = false;
     std::vector<std::unique_ptr<RasterImage>> m_frames;

@@ -20,10 +20,12 @@
 //  4. Uncompressed data must be complete (the last row's padding may be missing); a shorter
 //     file fails before any allocation.
 #include "kit/codecs/codec_common.h"
+#include "kit/huge_pages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace kitcodec {
@@ -372,8 +374,13 @@ bool WriteBmp(RasterImage& img, RasterStream& s)
         out.Byte(0);
     }
     if (!alpha) {
+        // The file is as large as the bitmap: under EncodeConsuming the bitmap is given back as
+        // its rows are written, so that the two hold about one picture.
+        std::optional<kitmem::UsedUpSpans> usedUp;
+        if (img.ConsumedByEncode()) usedUp.emplace(img.Row(0), img.Row(0) + img.ImageSize(), false);
         for (int32_t y = 0; y < h; ++y) {
             out.Bytes(img.Row(y), img.Stride());
+            if (usedUp) usedUp->ReachedAt(img.Row(y) + img.Stride());  // rows up to y are read no more
             if (!RowsDone(img, "BMP", y + 1, h)) return false;
         }
     } else {

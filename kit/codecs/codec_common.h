@@ -51,10 +51,12 @@
 //        256 MiB) and an entry only up to the bytes it holds
 //   PSD   the bitmap and the used channels' planes (one byte per sample), both only after the
 //        data they need was found present; B3 when PackBits rows are too short for their length
-//   PNG   the bitmap (+ alpha), the file's image data and the inflated rows (at most 2 GiB, one
-//        byte per row more than the file's samples); interlaced, the bitmap and, with alpha or
-//        2-bit, one copy of the rows; libpng's chunk buffers at most kMaxMetadataBytes; refused
-//        before allocating when the image data present cannot hold the rows (deflate's 1032:1 limit)
+//   PNG   the file's image data and the inflated rows (at most 2 GiB, one byte per row more than
+//        the file's samples) while it inflates; then the rows' memory goes back in 2 MiB spans as
+//        they fill the bitmap (+ alpha), so that the two hold about one picture; interlaced, the
+//        bitmap and, with alpha or 2-bit, one copy of the rows; libpng's chunk buffers at most
+//        kMaxMetadataBytes; refused before allocating when the image data present cannot hold the
+//        rows (deflate's 1032:1 limit)
 //   JPEG  the bitmap and libjpeg's working memory, at most 1 GiB and at most 2 KiB per byte of the
 //        file (a Huffman-coded scan spends at least one bit per 8 x 8 block); B3 on the bitmap;
 //        all scans together walk the picture's blocks once and at most 128 more per byte (B5)

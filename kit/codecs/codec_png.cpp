@@ -44,6 +44,8 @@
 //     the earlier of None, Sub, Up, Average, Paeth) and the whole filtered picture is deflated by
 //     libdeflate at the option word's level (6 for zlib's default), written as IDAT chunks of at
 //     most 1 MiB; libpng writes the chunks before them. Interlaced files are written by libpng.
+//     The filtered picture is as large as the bitmap: under RasterImage::EncodeConsuming the
+//     bitmap's memory goes back as its rows are filtered, so the two hold about one picture.
 #include "kit/codecs/codec_common.h"
 #include "kit/huge_pages.h"
 
@@ -53,7 +55,6 @@
 #include <tmmintrin.h>
 #endif
 #include <png.h>
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kitcodec {
@@ -517,28 +519,6 @@ void FileRowToBitmap(RasterImage& img, int colorType, int bitDepth, const uint8_
     }
 }
 
-// The inflated rows are as large as the bitmap they fill: their pages go back to the system as
-// the rows are used up, so the two together hold about one picture's worth. Only whole 2 MiB
-// spans are given back: part of a huge page would be split off and kept until memory ran short.
-class RowsUsedUp {
-public:
-    explicit RowsUsedUp(const uint8_t* block) : done_(Up(reinterpret_cast<uintptr_t>(block))) {}
-
-    // Everything before end is read no more.
-    void Before(const uint8_t* end)
-    {
-        const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(kSpan - 1);
-        if (to < done_ + kSpan) return;
-        (void)madvise(reinterpret_cast<void*>(done_), to - done_, MADV_DONTNEED);
-        done_ = to;
-    }
-
-private:
-    static constexpr uintptr_t kSpan = uintptr_t(2) << 20;
-    static uintptr_t Up(uintptr_t a) { return (a + kSpan - 1) & ~(kSpan - 1); }
-    uintptr_t done_;
-};
-
 enum class OneCall { Done, Failed, Declined };
 
 // Note 6: the rows of a file that is not interlaced; the stream stands just after the first
@@ -573,14 +553,16 @@ OneCall ReadRowsInOneCall(RasterImage& img, RasterStream& s, int colorType, int 
     const size_t bpp = std::max<size_t>(1, size_t(channels) * size_t(bitDepth) / 8);
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* prev = zeros.data();
-    RowsUsedUp usedUp(raw.get());
+    // The inflated rows are as large as the bitmap they fill: their pages go back as the rows are
+    // used up, so the two together hold about one picture's worth.
+    kitmem::UsedUpSpans usedUp(raw.get(), raw.get() + rawBytes, false);
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         if (!Unfilter(row[0], row + 1, prev, rowBytes, bpp)) return decline();
         FileRowToBitmap(img, colorType, bitDepth, row + 1, h - 1 - y);
         if (!RowsDone(img, "PNG", y + 1, h)) return OneCall::Failed;
         prev = row + 1;
-        usedUp.Before(row);  // the row above this one is read no more
+        usedUp.ReachedAt(row);  // the row above this one is read no more
     }
     return s.Seek(after, SEEK_SET) ? OneCall::Done : OneCall::Failed;
 }
@@ -822,8 +804,12 @@ bool WriteImageData(RasterImage& img, RasterStream& s, int colorType, int bitDep
     uint8_t* prev = adaptive ? cur + rowBytes : nullptr;
     uint8_t* trial = adaptive ? cur + 2 * rowBytes : nullptr;
     if (adaptive) std::memset(prev, 0, rowBytes);
+    // The file's first row is the bitmap's last: the bitmap is read from its end.
+    std::optional<kitmem::UsedUpSpans> usedUp;
+    if (img.ConsumedByEncode()) usedUp.emplace(img.Row(0), img.Row(0) + img.ImageSize(), true);
     for (int32_t y = 0; y < h; ++y) {
         FileRow(img, h - 1 - y, colorType, rowBytes, cur);
+        if (usedUp) usedUp->ReachedAt(img.Row(h - 1 - y));  // that row and those above it are read no more
         FilterRow(cur, prev, rowBytes, bpp, adaptive, filtered.get() + size_t(y) * (rowBytes + 1), trial);
         if (adaptive) std::swap(cur, prev);
         if (!RowsDone(img, "PNG", y + 1, h)) return false;

@@ -314,6 +314,15 @@ bool RasterImage::Encode(std::vector<uint8_t>& out, uint32_t formatId)
     return ok;
 }
 
+bool RasterImage::EncodeConsuming(std::vector<uint8_t>& out, uint32_t formatId)
+{
+    m_consumedByEncode = true;
+    const bool ok = Encode(out, formatId);
+    m_consumedByEncode = false;
+    Destroy();  // rows may read as zero now: no picture is left to be mistaken for this one
+    return ok;
+}
+
 bool RasterImage::SaveToFile(const char* path, uint32_t formatId, bool* createdFile)
 {
     if (createdFile) *createdFile = false;

@@ -1,7 +1,9 @@
 // The resident memory of decoding a large PNG: the inflated rows give their pages back as the
 // bitmap fills, so the decode holds about one picture, not two. Pages given back are resident
 // memory, not heap, so the figure is the process's resident high-water mark, taken in a child
-// process whose mark starts at what it inherits.
+// process whose mark starts at what it inherits. A consuming encode gives the bitmap's pages back
+// as the filtered rows (or a BMP file) fill: it must still write the same file (its peak is
+// measured by Dorvane's test of a whole call).
 #include "codec_test_util.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,38 @@ TEST(PngResident, LargeGreyDecodeHoldsAboutOnePicture)
     // rows held whole).
     EXPECT_LT(report.growth, picture * 7 / 4) << "grew " << report.growth << " bytes for a "
                                                      << picture << "-byte picture";
+}
+
+// A consuming encode writes the file that Encode writes, whatever the rows it gives back on the
+// way, and leaves the image without pixels (with its record).
+TEST(PngResident, ConsumingEncodeWritesTheSameFile)
+{
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        int bpp;
+        bool grey;
+    };
+    // Each bitmap spans several 2 MiB pieces, so that rows are given back on the way.
+    const Case cases[] = {{"rgb", 2048, 1536, 24, false},
+                          {"grey", 4096, 2048, 8, true},
+                          {"palette", 4096, 2048, 8, false},
+                          {"bilevel", 8192, 4100, 1, true}};
+    for (const uint32_t format : {kFormatPng, kFormatBmp})  // the codecs that give rows back
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(FormatName(format)) + " " + c.name);
+            RasterImage img;
+            MakeImage(img, c.w, c.h, c.bpp, c.grey);
+            img.SetResolutionX(300);
+            std::vector<uint8_t> expected, consumed;
+            ASSERT_TRUE(img.Encode(expected, format));
+            EXPECT_TRUE(img.EncodeConsuming(consumed, format));
+            EXPECT_TRUE(consumed == expected);
+            EXPECT_FALSE(img.HasImage());
+            EXPECT_EQ(img.ResolutionX(), 300);
+            EXPECT_FALSE(img.EncodeConsuming(consumed, format));  // nothing left to write
+            EXPECT_STREQ(img.LastErrorText(), "No image to save");
+        }
 }
 
 }  // namespace
