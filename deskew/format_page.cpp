@@ -28,15 +28,19 @@ struct PageImage {
     std::vector<uint8_t> samples;  // rows top first, whole bytes
 };
 
-PageImage Samples(const Picture& pic)  // note 2
+PageImage Samples(const Picture& pic, bool consume)  // note 2
 {
     PageImage img;
     const int32_t W = pic.width, H = pic.height;
+    TopRowsUsedUp usedUp(pic, consume);
     if (pic.IsBilevel()) {
         img.bits = 1;
         const size_t rowBytes = size_t((W + 7) / 8);
         img.samples.resize(rowBytes * size_t(H));
-        for (int32_t y = 0; y < H; ++y) std::copy(pic.Row(y), pic.Row(y) + rowBytes, &img.samples[size_t(y) * rowBytes]);
+        for (int32_t y = 0; y < H; ++y) {
+            std::copy(pic.Row(y), pic.Row(y) + rowBytes, &img.samples[size_t(y) * rowBytes]);
+            usedUp.Done(y);
+        }
         return img;
     }
     img.channels = pic.wasGrey && IsGreyPicture(pic) ? 1 : 3;
@@ -54,6 +58,7 @@ PageImage Samples(const Picture& pic)  // note 2
                 img.samples.push_back(s[0]);
             }
         }
+        usedUp.Done(y);
     }
     return img;
 }
@@ -126,12 +131,12 @@ void PageSize(const Picture& pic, double& wpt, double& hpt)  // note 1
 
 }  // namespace
 
-std::vector<uint8_t> EncodePostScript(const Picture& pic, bool encapsulated)
+std::vector<uint8_t> EncodePostScript(const Picture& pic, bool encapsulated, bool consume)
 {
     if (pic.Empty()) throw PictureError("PostScript: no picture");
     double wpt, hpt;
     PageSize(pic, wpt, hpt);
-    const PageImage img = Samples(pic);
+    const PageImage img = Samples(pic, consume);
     const std::string w = std::to_string(pic.width), h = std::to_string(pic.height);
     std::string s;
     s += encapsulated ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
@@ -154,12 +159,12 @@ std::vector<uint8_t> EncodePostScript(const Picture& pic, bool encapsulated)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-std::vector<uint8_t> EncodePdf(const Picture& pic)
+std::vector<uint8_t> EncodePdf(const Picture& pic, bool consume)
 {
     if (pic.Empty()) throw PictureError("PDF: no picture");
     double wpt, hpt;
     PageSize(pic, wpt, hpt);
-    const PageImage img = Samples(pic);
+    const PageImage img = Samples(pic, consume);
     const std::vector<uint8_t> data = Deflate(img.samples);
 
     std::vector<uint8_t> out;

@@ -135,7 +135,7 @@ Picture DecodePnm(const uint8_t* data, size_t size)
     return pic;
 }
 
-std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind)
+std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind, bool consume)
 {
     if (pic.Empty()) throw PictureError("PNM: no picture");
     if (kind == PnmKind::Auto)
@@ -148,6 +148,7 @@ std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind)
     if (kind == PnmKind::Bitmap) {
         const Picture bl = pic.IsBilevel() ? Picture() : ToBilevel(pic, 128);
         const Picture& src = pic.IsBilevel() ? pic : bl;
+        TopRowsUsedUp usedUp(src, consume);
         const size_t rowBytes = size_t((W + 7) / 8);
         out.reserve(out.size() + rowBytes * size_t(H));
         for (int32_t y = 0; y < H; ++y) {
@@ -157,34 +158,36 @@ std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind)
                 if (i + 1 == rowBytes && (W & 7)) v &= uint8_t(0xFF00u >> (W & 7));
                 out.push_back(v);
             }
+            usedUp.Done(y);
         }
         return out;
     }
     const int channels = kind == PnmKind::Greymap ? 1 : 3;
     out.reserve(out.size() + size_t(W) * size_t(H) * size_t(channels));
+    TopRowsUsedUp usedUp(pic, consume);
     for (int32_t y = 0; y < H; ++y) {
         if (pic.IsBilevel()) {
             for (int32_t x = 0; x < W; ++x) {
                 const uint8_t v = pic.BitAt(x, y) ? 255 : 0;
                 for (int c = 0; c < channels; ++c) out.push_back(v);
             }
-            continue;
-        }
-        const uint8_t* s = pic.Row(y);
-        if (pic.IsGrey8()) {
+        } else if (pic.IsGrey8()) {
+            const uint8_t* s = pic.Row(y);
             for (int32_t x = 0; x < W; ++x)
                 for (int c = 0; c < channels; ++c) out.push_back(s[x]);
-            continue;
-        }
-        for (int32_t x = 0; x < W; ++x, s += 3) {
-            if (channels == 1) {
-                out.push_back(GreyOfBgr(s));
-            } else {
-                out.push_back(s[2]);
-                out.push_back(s[1]);
-                out.push_back(s[0]);
+        } else {
+            const uint8_t* s = pic.Row(y);
+            for (int32_t x = 0; x < W; ++x, s += 3) {
+                if (channels == 1) {
+                    out.push_back(GreyOfBgr(s));
+                } else {
+                    out.push_back(s[2]);
+                    out.push_back(s[1]);
+                    out.push_back(s[0]);
+                }
             }
         }
+        usedUp.Done(y);
     }
     return out;
 }

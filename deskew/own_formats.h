@@ -31,12 +31,15 @@ namespace dorvane {
 
 enum class PnmKind { Auto, Bitmap, Greymap, Pixmap };
 
+// With consume, a writer gives the picture's rows back as it has used them (TopRowsUsedUp): the
+// picture is not read after the call.
+
 bool IsPnm(const uint8_t* data, size_t size);
 Picture DecodePnm(const uint8_t* data, size_t size);
-std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind);
+std::vector<uint8_t> EncodePnm(const Picture& pic, PnmKind kind, bool consume = false);
 
-std::vector<uint8_t> EncodePostScript(const Picture& pic, bool encapsulated);
-std::vector<uint8_t> EncodePdf(const Picture& pic);
+std::vector<uint8_t> EncodePostScript(const Picture& pic, bool encapsulated, bool consume = false);
+std::vector<uint8_t> EncodePdf(const Picture& pic, bool consume = false);
 
 // Width 1728 when reading; rows until the data ends or stops decoding (a partly readable file
 // keeps the rows read). yDpi is the vertical resolution to record (196 fine, 98 normal).

@@ -6,6 +6,7 @@
 //   BitAt, SetBit      bilevel pixel access (set bit = white)
 //   PixelWord          64 pixels of a bilevel row as one word, the leftmost in the top bit
 //   kBackgroundGrey    the fixed background colour of the plain rotation (240, 240, 240)
+//   TopRowsUsedUp      gives a picture's memory back as a writer uses its rows up, top first
 //
 // Storage rules (the algorithms read the bytes directly):
 //  1. Bilevel: one bit per pixel, the leftmost pixel in the most significant bit, a set bit is
@@ -81,6 +82,29 @@ struct Picture {
         yDpi = other.yDpi;
         wasGrey = other.wasGrey;
     }
+};
+
+// A writer that copies a picture whole into a file in memory and does not need it afterwards gives
+// the rows it has written back to the system as it goes (whole 2 MiB spans, page_buffer.h), so
+// that a large page is not held twice; the rows given back read as zero. Off, it does nothing.
+class TopRowsUsedUp {
+public:
+    TopRowsUsedUp(const Picture& pic, bool on) : pic_(pic), on_(on) {}
+    // Rows 0 .. y are read no more.
+    void Done(int32_t y)
+    {
+        if (!on_) return;
+        const size_t bytes = size_t(y + 1) * pic_.stride;
+        if (bytes < given_ + kHugePageBytes && y + 1 < pic_.height) return;
+        DiscardPages(pic_.Row(0), bytes);
+        given_ = bytes;
+    }
+
+private:
+    static constexpr size_t kHugePageBytes = size_t(2) << 20;
+    const Picture& pic_;
+    bool on_;
+    size_t given_ = 0;
 };
 
 // The eight bytes of a bilevel row from p on as one word, the first byte's leftmost pixel in

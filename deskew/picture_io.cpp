@@ -271,17 +271,17 @@ std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic, bo
         return KitEncode(pic, w.formatId, options);
     }
     case WriterKind::Pnm:
-        return EncodePnm(pic, w.pnm);
+        return EncodePnm(pic, w.pnm, consume);
     case WriterKind::FaxG3:
         return EncodeFaxG3(pic);
     case WriterKind::Dcx:
         return EncodeDcx(pic, [&](const Picture& p) { return KitEncode(p, kFormatPcx, OptionsFor(w, p)); });
     case WriterKind::PostScript:
-        return EncodePostScript(pic, false);
+        return EncodePostScript(pic, false, consume);
     case WriterKind::Eps:
-        return EncodePostScript(pic, true);
+        return EncodePostScript(pic, true, consume);
     case WriterKind::Pdf:
-        return EncodePdf(pic);
+        return EncodePdf(pic, consume);
     case WriterKind::Psd:
         return EncodePsd(pic);
     case WriterKind::HdPhoto:

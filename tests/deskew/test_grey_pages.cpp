@@ -130,6 +130,28 @@ TEST(GreyPages, EveryWriterWritesTheSameBytes)
     }
 }
 
+// The writers that give a large page's rows back as they use them up write the same bytes as when
+// they keep the page: pages of several megabytes, so that whole spans are given back on the way.
+TEST(GreyPages, UsingALargePageUpWritesTheSameBytes)
+{
+    Picture bilevel = dorvane::MakeBilevel(12000, 3000);
+    pagetest::Lcg rng(6);
+    for (int y = 0; y < bilevel.height; ++y)
+        for (int x = 0; x < bilevel.width; x += 8) bilevel.Row(y)[x / 8] = uint8_t(rng.Next() % 5 ? 0xFF : rng.Next());
+    bilevel.wasGrey = true;
+    Picture colour = ColourCopy(GreyPage(1500, 1200, 12));
+    colour.Row(7)[5] ^= 0x40;  // a colour page, not a grey one in 24 bits
+    colour.wasGrey = false;
+    const Picture pages[] = {GreyPage(2600, 2000, 11), colour, bilevel};
+    for (const Picture& page : pages)
+        for (const char* ext : {"png", "bmp", "tif", "jpg", "pgm", "ppm", "pbm", "pdf", "ps", "eps"}) {
+            SCOPED_TRACE(std::string(ext) + " of format " + std::to_string(int(page.format)));
+            const dorvane::WriterEntry& w = *dorvane::FindWriter(ext);
+            Picture used = page;
+            EXPECT_TRUE(dorvane::EncodeByWriter(w, used, true) == dorvane::EncodeByWriter(w, page));
+        }
+}
+
 // A turn on one thread gives back the source rows that no later target row reads (pages of some
 // megabytes and more); a turn on two threads gives back nothing. Any row given back too early
 // would read as zeros and change the result.
