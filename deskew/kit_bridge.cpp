@@ -242,10 +242,17 @@ void FillRaster(const Picture& pic, RasterDepth depth, RasterImage& out, bool co
     }
     case RasterDepth::Palette8: {
         const QuantisedPicture q = QuantiseTo256(pic);
+        // With consume the page is read no more, and the indices are given back as the raster fills.
+        if (consume) DiscardPages(pic.Row(0), size_t(H) * pic.stride);
         create(8);
         for (size_t i = 0; i < q.palette.size(); ++i)
             out.SetPaletteEntry(uint32_t(i), q.palette[i][0], q.palette[i][1], q.palette[i][2]);
-        for (int32_t y = 0; y < H; ++y) std::memcpy(out.Row(H - 1 - y), &q.indices[size_t(y) * size_t(W)], size_t(W));
+        size_t given = 0;
+        for (int32_t y = 0; y < H; ++y) {
+            std::memcpy(out.Row(H - 1 - y), &q.indices[size_t(y) * size_t(W)], size_t(W));
+            const size_t used = size_t(y + 1) * size_t(W);
+            if (consume && used >= given + (size_t(2) << 20)) DiscardPages(q.indices.data(), used), given = used;
+        }
         return;
     }
     case RasterDepth::Rgb24:

@@ -356,8 +356,8 @@ public:
     bool Encode(RasterStream& stream, uint32_t formatId);
     bool Encode(std::vector<uint8_t>& out, uint32_t formatId);
     // As Encode, for a caller that is done with the picture: a codec that makes a copy of the
-    // whole picture (PNG's filtered rows, a BMP file) gives the bitmap's memory back as it has read
-    // the rows, so that a large picture is not held twice. The image has no pixels afterwards
+    // whole picture (PNG's filtered rows, a BMP file, GIF's indices) gives the bitmap's memory back
+    // as it has read the rows, so that a large picture is not held twice. The image has no pixels afterwards
     // (the record stays, with the last-error text), whatever the result.
     bool EncodeConsuming(std::vector<uint8_t>& out, uint32_t formatId);
     // True while EncodeConsuming runs: rows a codec has read for the last time may be given back

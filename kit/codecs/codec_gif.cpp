@@ -47,12 +47,14 @@
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/gif_code_stream.h"
 #include "kit/codecs/raster_image_gif.h"
+#include "kit/huge_pages.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -804,18 +806,23 @@ void WriteLoop(StreamWriter& out, int loopCount)
     out.Byte(0);
 }
 
-// The palette indices of an image, rows from the top.
+// The palette indices of an image, rows from the top. They are as many bytes as an 8-bit bitmap:
+// they are appended as the rows are read (no zeroed block beside the bitmap), and under
+// RasterImage::EncodeConsuming the bitmap is given back as it is read, from its end.
 void IndicesOf(const RasterImage& img, std::vector<uint8_t>& out)
 {
     const int32_t w = img.Width(), h = img.Height();
-    out.resize(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        uint8_t* dst = out.data() + size_t(h - 1 - y) * size_t(w);
+    out.clear();
+    out.reserve(size_t(w) * size_t(h));
+    std::optional<kitmem::UsedUpSpans> usedUp;
+    if (img.ConsumedByEncode()) usedUp.emplace(img.Row(0), img.Row(0) + img.ImageSize(), true);
+    for (int32_t y = h - 1; y >= 0; --y) {
         if (img.BitsPerPixel() == 8) {
-            std::memcpy(dst, img.Row(y), size_t(w));
+            out.insert(out.end(), img.Row(y), img.Row(y) + w);
         } else {
-            for (int32_t x = 0; x < w; ++x) dst[x] = img.PixelIndexAtFast(x, y);
+            for (int32_t x = 0; x < w; ++x) out.push_back(img.PixelIndexAtFast(x, y));
         }
+        if (usedUp) usedUp->ReachedAt(img.Row(y));  // that row and those above it are read no more
     }
 }
 

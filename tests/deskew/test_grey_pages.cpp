@@ -139,12 +139,12 @@ TEST(GreyPages, UsingALargePageUpWritesTheSameBytes)
     for (int y = 0; y < bilevel.height; ++y)
         for (int x = 0; x < bilevel.width; x += 8) bilevel.Row(y)[x / 8] = uint8_t(rng.Next() % 5 ? 0xFF : rng.Next());
     bilevel.wasGrey = true;
-    Picture colour = ColourCopy(GreyPage(1500, 1200, 12));
+    Picture colour = ColourCopy(GreyPage(2000, 1500, 12));
     colour.Row(7)[5] ^= 0x40;  // a colour page, not a grey one in 24 bits
     colour.wasGrey = false;
     const Picture pages[] = {GreyPage(2600, 2000, 11), colour, bilevel};
     for (const Picture& page : pages)
-        for (const char* ext : {"png", "bmp", "tif", "jpg", "pgm", "ppm", "pbm", "pdf", "ps", "eps"}) {
+        for (const char* ext : {"png", "bmp", "gif", "tif", "jpg", "pgm", "ppm", "pbm", "pdf", "ps", "eps"}) {
             SCOPED_TRACE(std::string(ext) + " of format " + std::to_string(int(page.format)));
             const dorvane::WriterEntry& w = *dorvane::FindWriter(ext);
             Picture used = page;

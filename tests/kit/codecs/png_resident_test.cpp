@@ -2,8 +2,8 @@
 // bitmap fills, so the decode holds about one picture, not two. Pages given back are resident
 // memory, not heap, so the figure is the process's resident high-water mark, taken in a child
 // process whose mark starts at what it inherits. A consuming encode gives the bitmap's pages back
-// as the filtered rows (or a BMP file) fill: it must still write the same file (its peak is
-// measured by Dorvane's test of a whole call).
+// as the filtered rows (a BMP file, a GIF's indices) fill: it must still write the same file (its
+// peak is measured by Dorvane's test of a whole call).
 #include "codec_test_util.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST(PngResident, ConsumingEncodeWritesTheSameFile)
                           {"grey", 4096, 2048, 8, true},
                           {"palette", 4096, 2048, 8, false},
                           {"bilevel", 8192, 4100, 1, true}};
-    for (const uint32_t format : {kFormatPng, kFormatBmp})  // the codecs that give rows back
+    for (const uint32_t format : {kFormatPng, kFormatBmp, kFormatGif})  // the codecs that give rows back
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(FormatName(format)) + " " + c.name);
             RasterImage img;
