@@ -275,7 +275,11 @@ std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic, bo
     case WriterKind::FaxG3:
         return EncodeFaxG3(pic);
     case WriterKind::Dcx:
-        return EncodeDcx(pic, [&](const Picture& p) { return KitEncode(p, kFormatPcx, OptionsFor(w, p)); });
+        return EncodeDcx(pic, [&](const Picture& p) {
+            KitEncodeOptions options = OptionsFor(w, p);
+            options.consumePicture = consume;
+            return KitEncode(p, kFormatPcx, options);
+        });
     case WriterKind::PostScript:
         return EncodePostScript(pic, false, consume);
     case WriterKind::Eps:

@@ -144,7 +144,7 @@ TEST(GreyPages, UsingALargePageUpWritesTheSameBytes)
     colour.wasGrey = false;
     const Picture pages[] = {GreyPage(2600, 2000, 11), colour, bilevel};
     for (const Picture& page : pages)
-        for (const char* ext : {"png", "bmp", "gif", "tif", "jpg", "pgm", "ppm", "pbm", "pdf", "ps", "eps"}) {
+        for (const char* ext : {"png", "bmp", "gif", "tif", "jpg", "dcx", "pgm", "ppm", "pbm", "pdf", "ps", "eps"}) {
             SCOPED_TRACE(std::string(ext) + " of format " + std::to_string(int(page.format)));
             const dorvane::WriterEntry& w = *dorvane::FindWriter(ext);
             Picture used = page;
