@@ -14,6 +14,7 @@
 // ratio kit / library of that iteration is kept; the table printed at the end holds the
 // medians, so a loaded machine shifts both sides of a ratio alike. Goal: decoders <= 1.1,
 // encoders <= 1.05.
+#include "bench/kit/libjpeg_reference.h"
 #include "kit/raster_image.h"
 #include "kit/raster_stream.h"
 #include "kit/row_ops.h"
@@ -167,29 +168,7 @@ void JpegDecodeDirect(const char* path, RasterImage* into)
 
 std::vector<uint8_t> JpegEncodeDirect(const std::vector<uint8_t>& bgr)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buf, &size);
-    c.image_width = kW;
-    c.image_height = kH;
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(bgr.data()) + size_t(c.next_scanline) * kW * 3;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(buf, buf + size);
-    jpeg_destroy_compress(&c);
-    free(buf);
-    return out;
+    return LibjpegEncodeQ90(bgr.data(), kW, kH, JCS_EXT_BGR);
 }
 
 void PngDecodeDirect(const char* path, RasterImage* into)

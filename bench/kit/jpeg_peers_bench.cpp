@@ -20,6 +20,7 @@
 // its page faults per decode (each fresh 4 KiB page of a picture is one).
 // The peers that are not installed (libturbojpeg0-dev, libvips-dev, libgraphicsmagick1-dev) are
 // left out of the build.
+#include "bench/kit/libjpeg_reference.h"
 #include "kit/huge_pages.h"
 #include "kit/raster_image.h"
 #include "kit/row_ops.h"
@@ -119,31 +120,14 @@ std::vector<uint8_t> MakePhoto()
     return rgb;
 }
 
-// Quality 90, 4:2:0, baseline Huffman with the standard tables: what a camera or cjpeg writes.
 void WritePhoto(const char* path)
 {
     const std::vector<uint8_t> rgb = MakePhoto();
+    const std::vector<uint8_t> jpeg = LibjpegEncodeQ90(rgb.data(), kW, kH, JCS_RGB);
     FILE* f = std::fopen(path, "wb");
     if (!f) std::abort();
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = kW;
-    c.image_height = kH;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < kH; ++y) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb.data() + size_t(y) * kW * 3);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    if (std::fclose(f) != 0) std::abort();
+    const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+    if (std::fclose(f) != 0 || !written) std::abort();
 }
 
 // ---- the decoders -------------------------------------------------------------------------
