@@ -1,6 +1,7 @@
 // pdf_tiff_source.cpp: the first image of a TIFF file as PDF image data (see the header).
 #include "pdfbuilder/pdf_tiff_source.h"
 
+#include "kit/zlib_block.h"
 #include "pdfbuilder/pdf_file_util.h"
 #include "pdfbuilder/pdf_lib.h"
 
@@ -28,6 +29,8 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t(1) << 30;
 // The RGBA route decodes whole strips; its buffer is held below this size.
 constexpr uint64_t kMaxRgbaChunkBytes = uint64_t(256) << 20;
+// Converted pages up to this size are deflated whole (see FlateSink).
+constexpr uint64_t kWholePageFlateBytes = uint64_t(64) << 20;
 
 // libtiff calls these with the per-handle user data; they only record the text.
 struct TiffErrorLog {
@@ -245,6 +248,53 @@ TiffPlan PlanFor(const TiffFile& file, const std::string& path)
     return plan;
 }
 
+// The converted rows of a page, deflated into the image stream at zlib's default level. A page of
+// at most kWholePageFlateBytes (an A4 colour page at 300 dpi is 26 MB) is gathered and deflated
+// in one call with libdeflate, two to three times faster than zlib and no larger; a larger one
+// streams through zlib row by row, so that memory stays bounded whatever the page.
+class FlateSink {
+public:
+    FlateSink(const char* name, Pipeline* out, uint64_t pageBytes) : out_(out)
+    {
+        if (pageBytes <= kWholePageFlateBytes) {
+            try {
+                page_.reserve(size_t(pageBytes));
+                return;
+            } catch (const std::bad_alloc&) {
+                // Streamed instead.
+            }
+        }
+        stream_ = std::make_unique<Pl_Flate>(name, out, Pl_Flate::a_deflate);
+    }
+    void write(const uint8_t* data, size_t size)
+    {
+        if (stream_) stream_->write(data, size);
+        else page_.insert(page_.end(), data, data + size);
+    }
+    void finish()
+    {
+        if (!stream_) {
+            std::vector<uint8_t> packed;
+            if (kitz::ZlibCompress(page_.data(), page_.size(), kZlibDefaultLevel, packed)) {
+                std::vector<uint8_t>().swap(page_);
+                out_->write(packed.data(), packed.size());
+                out_->finish();
+                return;
+            }
+            // Short of memory for the whole stream: zlib takes the gathered rows instead.
+            stream_ = std::make_unique<Pl_Flate>("tiff page", out_, Pl_Flate::a_deflate);
+            stream_->write(page_.data(), page_.size());
+        }
+        stream_->finish();
+    }
+
+private:
+    static constexpr int kZlibDefaultLevel = 6;  // what Pl_Flate asks of zlib by default
+    Pipeline* out_;
+    std::vector<uint8_t> page_;
+    std::unique_ptr<Pl_Flate> stream_;
+};
+
 // Rows of the Rows route, converted to the written layout.
 void WriteRows(const TiffFile& file, const TiffPlan& plan, Pipeline* out)
 {
@@ -259,7 +309,7 @@ void WriteRows(const TiffFile& file, const TiffPlan& plan, Pipeline* out)
     const bool asIs = plan.samplesPerPixel == plan.components && plan.bitsPerSample <= 8;
     const size_t spp = plan.samplesPerPixel;
     const size_t keep = size_t(plan.components);
-    Pl_Flate flate("tiff rows", out, Pl_Flate::a_deflate);
+    FlateSink flate("tiff rows", out, outBytes * plan.height);
     for (uint32_t y = 0; y < plan.height; ++y) {
         if (TIFFReadScanline(tif, in.data(), y, 0) < 0) file.Fail("cannot decode row " + std::to_string(y));
         if (asIs) {
@@ -302,7 +352,7 @@ void WriteRgba(const TiffFile& file, const std::string& path, const TiffPlan& pl
     const uint32_t w = plan.width;
     std::vector<uint32_t> raster(size_t(w) * plan.rowsPerChunk);
     std::vector<uint8_t> rgb(size_t(w) * 3);
-    Pl_Flate flate("tiff rgba", out, Pl_Flate::a_deflate);
+    FlateSink flate("tiff rgba", out, uint64_t(w) * 3 * plan.height);
     for (uint32_t y = 0; y < plan.height; y += plan.rowsPerChunk) {
         const uint32_t n = std::min(plan.rowsPerChunk, plan.height - y);
         // row_offset counts stored rows: for a file that stores its bottom row first, the
