@@ -272,6 +272,22 @@ private:
     int64_t lo_ = 0, hi_;  // rows below lo_ and from hi_ on were last given back
 };
 
+// Renders target rows 0 .. h - 1 with renderRow(Y), each thread's rows bottom up when upward
+// (note 14), giving back the source rows used up on the way (note 16).
+template <class RenderRow>
+void RenderRowsInOrder(const Picture& pic, const Mapping& mp, int32_t x0, int32_t y0, int32_t w, int32_t h, bool upward,
+                       const RenderRow& renderRow)
+{
+    SourceRelease release(pic, mp, x0, y0, w, h, upward);
+    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+        for (int64_t i = r0; i < r1; ++i) {
+            const int32_t Y = int32_t(upward ? r0 + r1 - 1 - i : i);
+            renderRow(Y);
+            release.Done(Y);
+        }
+    });
+}
+
 // Renders the window (x0, y0, w, h) of the turned canvas into a new picture.
 Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegrees, int32_t x0, int32_t y0, int32_t w, int32_t h)
 {
@@ -901,14 +917,7 @@ Picture RenderAntialiasedGrey(const Picture& pic, const CanvasSize& cs, double a
                 d[X] = uint8_t(Lerp2(cell(ix, iy), cell(ix + 1, iy), cell(ix, iy + 1), cell(ix + 1, iy + 1), fx, fy));
         }
     };
-    SourceRelease release(pic, mp, x0, y0, w, h, upward);
-    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
-        for (int64_t i = r0; i < r1; ++i) {
-            const int32_t Y = int32_t(upward ? r0 + r1 - 1 - i : i);  // note 14
-            renderRow(Y);
-            release.Done(Y);
-        }
-    });
+    RenderRowsInOrder(pic, mp, x0, y0, w, h, upward, renderRow);
     return out;
 }
 
@@ -996,14 +1005,7 @@ Picture RenderAntialiased(const Picture& pic, const CanvasSize& cs, double angle
             }
         }
     };
-    SourceRelease release(pic, mp, x0, y0, w, h, upward);
-    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
-        for (int64_t i = r0; i < r1; ++i) {
-            const int32_t Y = int32_t(upward ? r0 + r1 - 1 - i : i);  // note 14
-            renderRow(Y);
-            release.Done(Y);
-        }
-    });
+    RenderRowsInOrder(pic, mp, x0, y0, w, h, upward, renderRow);
     return out;
 }
 
