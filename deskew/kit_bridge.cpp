@@ -6,10 +6,12 @@
 #include "deskew/isolated_decode.h"
 #include "deskew/quantise.h"
 #include "kit/codecs/codec_registry.h"
+#include "kit/huge_pages.h"
 #include "kit/raster_image.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace dorvane {
@@ -41,15 +43,11 @@ Picture ConvertRaster(const RasterImage& img, bool consume)
     const int bpp = img.BitsPerPixel();
     const RgbQuad* pal = img.PaletteData();
     // Rows ky = 0 .. H - 1 of the raster (the page's bottom row first) go to page row H - 1 - ky;
-    // done(ky) after each row gives back the rows below it in whole pages now and then.
-    size_t pending = 0;
+    // done(ky) after each row gives back the rows below it in whole spans (kit/huge_pages.h).
+    std::optional<kitmem::UsedUpSpans> usedUp;
+    if (consume) usedUp.emplace(img.Row(0), img.Row(0) + img.ImageSize(), false);
     const auto done = [&](int32_t ky) {
-        if (!consume) return;
-        pending += img.Stride();
-        if (pending < (size_t(1) << 20) && ky + 1 < H) return;
-        pending = 0;
-        const uint8_t* first = img.Row(0);
-        DiscardPages(first, size_t(img.Row(ky) - first) + img.Stride());
+        if (usedUp) usedUp->ReachedAt(img.Row(ky) + img.Stride());
     };
 
     // Rule 1: black-and-white 1-bit pictures stay bilevel.
@@ -199,14 +197,11 @@ void FillRaster(const Picture& pic, RasterDepth depth, RasterImage& out, bool co
         if (pic.yDpi > 0) out.SetResolutionY(pic.yDpi);
     };
     // With consume the page's rows are used up from the bottom (the raster's row 0) and given
-    // back in whole pages as the raster fills, so that the page is not held twice.
-    size_t pending = 0;
+    // back in whole spans as the raster fills, so that the page is not held twice.
+    std::optional<kitmem::UsedUpSpans> usedUp;
+    if (consume) usedUp.emplace(pic.bits.data(), pic.bits.data() + pic.bits.size(), true);
     const auto done = [&](int32_t y) {
-        if (!consume) return;
-        pending += pic.stride;
-        if (pending < (size_t(1) << 20) && y > 0) return;
-        pending = 0;
-        DiscardPages(pic.Row(y), size_t(pic.height - y) * pic.stride);
+        if (usedUp) usedUp->ReachedAt(pic.Row(y));
     };
 
     switch (depth) {
@@ -247,11 +242,11 @@ void FillRaster(const Picture& pic, RasterDepth depth, RasterImage& out, bool co
         create(8);
         for (size_t i = 0; i < q.palette.size(); ++i)
             out.SetPaletteEntry(uint32_t(i), q.palette[i][0], q.palette[i][1], q.palette[i][2]);
-        size_t given = 0;
+        std::optional<kitmem::UsedUpSpans> indicesUsedUp;
+        if (consume) indicesUsedUp.emplace(q.indices.data(), q.indices.data() + q.indices.size(), false);
         for (int32_t y = 0; y < H; ++y) {
             std::memcpy(out.Row(H - 1 - y), &q.indices[size_t(y) * size_t(W)], size_t(W));
-            const size_t used = size_t(y + 1) * size_t(W);
-            if (consume && used >= given + (size_t(2) << 20)) DiscardPages(q.indices.data(), used), given = used;
+            if (indicesUsedUp) indicesUsedUp->ReachedAt(q.indices.data() + size_t(y + 1) * size_t(W));
         }
         return;
     }

@@ -152,10 +152,10 @@ template <class T>
 using ZeroedPageVector = std::vector<T, ZeroedPageAllocator<T>>;
 
 // The whole 2 MB spans inside [p, p + bytes) read as zero from now on and hold no memory until
-// written again: for a raster whose rows have been used up while the next one fills. Only spans
-// that lie wholly inside the range are given back, so whatever shares one with its ends (an
-// allocator's bookkeeping, the rows still needed) is untouched; a caller whose range grows calls
-// again with the whole range from its fixed end. Whole huge pages, not 4 KB pages: giving back
+// written again: for a raster used up at once while the next one fills (a front moving through a
+// raster gives back behind it with kitmem::UsedUpSpans). Only spans that lie wholly inside the
+// range are given back, so whatever shares one with its ends (an allocator's bookkeeping) is
+// untouched. Whole huge pages, not 4 KB pages: giving back
 // part of a huge page makes the kernel split it and flush the page tables of every processor the
 // process ran on, which on a virtual machine cost about 1 ms a call, more than the rows it freed
 // were worth. Only a hint: nothing depends on the pages actually being freed.

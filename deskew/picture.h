@@ -21,11 +21,13 @@
 #pragma once
 
 #include "deskew/page_buffer.h"
+#include "kit/huge_pages.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -85,26 +87,23 @@ struct Picture {
 };
 
 // A writer that copies a picture whole into a file in memory and does not need it afterwards gives
-// the rows it has written back to the system as it goes (whole 2 MiB spans, page_buffer.h), so
+// the rows it has written back to the system as it goes (whole 2 MiB spans, kit/huge_pages.h), so
 // that a large page is not held twice; the rows given back read as zero. Off, it does nothing.
 class TopRowsUsedUp {
 public:
-    TopRowsUsedUp(const Picture& pic, bool on) : pic_(pic), on_(on) {}
+    TopRowsUsedUp(const Picture& pic, bool on) : pic_(pic)
+    {
+        if (on) usedUp_.emplace(pic.bits.data(), pic.bits.data() + pic.bits.size(), false);
+    }
     // Rows 0 .. y are read no more.
     void Done(int32_t y)
     {
-        if (!on_) return;
-        const size_t bytes = size_t(y + 1) * pic_.stride;
-        if (bytes < given_ + kHugePageBytes && y + 1 < pic_.height) return;
-        DiscardPages(pic_.Row(0), bytes);
-        given_ = bytes;
+        if (usedUp_) usedUp_->ReachedAt(pic_.Row(0) + size_t(y + 1) * pic_.stride);
     }
 
 private:
-    static constexpr size_t kHugePageBytes = size_t(2) << 20;
     const Picture& pic_;
-    bool on_;
-    size_t given_ = 0;
+    std::optional<kitmem::UsedUpSpans> usedUp_;
 };
 
 // The eight bytes of a bilevel row from p on as one word, the first byte's leftmost pixel in

@@ -95,12 +95,12 @@
 //     still read are bounded from the exact mapping of note 2 at the ends of the rows to come
 //     (its rows are linear in the target row, so the two ends of the range bound it), widened by
 //     two rows for the bottom neighbour and the walk's error. The rows go back in whole 2 MB
-//     spans from the end the turn started at (page_buffer.h says why), once the rows no longer
-//     read have grown by a span since the last time. A turn that fails half-way leaves the source
+//     spans (kitmem::UsedUpSpans: part of a huge page given back would split it). A turn that fails half-way leaves the source
 //     with rows of zeros; the call fails then anyway.
 #include "deskew/rotate.h"
 
 #include "deskew/parallel.h"
+#include "kit/huge_pages.h"
 #include "kit/row_ops.h"
 
 #include <algorithm>
@@ -109,6 +109,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <type_traits>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -226,33 +227,31 @@ RowWalk StartRow(const Mapping& mp, int32_t canvasX, int32_t canvasY)
 class SourceRelease {
 public:
     SourceRelease(const Picture& src, const Mapping& mp, int32_t x0, int32_t y0, int32_t w, int32_t h, bool upward)
-        : src_(src), mp_(mp), x0_(x0), y0_(y0), w_(w), h_(h), upward_(upward), hi_(src.height)
+        : src_(src), mp_(mp), x0_(x0), y0_(y0), w_(w), h_(h), upward_(upward)
     {
-        enabled_ = MaxWorkThreads() == 1 && w > 0 && h > 0 && src.bits.size() >= kLeast;
-        spanRows_ = std::max<int64_t>(1, int64_t(kSpan / std::max<size_t>(src.stride, 1)));
+        if (MaxWorkThreads() == 1 && w > 0 && h > 0 && src.bits.size() >= kLeast)
+            usedUp_.emplace(src.bits.data(), src.bits.data() + src.bits.size(), upward);
     }
     // After target row Y.
     void Done(int32_t Y)
     {
-        if (!enabled_ || ++rows_ < kEvery) return;
+        if (!usedUp_ || ++rows_ < kEvery) return;
         rows_ = 0;
         if (!upward_) {
             if (Y + 1 >= h_) return;
             const double lo = std::min(Least(Y + 1), Least(h_ - 1));
             const int64_t keep = std::clamp<int64_t>(int64_t(std::floor(lo)) - kMargin, 0, src_.height);
-            if (keep >= lo_ + spanRows_) DiscardPages(src_.Row(0), size_t(keep) * src_.stride), lo_ = keep;
+            usedUp_->ReachedAt(src_.bits.data() + size_t(keep) * src_.stride);
         } else {
             if (Y <= 0) return;
             const double hi = std::max(Most(Y - 1), Most(0));
             const int64_t keep = std::clamp<int64_t>(int64_t(std::floor(hi)) + 1 + kMargin, 0, src_.height);
-            if (keep <= hi_ - spanRows_)
-                DiscardPages(src_.Row(int32_t(keep)), size_t(src_.height - keep) * src_.stride), hi_ = keep;
+            usedUp_->ReachedAt(src_.bits.data() + size_t(keep) * src_.stride);
         }
     }
 
 private:
     static constexpr size_t kLeast = size_t(4) << 20;  // smaller pages gain nothing worth a system call
-    static constexpr size_t kSpan = size_t(2) << 20;   // what DiscardPages gives back at least
     static constexpr int kEvery = 32;                  // target rows between two looks
     static constexpr int64_t kMargin = 2;              // rows: a neighbour below, rounding, the walk's error
     double SourceY(int32_t Y, int32_t X) const
@@ -266,10 +265,8 @@ private:
     const Mapping& mp_;
     int32_t x0_, y0_, w_, h_;
     bool upward_;
-    bool enabled_ = false;
+    std::optional<kitmem::UsedUpSpans> usedUp_;  // with one thread and a page worth it
     int rows_ = 0;
-    int64_t spanRows_ = 1;
-    int64_t lo_ = 0, hi_;  // rows below lo_ and from hi_ on were last given back
 };
 
 // Renders target rows 0 .. h - 1 with renderRow(Y), each thread's rows bottom up when upward
