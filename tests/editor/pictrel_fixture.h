@@ -17,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -40,6 +42,19 @@ protected:
             m_app.reset();
         }
         m_scope.reset();
+    }
+
+    // Runs the event loop until pred holds (the cap only keeps a broken build from hanging).
+    template <typename Pred>
+    static bool WaitUntil(Pred pred)
+    {
+        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > cap) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
     }
 
     QString ProfilePath() const { return m_dir.path() + QStringLiteral("/config/pictrel/pictrel.ini"); }

@@ -67,14 +67,9 @@ protected:
         const int before = m_done;
         m_app->SendCommand(id);
         if (doc->m_nCommandId != int32_t(id)) return false;
-        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (m_done <= before) {
-            if (std::chrono::steady_clock::now() > cap) {
-                ADD_FAILURE() << "the worker of " << id << " did not finish";
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
+        if (!WaitUntil([&] { return m_done > before; })) {
+            ADD_FAILURE() << "the worker of " << id << " did not finish";
+            return false;
         }
         return true;
     }

@@ -80,18 +80,6 @@ protected:
         b->click();
     }
 
-    // Runs the event loop until pred holds (the cap only keeps a broken build from hanging).
-    template <typename Pred>
-    static bool WaitUntil(Pred pred)
-    {
-        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > cap) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
     // Sends id (a worker command) and waits until its run is over and its messages are in.
     bool RunOnWorker(CPictrelDoc* doc, CommandId id)
     {

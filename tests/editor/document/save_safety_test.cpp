@@ -191,18 +191,6 @@ TEST_F(PictrelShell, NamesThatAreNotUtf8KeepTheirBytesOnEveryPath)
 enum class CloseBy { Window, FileClose, CloseAll, Exit };
 
 class BusyClose : public PictrelShell, public ::testing::WithParamInterface<CloseBy> {
-protected:
-    template <class Pred>
-    static bool WaitUntil(Pred pred)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
-        return true;
-    }
 };
 
 // A real command, long enough to be running when the close comes: the median of a large
@@ -282,18 +270,6 @@ struct HeldCommand {
 };
 
 class BusyAnswer : public PictrelShell, public ::testing::WithParamInterface<Ending> {
-protected:
-    template <class Pred>
-    static bool WaitUntil(Pred pred)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
-        return true;
-    }
 };
 
 TEST_P(BusyAnswer, AskFirstAndNeverFreeze)

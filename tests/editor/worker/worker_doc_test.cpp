@@ -74,19 +74,6 @@ protected:
         return doc;
     }
 
-    // Runs the event loop until pred holds (the cap only keeps a broken build from hanging).
-    template <typename Pred>
-    static bool WaitUntil(Pred pred)
-    {
-        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > cap) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
-
     bool WaitDone(size_t count = 1)
     {
         return WaitUntil([&] {
