@@ -7,6 +7,7 @@
 //   CreateForDecode    Create, or only the header when the size only is asked for
 //   FitsRemaining      a length read from the file is no larger than what the stream still holds
 //   TruncatedSizeAllowed  whether a picture whose data ended early may keep its declared size
+//   UnflooredSizeAllowed  whether a coding with no floor of bytes per pixel may decode a picture
 //   RowsDone           the per-row progress and abort check of a codec, with its text
 //   GetLE16 ... PutLE32 little- and big-endian byte access
 //   StreamWriter       buffered writes to a RasterStream that remember the first failure
@@ -43,6 +44,12 @@
 //      proportional to the whole picture.
 //  B6. Size-only decoding (abort flag -1) records width, height and depth with
 //      RasterImage::CreateHeaderOnly and allocates no pixels.
+//  B7. Codings with no floor of bytes per pixel (arithmetic JPEG, JPEG-2000, JBIG, LERC): a blank
+//      page in them is a few hundred bytes, so a complete file is not weighed by its ratio while its
+//      bitmap is at most kUnflooredFreeBytes (UnflooredSizeAllowed); above that a picture needs
+//      kTruncatedExpansion bytes of file per byte of bitmap, else it fails with the codec's text.
+//      A marker or code the coding expects is data: the data has ended only where the source ran
+//      out or something came that the coding did not expect, and B3 then weighs the whole file.
 //
 // What each codec holds beyond B1-B6 (peak memory of a decode, W x H the picture):
 //   BMP, ICO, TGA, PCX, WBMP, RAS, PNM, PGX, SKA  the bitmap (+ alpha plane) and one row; BMP's
@@ -127,6 +134,14 @@ constexpr uint64_t kTruncatedExpansion = 1024;
 inline bool TruncatedSizeAllowed(uint64_t bitmapBytes, uint64_t fileBytes)
 {
     return bitmapBytes <= kTruncatedExpansion * fileBytes;
+}
+
+// B7: the bitmap bytes up to which a coding with no floor of bytes per pixel decodes whatever its
+// ratio of bitmap to file.
+constexpr uint64_t kUnflooredFreeBytes = uint64_t(256) << 20;
+inline bool UnflooredSizeAllowed(uint64_t bitmapBytes, uint64_t fileBytes)
+{
+    return bitmapBytes <= kUnflooredFreeBytes || TruncatedSizeAllowed(bitmapBytes, fileBytes);
 }
 
 // Progress and abort per row: false (with "<codec>: stopped") once the abort flag is set.
