@@ -66,7 +66,11 @@
 //        rows (deflate's 1032:1 limit)
 //   JPEG  the bitmap and libjpeg's working memory, at most 1 GiB and at most 2 KiB per byte of the
 //        file (a Huffman-coded scan spends at least one bit per 8 x 8 block); B3 on the bitmap;
-//        all scans together walk the picture's blocks once and at most 128 more per byte (B5)
+//        all scans together walk the picture's blocks once and at most 128 more per byte (B5).
+//        Arithmetic coding falls under B7, its bitmap block weighed before a row is decoded; its
+//        encoder leaves out the zero bytes that close a scan or an interval, so a marker met early
+//        (the due RSTn, the next scan, EOI) is data. Its scans may walk the picture's blocks 16
+//        times and libjpeg may hold all its coefficients (128 bytes a block) beyond 2 KiB a byte
 //   TIFF  the bitmap (+ alpha) and one strip or tile, or for the general layouts libtiff's RGBA
 //        raster (4 bytes per pixel); no single libtiff allocation above 1 GiB; B3 before the
 //        bitmap when a strip or tile is missing or too short for its compression's limit, and

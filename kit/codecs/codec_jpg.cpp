@@ -28,23 +28,30 @@
 //     first walked marker by marker to count them, before libjpeg allocates the coefficients.
 //  6. libjpeg's error exit jumps back to the setjmp of the calling function; those functions
 //     hold no object with a destructor that is created after their setjmp.
-//  7. Bounds (codec_common.h B1-B6). A truncated file keeps its size only under B3: once the
+//  7. Bounds (codec_common.h B1-B7). A truncated file keeps its size only under B3: once the
 //     data has ended, the decode fails with "JPEG: file is truncated" when the bitmap needs more
-//     than kTruncatedExpansion bytes per byte of the file (data that stops at a marker inside
-//     a scan counts as ended, as libjpeg fills the rest alike: the Huffman decoder warns, the
-//     arithmetic decoder goes on with zeros silently, so a marker it met before the scan's
-//     last row counts; the source ends the data when the stream runs dry, for every coding).
-//     When the file is that small against its declared size from the start, the rows are first
-//     held one by one and the bitmap is made at the end, so that a cut file costs only the rows
-//     its data gave. Arithmetic coding has no such floor: zeros cost it next to nothing, so a
-//     few bytes give thousands of rows, or the whole picture, before the decoder meets the end
-//     (a 16384 x 16384 grey picture from 60 bytes), and a file cut after them looks the same.
-//     An arithmetic-coded picture therefore keeps its size only within the truncation bound from
-//     the start: beyond it the decode fails with "JPEG: file is truncated" before any row is
-//     decoded (a near-blank page coded beyond 1024:1 is refused with it). libjpeg's working
-//     memory (the coefficients of progressive and multi-scan files) is capped at 2 KiB per
-//     byte of the file besides note 5: a Huffman-coded scan spends at least a bit per 8 x 8
-//     block, whose coefficients take 128 bytes.
+//     than kTruncatedExpansion bytes per byte of the file. The data has ended where the source
+//     runs dry, where a marker comes that the scan did not expect (the Huffman decoder warns
+//     when its bits stop at one; at the end of a restart interval any marker but the expected
+//     RSTn goes to the resync), and where the arithmetic decoder meets a code it cannot use and
+//     leaves the rest of the interval empty. Huffman-coded data is weighed against the bytes read
+//     when it ends; when the file is that small against its declared size from the start, the
+//     rows are first held one by one and the bitmap is made at the end, so that a cut file costs
+//     only the rows its data gave. libjpeg's working memory (the coefficients of progressive and
+//     multi-scan files) is capped at 2 KiB per byte of the file besides note 5: a Huffman-coded
+//     scan spends at least a bit per 8 x 8 block, whose coefficients take 128 bytes.
+//  8. Arithmetic coding has no floor of bytes per pixel: a blank A4 page is about 200 bytes,
+//     and the encoder leaves out the zero bytes that end a scan or an interval, so its decoder
+//     meets the next marker (RSTn, the next scan, EOI) early and goes on with zeros, as the
+//     coding prescribes. Such a marker is data. Under B7 a complete arithmetic-coded file
+//     decodes whatever its ratio while its bitmap block (header, grey ramp and rows) is at most
+//     kUnflooredFreeBytes; above that it needs the truncation bound against the whole file,
+//     else it fails with "JPEG: file is truncated" before any row is decoded. Its data that ends
+//     (note 7) is weighed against the whole file. Its bitmap is made before the rows, as a
+//     complete file is the rule here. Its scans cost no bytes per block either: all scans
+//     together may walk the picture's blocks kArithmeticWalks times (libjpeg's progression walks
+//     each block at most 6 times) besides note 5, and libjpeg's working memory may hold the
+//     coefficients of the whole picture besides note 7's 2 KiB per byte.
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/raster_image_jpg.h"
 
@@ -70,6 +77,8 @@ constexpr long kWorkingMemoryPerByte = 2048;  // note 7
 constexpr long kWorkingMemoryBase = 16L << 20;
 constexpr uint64_t kBlocksPerByte = 128;  // note 5
 constexpr uint64_t kBlocksBase = uint64_t(1) << 22;
+constexpr uint64_t kArithmeticWalks = 16;   // note 8
+constexpr uint64_t kCoefficientBytes = 128;  // one 8 x 8 block of coefficients
 
 // Note 7: a row held until the bitmap is made (null when memory is short).
 uint8_t* HoldRow(std::vector<std::vector<uint8_t>>& held, size_t bytes) noexcept
@@ -97,8 +106,9 @@ void JpgErrorExit(j_common_ptr cinfo)
 
 void JpgOutputMessage(j_common_ptr) {}
 
-// Note 7: the scan's data ended at a marker before the rows had what they needed: libjpeg
-// fills the rest as if the file were cut, so it counts as ended.
+// Note 7: the Huffman decoder's bits stopped at a marker before the rows had what they needed,
+// or the arithmetic decoder gave up the rest of an interval: libjpeg fills the rest as if the
+// file were cut, so the data counts as ended.
 void JpgEmitMessage(j_common_ptr cinfo, int level);
 
 // ---- stream source and destination ------------------------------------------------------
@@ -117,7 +127,8 @@ void JpgEmitMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0) return;
     ++cinfo->err->num_warnings;
-    if (cinfo->is_decompressor && cinfo->err->msg_code == JWRN_HIT_MARKER) {
+    const int code = cinfo->err->msg_code;
+    if (cinfo->is_decompressor && (code == JWRN_HIT_MARKER || code == JWRN_ARITH_BAD_CODE)) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         if (d->src) reinterpret_cast<JpgSource*>(d->src)->ended = true;
     }
@@ -152,6 +163,14 @@ void SourceSkip(j_decompress_ptr cinfo, long count)
     src->pub.bytes_in_buffer -= size_t(count);
 }
 
+// Note 7: an interval ended at a marker other than the RSTn that was due, so its data (or the
+// next interval's) is missing.
+boolean SourceResync(j_decompress_ptr cinfo, int desired)
+{
+    reinterpret_cast<JpgSource*>(cinfo->src)->ended = true;
+    return jpeg_resync_to_restart(cinfo, desired);
+}
+
 void SourceTerm(j_decompress_ptr) {}
 
 struct JpgDestination {
@@ -183,14 +202,15 @@ void DestinationTerm(j_compress_ptr cinfo)
     if (n && dst->stream->Write(dst->buffer, n) != n) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
-// Scan limits and abort check while libjpeg reads the scans (notes 5 and 7), and the arithmetic
-// decoder's end of data (note 7).
+// Scan limits and abort check while libjpeg reads the scans (notes 5 and 8).
 struct JpgProgress {
     jpeg_progress_mgr pub;
     RasterImage* img;
-    // Note 5: all scans together may walk the picture's blocks once, kBlocksBase more and
-    // kBlocksPerByte more for each byte of the file (or read so far when its size is unknown).
+    // Note 5: all scans together may walk the picture's blocks once (kArithmeticWalks times when
+    // arithmetic-coded, note 8), kBlocksBase more and kBlocksPerByte more for each byte of the
+    // file (or read so far when its size is unknown).
     uint64_t pictureBlocks = 0;
+    uint64_t walks = 1;
     uint64_t fileBytes = 0;
     bool bounded = false;
     uint64_t blocksWalked = 0;
@@ -198,7 +218,7 @@ struct JpgProgress {
 
     uint64_t Budget(uint64_t bytesRead) const
     {
-        return pictureBlocks + kBlocksBase + kBlocksPerByte * std::max(fileBytes, bytesRead);
+        return walks * pictureBlocks + kBlocksBase + kBlocksPerByte * std::max(fileBytes, bytesRead);
     }
 };
 
@@ -220,10 +240,6 @@ void ProgressMonitor(j_common_ptr cinfo)
         if (progress->bounded && progress->blocksWalked > progress->Budget(read))
             stop = "too many scans for the size of the file";
     }
-    // The arithmetic decoder meets a marker silently and goes on with zeros: a marker before
-    // the scan's last row means its data ended there.
-    if (d->arith_code && d->unread_marker && d->input_iMCU_row < d->total_iMCU_rows && d->src)
-        reinterpret_cast<JpgSource*>(d->src)->ended = true;
     if (!stop) return;
     auto* err = reinterpret_cast<JpgError*>(cinfo->err);
     std::snprintf(err->message, sizeof err->message, "%s", stop);
@@ -335,7 +351,7 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     d.src.pub.init_source = SourceInit;
     d.src.pub.fill_input_buffer = SourceFill;
     d.src.pub.skip_input_data = SourceSkip;
-    d.src.pub.resync_to_restart = jpeg_resync_to_restart;
+    d.src.pub.resync_to_restart = SourceResync;
     d.src.pub.term_source = SourceTerm;
     cinfo.src = &d.src.pub;
     d.progress.pub.progress_monitor = ProgressMonitor;
@@ -377,15 +393,19 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     }
     if (SizeOnly(img)) return img.CreateHeaderOnly(w, h, grey ? 8 : 24, kFormatJpg);
 
-    // Note 7.
-    const int64_t size = s.Size();
-    const uint64_t fileBytes = size >= 0 ? uint64_t(std::max<int64_t>(size - start, 0)) : 0;
-    if (size >= 0)
-        cinfo.mem->max_memory_to_use =
-            long(std::min<uint64_t>(uint64_t(kMaxWorkingMemory), fileBytes * kWorkingMemoryPerByte + kWorkingMemoryBase));
     // Note 5: a scan walks every block of its components, however few bytes it has.
     for (int i = 0; i < cinfo.num_components; ++i)
         d.progress.pictureBlocks += uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+    // Notes 7 and 8.
+    const bool arithmetic = cinfo.arith_code;
+    const int64_t size = s.Size();
+    const uint64_t fileBytes = size >= 0 ? uint64_t(std::max<int64_t>(size - start, 0)) : 0;
+    if (size >= 0) {
+        uint64_t working = fileBytes * kWorkingMemoryPerByte;
+        if (arithmetic) working = std::max(working, d.progress.pictureBlocks * kCoefficientBytes);
+        cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(uint64_t(kMaxWorkingMemory), working + kWorkingMemoryBase));
+    }
+    if (arithmetic) d.progress.walks = kArithmeticWalks;
     d.progress.fileBytes = fileBytes;
     d.progress.bounded = true;
     if (size >= 0 && jpeg_has_multiple_scans(&cinfo)) {
@@ -398,11 +418,16 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
         if (walked > d.progress.Budget(0)) return img.Fail("JPEG: too many scans for the size of the file");
     }
     const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(w, grey ? 8 : 24)) * uint64_t(h);
-    const bool deferred = size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);
-    auto cut = [&] { return d.src.ended && !TruncatedSizeAllowed(bitmapBytes, d.src.consumed); };
+    // Note 8: the block the bitmap takes, its 40-byte header and grey ramp included.
+    const uint64_t blockBytes = 40 + (grey ? 256 * sizeof(RgbQuad) : 0) + bitmapBytes;
+    if (arithmetic && size >= 0 && !UnflooredSizeAllowed(blockBytes, fileBytes))
+        return img.Fail("JPEG: file is truncated");
+    const bool deferred = !arithmetic && size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);
+    auto cut = [&] {
+        if (!d.src.ended) return false;
+        return !TruncatedSizeAllowed(bitmapBytes, arithmetic ? std::max(fileBytes, d.src.consumed) : d.src.consumed);
+    };
     const size_t rowBytes = size_t(w) * (grey ? 1 : 3);
-    // Note 7: arithmetic coding has no limit to what a byte gives.
-    if (deferred && cinfo.arith_code) return img.Fail("JPEG: file is truncated");
     if (!deferred && !img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
 
     jpeg_start_decompress(&cinfo);
@@ -419,6 +444,9 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
     }
     if (cut()) return img.Fail("JPEG: file is truncated");
     jpeg_finish_decompress(&cinfo);
+    // Note 8: a stream of unknown size is weighed once its data is read.
+    if (arithmetic && size < 0 && !UnflooredSizeAllowed(blockBytes, d.src.consumed))
+        return img.Fail("JPEG: file is truncated");
     if (deferred) {
         if (!img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
         for (size_t i = 0; i < held.size(); ++i) {

@@ -79,9 +79,10 @@ TEST(DecoderBounds, ReproducersFailWithinAFewMegabytes)
         // would fill the other rows, 295 MB of them; its own row buffers take about 4 MB.
         {"bounds_scan_ends_at_a_marker.jpg", "JPEG: file is truncated", 8},
         // 16384 x 16384 arithmetic-coded grey whose 64 bytes of scan end at the end marker: the
-        // arithmetic decoder goes on with zeros without a word, 539 MB of them. Its coding has
-        // no floor of bytes per block (60 bytes gave the whole picture before the decoder needed
-        // the marker), so such a picture keeps its size only within the truncation bound.
+        // arithmetic decoder goes on with zeros without a word. Its coding has no floor of bytes
+        // per block (60 bytes gave the whole picture before the decoder needed the marker); its
+        // bitmap block is past the 256 MiB that such a coding may take whatever its ratio, so
+        // the picture needs the truncation bound and is refused before its bitmap is made.
         {"bounds_arithmetic_scan_ends.jpg", "JPEG: file is truncated", 1},
         {"bounds_arithmetic_fills_from_few_bytes.jpg", "JPEG: file is truncated", 1},
         // A 16384 x 16384 screen with two 1 x 1 blocks, the second with a table of its own (so
@@ -744,8 +745,9 @@ TEST(DecoderBounds, ArithmeticJpegDecodesAndAMarkerInItsScanEndsItsData)
             EXPECT_LT(d.peak, kMiB) << d.peak;
         }
     }
-    // Declared 512 x 2048, four times its rows: within the truncation bound, the data meets its
-    // end marker a quarter of the way down, and the rest is filled as for a cut file.
+    // Declared 512 x 1536, four times its rows: the data meets its end marker a quarter of the
+    // way down, and the rest decodes from the zeros the coding supplies after it, as a blank
+    // page's rows do.
     std::vector<uint8_t> taller = LibjpegFile(source, true, false, 0);
     size_t sof = 2;
     while (sof + 9 < taller.size() && !(taller[sof] == 0xFF && taller[sof + 1] == 0xC9)) ++sof;
