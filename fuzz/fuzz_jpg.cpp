@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzDecode(kFormatJpg, data, size);
+    FuzzDecode(kFormatJpg, data, size, 1);  // one picture: a second pass would decode it again
     RasterMemoryFile stream(data, size);
     RasterImageJPG jpg;
     jpg.ReadExif(stream);

@@ -46,12 +46,14 @@
 //     coding prescribes. Such a marker is data. Under B7 a complete arithmetic-coded file
 //     decodes whatever its ratio while its bitmap block (header, grey ramp and rows) is at most
 //     kUnflooredFreeBytes; above that it needs the truncation bound against the whole file,
-//     else it fails with "JPEG: file is truncated" before any row is decoded. Its data that ends
-//     (note 7) is weighed against the whole file. Its bitmap is made before the rows, as a
-//     complete file is the rule here. Its scans cost no bytes per block either: all scans
-//     together may walk the picture's blocks kArithmeticWalks times (libjpeg's progression walks
-//     each block at most 6 times) besides note 5, and libjpeg's working memory may hold the
-//     coefficients of the whole picture besides note 7's 2 KiB per byte.
+//     else it fails with "JPEG: file is truncated" before any row is decoded. Its bitmap is made
+//     before the rows, as a complete file is the rule here. Its data that ends (note 7) is
+//     weighed against the whole file; when that cannot hold the bitmap, the decode stops as soon
+//     as the data ends, before libjpeg reads the rest of a progressive file's scans into its
+//     coefficients. Its scans cost no bytes per block either: all scans together may walk the
+//     picture's blocks kArithmeticWalks times (libjpeg's progression walks each block at most 6
+//     times) besides note 5, and libjpeg's working memory may hold the coefficients of the whole
+//     picture besides note 7's 2 KiB per byte.
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/raster_image_jpg.h"
 
@@ -213,6 +215,8 @@ struct JpgProgress {
     uint64_t walks = 1;
     uint64_t fileBytes = 0;
     bool bounded = false;
+    // Note 8: the whole file cannot hold the bitmap, so data that ends fails at once.
+    bool cutAtOnce = false;
     uint64_t blocksWalked = 0;
     int countedScan = 0;  // the last scan whose blocks were counted
 
@@ -240,6 +244,8 @@ void ProgressMonitor(j_common_ptr cinfo)
         if (progress->bounded && progress->blocksWalked > progress->Budget(read))
             stop = "too many scans for the size of the file";
     }
+    if (!stop && progress->cutAtOnce && d->src && reinterpret_cast<JpgSource*>(d->src)->ended)
+        stop = "file is truncated";
     if (!stop) return;
     auto* err = reinterpret_cast<JpgError*>(cinfo->err);
     std::snprintf(err->message, sizeof err->message, "%s", stop);
@@ -427,6 +433,7 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
         if (!d.src.ended) return false;
         return !TruncatedSizeAllowed(bitmapBytes, arithmetic ? std::max(fileBytes, d.src.consumed) : d.src.consumed);
     };
+    d.progress.cutAtOnce = arithmetic && size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);
     const size_t rowBytes = size_t(w) * (grey ? 1 : 3);
     if (!deferred && !img.Create(w, h, grey ? 8 : 24, kFormatJpg)) return false;
 
