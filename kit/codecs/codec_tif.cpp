@@ -3,8 +3,9 @@
 //   TifProbe             "II*\0" or "MM\0*" (and the BigTIFF forms)
 //   TifDecode            one page (the image's frame index) or every page (load-all flag):
 //                        grey and palette 1/2/4/8/16 bits, RGB 8 bits with or without alpha
-//                        read directly; everything else (tiles, YCbCr, CMYK, 16-bit colour,
-//                        other orientations, JBIG, ...) through libtiff's RGBA reader
+//                        read directly at the page's depth, from strips or tiles; everything
+//                        else (separate planes, YCbCr outside JPEG, CMYK, 16-bit colour, grey
+//                        with alpha, other orientations, ...) through libtiff's RGBA reader
 //   TifEncode            one page
 //   TifEncodeMultipage   one page per image
 //
@@ -23,7 +24,9 @@
 //     SubfileType "page" and PageNumber.
 //  4. Read side: 2-bit data is stored as 4 bits; 16-bit grey is scaled to 8 bits (rounded);
 //     colour maps whose values all fit in 8 bits are taken as 8-bit maps (a common writer
-//     mistake), others are shifted right by 8; associated alpha is divided out.
+//     mistake), others are shifted right by 8; associated alpha is divided out, and so is
+//     what libtiff's RGBA reader premultiplied: the unassociated alpha of RGB pages only (it
+//     hands grey with alpha out as stored).
 //  5. libtiff reports through per-handle error and warning handlers (no global state); the
 //     first error text becomes the kit's text. Single allocations of libtiff are capped at
 //     1 GiB, and pages of more than 2^28 pixels are refused.
@@ -41,12 +44,21 @@
 //     32:1, CCITT one row per bit, NeXT one row per byte, SGILog 65 pixels per byte), the page's
 //     data ended early and it keeps its size only within the truncation bound
 //     (TruncatedSizeAllowed); beyond it the page fails with "TIFF: file is truncated" before
-//     anything is allocated. WebP, JBIG and LERC have no such limit (a blank strip costs a few
-//     bytes whatever its size), so for them only missing data counts; their pages cost the
-//     bitmap, as any page does. A compression libtiff cannot read fails with a text there too.
+//     anything is allocated. What is weighed is the bitmap with its block or band (note 8).
+//     WebP, JBIG, LERC and arithmetic-coded JPEG (a strip whose frame header is SOF9 to SOF15)
+//     have no floor of bytes per pixel (a blank strip costs a few bytes whatever its size): for
+//     them only missing data counts while the page needs at most 256 MB (UnflooredSizeAllowed);
+//     a larger page needs a byte of file per 1024 bytes, else it fails with the same text. A
+//     compression libtiff cannot read fails with a text there too.
 //     A strip or tile that does not decode ends the page's data as well: libtiff's RGBA reader
 //     stops at it, and the page is kept, the rest black, only within the truncation bound; so
 //     does a JPEG strip whose data ends early (libjpeg fills its rest grey and only warns).
+//  8. Tiles, and JBIG's strips (libtiff decodes them whole), are decoded one at a time into
+//     the bitmap at the page's depth, so a tiled page costs the bitmap and one tile, as its
+//     twin in strips costs the bitmap and one row. libtiff's RGBA reader converts a band of
+//     whole strips or rows of tiles at a time (about 2^18 pixels, at least one strip or row of
+//     tiles; 4 bytes per pixel) into the 24-bit bitmap: a page costs its bitmap and one band,
+//     so only a page stored as one large strip holds its whole raster beside the bitmap.
 #include "kit/codecs/codec_common.h"
 #include "kit/row_ops.h"
 
@@ -203,13 +215,34 @@ bool ReadPageInfo(TIFF* tif, PageInfo& p)
     return true;
 }
 
+// The rows of each strip of a page (read or written), between 1 and the page's height.
+uint32_t RowsPerStrip(TIFF* tif, uint32_t height)
+{
+    uint32_t rows = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    return std::clamp<uint32_t>(rows, 1, height);
+}
+
 enum class Layout { Grey, Palette, Rgb, Rgba, General };
+
+// Tiles, and the strips of JBIG (libtiff decodes it a whole strip at a time), are read a block
+// at a time; other strips row by row.
+bool ReadsBlocks(TIFF* tif, const PageInfo& p)
+{
+    return TIFFIsTiled(tif) || p.compression == COMPRESSION_JBIG;
+}
 
 Layout ClassifyPage(TIFF* tif, const PageInfo& p)
 {
-    // libtiff decodes JBIG in whole strips only, as the RGBA reader asks for them.
-    if (TIFFIsTiled(tif) || p.orientation != ORIENTATION_TOPLEFT || p.compression == COMPRESSION_JBIG)
-        return Layout::General;
+    if (p.orientation != ORIENTATION_TOPLEFT) return Layout::General;
+    // A tile's first pixel starts a byte of the bitmap's row only when a tile's row holds whole
+    // bytes, as it does at the format's 16-pixel steps of tile width.
+    if (TIFFIsTiled(tif)) {
+        uint32_t tileWidth = 0;
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) || tileWidth == 0 ||
+            (uint64_t(tileWidth) * p.bps) % 8 != 0)
+            return Layout::General;
+    }
     if (p.spp == 1 && (p.photometric == PHOTOMETRIC_MINISBLACK || p.photometric == PHOTOMETRIC_MINISWHITE) &&
         (p.bps == 1 || p.bps == 2 || p.bps == 4 || p.bps == 8 || p.bps == 16))
         return Layout::Grey;
@@ -278,7 +311,54 @@ Expansion MostExpansion(uint16_t compression, uint64_t lineBytes)
 
 // Note 7: whether the page's data ended early (a strip or tile missing or cut, or too few bytes
 // for the page under its compression).
-bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes)
+// Note 7: whether a JPEG page's first strip or tile is arithmetic coded (its frame header is
+// one of SOF9 to SOF15): such a scan has no floor of bytes per block.
+bool JpegArithmetic(TIFF* tif, const TiffIo& io, uint64_t fileBytes)
+{
+    int err = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, 0, &err);
+    const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, 0, &err);
+    if (err || offset >= fileBytes || bytes > fileBytes - offset) return false;
+    RasterStream& s = *io.stream;
+    const int64_t back = s.Tell();
+    uint8_t b[4];
+    auto readAt = [&](uint64_t at, size_t n) {
+        return at + n <= bytes && s.Seek(io.base + int64_t(offset + at), SEEK_SET) && s.Read(b, n) == n;
+    };
+    bool arithmetic = false;
+    if (readAt(0, 2) && b[0] == 0xFF && b[1] == 0xD8) {
+        // Tables and application segments come before the frame header; a few dozen at most.
+        uint64_t at = 2;
+        for (int segment = 0; segment < 64 && readAt(at, 4) && b[0] == 0xFF; ++segment) {
+            const uint8_t marker = b[1];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                arithmetic = marker >= 0xC9;
+                break;
+            }
+            if (marker == 0xDA || marker == 0xD9) break;
+            at += 2 + GetBE16(b + 2);
+        }
+    }
+    s.Seek(back, SEEK_SET);
+    return arithmetic;
+}
+
+// Note 7 and B7: codings with no floor of bytes per pixel, where a blank strip of any size
+// costs a few bytes.
+bool Unfloored(TIFF* tif, const PageInfo& p, const TiffIo& io, uint64_t fileBytes)
+{
+    switch (p.compression) {
+    case COMPRESSION_JBIG:
+    case COMPRESSION_LERC:
+    case COMPRESSION_WEBP: return true;
+    case COMPRESSION_JPEG: return JpegArithmetic(tif, io, fileBytes);
+    default: return false;
+    }
+}
+
+// Note 7: whether the page's data ended early (a strip or tile missing or cut, or too few bytes
+// for the page under its compression).
+bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes, bool unfloored)
 {
     const bool tiled = TIFFIsTiled(tif);
     const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
@@ -291,6 +371,7 @@ bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes)
         if (err || bytes == 0 || offset >= fileBytes || bytes > fileBytes - offset) return true;
         present += bytes;
     }
+    if (unfloored) return false;
     // Old-style JPEG may keep its tables and the start of its data in an interchange stream of
     // its own.
     uint64_t interchange = 0;
@@ -299,7 +380,8 @@ bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes)
     const bool perRow = p.compression == COMPRESSION_CCITTRLE || p.compression == COMPRESSION_CCITTRLEW ||
                         p.compression == COMPRESSION_CCITTFAX3 || p.compression == COMPRESSION_CCITTFAX4 ||
                         p.compression == COMPRESSION_NEXT;
-    const Expansion most = MostExpansion(p.compression, perRow ? TIFFScanlineSize64(tif) : 0);
+    const Expansion most =
+        MostExpansion(p.compression, perRow ? (tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif)) : 0);
     if (most.most == 0) return false;
     // SGILog's limit is in pixels: the samples it hands out depend on the format asked for.
     const uint64_t one = most.pixels ? 0 : tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
@@ -309,14 +391,18 @@ bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes)
     return page > possible;
 }
 
-// Note 7: false with "TIFF: file is truncated" when the page's data ended early and a bitmap
-// (or libtiff's raster) of bitmapBytes is more than the file may keep.
+// Note 7: false with "TIFF: file is truncated" when the page's data ended early and what the
+// decode holds (the bitmap and its block or band) is more than the file may keep, or when a
+// coding without a floor of bytes per pixel makes a large page of a small file (B7).
 bool CheckPageData(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& io, uint64_t bitmapBytes)
 {
     const int64_t size = io.stream->Size();
     if (size < 0 || SizeOnly(img)) return true;
     const uint64_t fileBytes = uint64_t(std::max<int64_t>(size - io.base, 0));
-    if (TruncatedSizeAllowed(bitmapBytes, fileBytes) || !PageDataShort(tif, p, fileBytes)) return true;
+    if (TruncatedSizeAllowed(bitmapBytes, fileBytes)) return true;
+    const bool unfloored = Unfloored(tif, p, io, fileBytes);
+    if (!PageDataShort(tif, p, fileBytes, unfloored) && (!unfloored || UnflooredSizeAllowed(bitmapBytes, fileBytes)))
+        return true;
     return img.Fail("TIFF: file is truncated");
 }
 
@@ -328,55 +414,203 @@ bool PageKeptAfterBreak(const TiffIo& io, uint64_t bitmapBytes)
     return size >= 0 && TruncatedSizeAllowed(bitmapBytes, uint64_t(std::max<int64_t>(size - io.base, 0)));
 }
 
+// Note 4: whether libtiff's RGBA reader hands out colours premultiplied by the alpha sample,
+// which are then divided out. It premultiplies unassociated alpha of RGB pages only (grey
+// with alpha comes as it is stored), passes associated alpha through, and takes an unspecified
+// extra sample of a page of more than three samples for associated alpha.
+bool RgbaReaderPremultiplied(const PageInfo& p)
+{
+    switch (p.extraType) {
+    case EXTRASAMPLE_ASSOCALPHA: return true;
+    case EXTRASAMPLE_UNASSALPHA: return p.photometric == PHOTOMETRIC_RGB;
+    default: return p.spp > 3;
+    }
+}
+
+// Note 8: the rows of libtiff's RGBA band per call: whole strips or rows of tiles (a band cut
+// inside one would decode it again), about kBandPixels pixels, at least one strip or tile row.
+constexpr uint64_t kBandPixels = uint64_t(1) << 18;
+
+uint32_t BandRows(TIFF* tif, const PageInfo& p)
+{
+    uint32_t unit = RowsPerStrip(tif, p.height);
+    if (TIFFIsTiled(tif)) {
+        unit = 0;
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+        unit = std::clamp<uint32_t>(unit, 1, p.height);
+    }
+    const uint64_t units = std::max<uint64_t>(1, kBandPixels / (uint64_t(p.width) * unit));
+    return uint32_t(std::min<uint64_t>(units * unit, p.height));
+}
+
+// Every layout the rows cannot be copied from: libtiff's RGBA reader converts a band of rows
+// at a time, which goes into the 24-bit bitmap (note 8).
 bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& io)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) return CodecFail(img, "TIFF: %s", message);
-    if (uint64_t(p.width) * p.height * 4 > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: image too large");
-    if (!CheckPageData(img, tif, p, io, uint64_t(p.width) * p.height * 4)) return false;
-    if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), 24, kFormatTif)) return false;
+    const bool alpha = p.extraCount > 0;
+    const uint32_t w = p.width, h = p.height;
+    const uint32_t bandRows = BandRows(tif, p);
+    const uint64_t bandBytes = uint64_t(w) * bandRows * 4;
+    const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(int32_t(w), 24)) * h + (alpha ? uint64_t(w) * h : 0);
+    if (bandBytes > RasterImage::kMaxBlockBytes) return img.Fail("TIFF: image too large");
+    if (!CheckPageData(img, tif, p, io, bitmapBytes + bandBytes)) return false;
+    if (!CreateForDecode(img, int32_t(w), int32_t(h), 24, kFormatTif)) return false;
     if (SizeOnly(img)) return true;
-    // Zeroed by calloc: fresh pages of a large block cost nothing until libtiff writes them.
+    if (alpha && !img.AlphaAllocate()) return false;
     std::unique_ptr<uint32_t, decltype(&std::free)> raster(
-        static_cast<uint32_t*>(std::calloc(size_t(p.width) * p.height, sizeof(uint32_t))), &std::free);
+        static_cast<uint32_t*>(std::malloc(size_t(bandBytes))), &std::free);
     if (!raster) return img.Fail("TIFF: not enough memory");
     // Note 7: the reader stops at the first strip or tile that does not decode; the page is then
     // cut there.
     TIFFRGBAImage rgba{};
     if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) return CodecFail(img, "TIFF: %s", message);
-    // Bottom-left orientation: raster row 0 is the bottom row, as in the bitmap.
-    rgba.req_orientation = ORIENTATION_BOTLEFT;
-    const int whole = TIFFRGBAImageGet(&rgba, raster.get(), p.width, p.height);
-    TIFFRGBAImageEnd(&rgba);
-    if ((!whole || io.dataEnded) && !PageKeptAfterBreak(io, uint64_t(p.width) * p.height * 4))
-        return img.Fail("TIFF: file is truncated");
-    const bool alpha = p.extraCount > 0;
-    if (alpha && !img.AlphaAllocate()) return false;
-    for (uint32_t y = 0; y < p.height; ++y) {
-        uint8_t* dst = img.Row(int32_t(y));
-        const uint32_t* src = raster.get() + size_t(y) * p.width;
-        uint8_t* a = alpha ? img.AlphaPlane() + size_t(y) * p.width : nullptr;
-        for (uint32_t x = 0; x < p.width; ++x) {
-            const uint32_t v = src[x];
-            dst[3 * x] = uint8_t(TIFFGetB(v));
-            dst[3 * x + 1] = uint8_t(TIFFGetG(v));
-            dst[3 * x + 2] = uint8_t(TIFFGetR(v));
-            if (a) a[x] = uint8_t(TIFFGetA(v));
+    struct End {
+        TIFFRGBAImage* rgba;
+        ~End() { TIFFRGBAImageEnd(rgba); }
+    } end{&rgba};
+    // The reader turns the band's rows bottom-up when the page's rows start at the top, as the
+    // bitmap's do; its columns it would turn over in place afterwards, so a page whose columns
+    // start at the right is asked for as it is stored, and mirrored here.
+    const uint16_t o = p.orientation;
+    const bool topOrigin = o == ORIENTATION_TOPLEFT || o == ORIENTATION_TOPRIGHT || o == ORIENTATION_LEFTTOP ||
+                           o == ORIENTATION_RIGHTTOP;
+    const bool mirrored = o == ORIENTATION_TOPRIGHT || o == ORIENTATION_BOTRIGHT || o == ORIENTATION_RIGHTTOP ||
+                          o == ORIENTATION_RIGHTBOT;
+    rgba.req_orientation = mirrored ? ORIENTATION_BOTRIGHT : ORIENTATION_BOTLEFT;
+    const bool divide = alpha && RgbaReaderPremultiplied(p);
+    for (uint32_t first = 0; first < h; first += bandRows) {
+        const uint32_t rows = std::min(bandRows, h - first);
+        std::memset(raster.get(), 0, size_t(w) * rows * 4);
+        rgba.row_offset = int(first);
+        rgba.col_offset = 0;
+        const int whole = TIFFRGBAImageGet(&rgba, raster.get(), w, rows);
+        for (uint32_t k = 0; k < rows; ++k) {
+            // Band row k holds file row first + k, or first + rows - 1 - k when turned.
+            const uint32_t fileRow = topOrigin ? first + rows - 1 - k : first + k;
+            const int32_t y = int32_t(topOrigin ? h - 1 - fileRow : fileRow);
+            uint8_t* dst = img.Row(y);
+            const uint32_t* src = raster.get() + size_t(k) * w;
+            uint8_t* a = alpha ? img.AlphaPlane() + size_t(y) * w : nullptr;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t v = src[mirrored ? w - 1 - x : x];
+                uint8_t r = uint8_t(TIFFGetR(v)), g = uint8_t(TIFFGetG(v)), b = uint8_t(TIFFGetB(v));
+                if (a) {
+                    const uint8_t av = uint8_t(TIFFGetA(v));
+                    a[x] = av;
+                    if (divide && av && av != 255) {
+                        r = uint8_t(std::min(255, (r * 255 + av / 2) / av));
+                        g = uint8_t(std::min(255, (g * 255 + av / 2) / av));
+                        b = uint8_t(std::min(255, (b * 255 + av / 2) / av));
+                    }
+                }
+                dst[3 * x] = b;
+                dst[3 * x + 1] = g;
+                dst[3 * x + 2] = r;
+            }
         }
-        if (!RowsDone(img, "TIFF", y + 1, p.height)) return false;
-    }
-    // libtiff premultiplies unassociated alpha in its RGBA output: divide it out (note 4).
-    if (alpha) {
-        for (uint32_t y = 0; y < p.height; ++y) {
-            uint8_t* dst = img.Row(int32_t(y));
-            const uint8_t* a = img.AlphaPlane() + size_t(y) * p.width;
-            for (uint32_t x = 0; x < p.width; ++x)
-                if (a[x] && a[x] != 255)
-                    for (int c = 0; c < 3; ++c)
-                        dst[3 * x + c] = uint8_t(std::min(255, (dst[3 * x + c] * 255 + a[x] / 2) / a[x]));
+        if (!whole || io.dataEnded) {
+            if (!PageKeptAfterBreak(io, bitmapBytes + bandBytes)) return img.Fail("TIFF: file is truncated");
+            if (!whole) break;
         }
+        if (!RowsDone(img, "TIFF", first + rows, h)) return false;
     }
     return true;
+}
+
+// A run of `count` pixels of a file row, starting at pixel `left`, into bitmap row dst (and
+// alpha row a for RGBA) at the page's depth. Packed runs start on a byte (ClassifyPage); bits
+// past the page's width in the row's last byte are cleared.
+void PutSpan(const PageInfo& p, Layout layout, const uint8_t* src, uint32_t left, uint32_t count, uint8_t* dst,
+             uint8_t* a)
+{
+    if (layout == Layout::Rgb || layout == Layout::Rgba) {
+        const int step = layout == Layout::Rgba ? 4 : 3;
+        dst += 3 * size_t(left);
+        if (a) a += left;
+        for (uint32_t x = 0; x < count; ++x) {
+            const uint8_t* px = src + size_t(x) * step;
+            uint8_t rr = px[0], gg = px[1], bb = px[2];
+            if (a) {
+                a[x] = px[3];
+                if (p.extraType == EXTRASAMPLE_ASSOCALPHA && px[3] && px[3] != 255) {
+                    rr = uint8_t(std::min(255, (rr * 255 + px[3] / 2) / px[3]));
+                    gg = uint8_t(std::min(255, (gg * 255 + px[3] / 2) / px[3]));
+                    bb = uint8_t(std::min(255, (bb * 255 + px[3] / 2) / px[3]));
+                }
+            }
+            dst[3 * x] = bb;
+            dst[3 * x + 1] = gg;
+            dst[3 * x + 2] = rr;
+        }
+    } else if (p.bps == 16) {
+        for (uint32_t x = 0; x < count; ++x) {
+            uint16_t v;
+            std::memcpy(&v, src + 2 * size_t(x), 2);
+            dst[left + x] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+        }
+    } else if (p.bps == 2) {
+        TwoBitToFourBit(src, dst + left / 2, int32_t(count));
+    } else {
+        const size_t at = size_t(left) * p.bps / 8, bytes = (size_t(count) * p.bps + 7) / 8;
+        std::memcpy(dst + at, src, bytes);
+        const unsigned usedBits = unsigned((uint64_t(p.width) * p.bps) % 8);
+        if (left + count == p.width && usedBits) dst[at + bytes - 1] &= uint8_t(0xFF << (8 - usedBits));
+    }
+}
+
+// Tiles, or JBIG's whole strips, into the bitmap at the page's depth: one block decoded at a
+// time, each of its rows put in place.
+bool ReadBlocks(RasterImage& img, TIFF* tif, const PageInfo& p, Layout layout, const TiffIo& io,
+                uint64_t bitmapBytes, size_t blockBytes)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    uint32_t blockWidth = p.width, blockRows = RowsPerStrip(tif, p.height);
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &blockWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &blockRows);
+    }
+    const tmsize_t rowBytes = tiled ? TIFFTileRowSize(tif) : TIFFScanlineSize(tif);
+    std::unique_ptr<uint8_t, decltype(&std::free)> block(static_cast<uint8_t*>(std::malloc(blockBytes)), &std::free);
+    if (!block) return img.Fail("TIFF: not enough memory");
+    const uint32_t w = p.width, h = p.height;
+    for (uint32_t top = 0; top < h; top += blockRows) {
+        const uint32_t rows = std::min(blockRows, h - top);
+        for (uint32_t left = 0; left < w; left += blockWidth) {
+            const uint32_t count = std::min(blockWidth, w - left);
+            const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, 0), block.get(),
+                                                             tmsize_t(blockBytes))
+                                       : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, 0), block.get(),
+                                                              tmsize_t(blockBytes));
+            if (got < 0) return TiffFail(img, io, "cannot read the image data");
+            if (io.dataEnded && !PageKeptAfterBreak(io, bitmapBytes)) return img.Fail("TIFF: file is truncated");
+            for (uint32_t r = 0; r < rows; ++r) {
+                const int32_t y = int32_t(h - 1 - (top + r));
+                uint8_t* a = layout == Layout::Rgba ? img.AlphaPlane() + size_t(y) * w : nullptr;
+                PutSpan(p, layout, block.get() + size_t(r) * size_t(rowBytes), left, count, img.Row(y), a);
+            }
+        }
+        if (!RowsDone(img, "TIFF", top + rows, h)) return false;
+    }
+    return true;
+}
+
+// The bytes of one decoded block (tile, or JBIG strip) when the page is read in blocks, else 0;
+// -1 when its size makes no sense.
+int64_t BlockBytes(TIFF* tif, const PageInfo& p)
+{
+    if (!ReadsBlocks(tif, p)) return 0;
+    if (!TIFFIsTiled(tif)) {
+        const uint64_t bytes = TIFFStripSize64(tif);
+        return bytes && bytes <= RasterImage::kMaxBlockBytes ? int64_t(bytes) : -1;
+    }
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    const uint64_t row = TIFFTileRowSize64(tif), bytes = TIFFTileSize64(tif);
+    if (tw == 0 || th == 0 || row == 0 || bytes < row * th || bytes > RasterImage::kMaxBlockBytes) return -1;
+    return int64_t(bytes);
 }
 
 bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
@@ -392,7 +626,8 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
     if (layout == Layout::Rgb && p.photometric == PHOTOMETRIC_YCBCR)
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const tmsize_t lineSize = TIFFScanlineSize(tif);
-    if (layout != Layout::General && lineSize <= 0) layout = Layout::General;
+    const int64_t blockBytes = layout == Layout::General ? 0 : BlockBytes(tif, p);
+    if (layout != Layout::General && (lineSize <= 0 || blockBytes < 0)) layout = Layout::General;
     if (layout == Layout::General) {
         if (!ReadGeneral(img, tif, p, io)) return false;
         SetTiffResolution(img, tif);
@@ -401,7 +636,7 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
     const int depth = layout == Layout::Rgb || layout == Layout::Rgba ? 24 : (p.bps == 2 ? 4 : std::min<int>(p.bps, 8));
     const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(int32_t(p.width), depth)) * p.height +
                                  (layout == Layout::Rgba ? uint64_t(p.width) * p.height : 0);
-    if (!CheckPageData(img, tif, p, io, bitmapBytes)) return false;
+    if (!CheckPageData(img, tif, p, io, bitmapBytes + uint64_t(blockBytes))) return false;
     if (!CreateForDecode(img, int32_t(p.width), int32_t(p.height), depth, kFormatTif)) return false;
     SetTiffResolution(img, tif);
     if (layout == Layout::Grey) {
@@ -425,49 +660,17 @@ bool ReadPage(RasterImage& img, TIFF* tif, const TiffIo& io)
     }
     if (SizeOnly(img)) return true;
     if (layout == Layout::Rgba && !img.AlphaAllocate()) return false;
+    if (blockBytes > 0) return ReadBlocks(img, tif, p, layout, io, bitmapBytes, size_t(blockBytes));
 
     std::vector<uint8_t> line(size_t(lineSize) + 16);
     const int32_t w = int32_t(p.width), h = int32_t(p.height);
-    const size_t packedBytes = (size_t(w) * p.bps + 7) / 8;
-    const int usedBits = int((size_t(w) * p.bps) % 8);
-    const uint8_t lastMask = usedBits ? uint8_t(0xFF << (8 - usedBits)) : 0xFF;
     for (int32_t row = 0; row < h; ++row) {
         if (TIFFReadScanline(tif, line.data(), uint32_t(row), 0) < 0)
             return TiffFail(img, io, "cannot read the image data");
         if (io.dataEnded && !PageKeptAfterBreak(io, bitmapBytes)) return img.Fail("TIFF: file is truncated");
         const int32_t y = h - 1 - row;
-        uint8_t* dst = img.Row(y);
-        const uint8_t* src = line.data();
-        if (layout == Layout::Rgb || layout == Layout::Rgba) {
-            const int step = layout == Layout::Rgba ? 4 : 3;
-            uint8_t* a = layout == Layout::Rgba ? img.AlphaPlane() + size_t(y) * size_t(w) : nullptr;
-            for (int32_t x = 0; x < w; ++x) {
-                const uint8_t* px = src + size_t(x) * step;
-                uint8_t rr = px[0], gg = px[1], bb = px[2];
-                if (a) {
-                    a[x] = px[3];
-                    if (p.extraType == EXTRASAMPLE_ASSOCALPHA && px[3] && px[3] != 255) {
-                        rr = uint8_t(std::min(255, (rr * 255 + px[3] / 2) / px[3]));
-                        gg = uint8_t(std::min(255, (gg * 255 + px[3] / 2) / px[3]));
-                        bb = uint8_t(std::min(255, (bb * 255 + px[3] / 2) / px[3]));
-                    }
-                }
-                dst[3 * x] = bb;
-                dst[3 * x + 1] = gg;
-                dst[3 * x + 2] = rr;
-            }
-        } else if (p.bps == 16) {
-            for (int32_t x = 0; x < w; ++x) {
-                uint16_t v;
-                std::memcpy(&v, src + 2 * size_t(x), 2);
-                dst[x] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
-            }
-        } else if (p.bps == 2) {
-            TwoBitToFourBit(src, dst, w);
-        } else {
-            std::memcpy(dst, src, packedBytes);
-            dst[packedBytes - 1] &= lastMask;
-        }
+        uint8_t* a = layout == Layout::Rgba ? img.AlphaPlane() + size_t(y) * size_t(w) : nullptr;
+        PutSpan(p, layout, line.data(), 0, uint32_t(w), img.Row(y), a);
         if (!RowsDone(img, "TIFF", row + 1, h)) return false;
     }
     return true;
@@ -689,14 +892,6 @@ void CompressGroup(const RasterImage& img, const PageLayout& L, uint32_t rowsPer
                        written.begin() + ptrdiff_t(offsets[k] + counts[k]));
         g.sizes.push_back(counts[k]);
     }
-}
-
-// The rows of each strip the page is written in, between 1 and the page's height.
-uint32_t RowsPerStrip(TIFF* tif, uint32_t height)
-{
-    uint32_t rows = height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
-    return std::clamp<uint32_t>(rows, 1, height);
 }
 
 // Note 6: strips compressed on `threads` threads, written in order by the calling thread. At
