@@ -71,10 +71,14 @@
 //        encoder leaves out the zero bytes that close a scan or an interval, so a marker met early
 //        (the due RSTn, the next scan, EOI) is data. Its scans may walk the picture's blocks 16
 //        times and libjpeg may hold all its coefficients (128 bytes a block) beyond 2 KiB a byte
-//   TIFF  the bitmap (+ alpha) and one strip or tile, or for the general layouts libtiff's RGBA
-//        raster (4 bytes per pixel); no single libtiff allocation above 1 GiB; B3 before the
-//        bitmap when a strip or tile is missing or too short for its compression's limit, and
-//        after a strip or tile that does not decode
+//   TIFF  the bitmap (+ alpha) at the page's depth and one row (strips) or one block (a tile, or
+//        a JBIG strip, which libtiff decodes whole); for the layouts that libtiff's RGBA reader
+//        converts (separate planes, CMYK, 16-bit colour, grey with alpha, other orientations) the
+//        24-bit bitmap and one band of whole strips or rows of tiles at 4 bytes per pixel (about
+//        2^18 pixels, more only where one strip holds more); no single libtiff allocation above
+//        1 GiB; B3 before the bitmap when a strip or tile is missing or too short for its
+//        compression's limit, and after a strip or tile that does not decode; B7 for JBIG, LERC,
+//        WebP and arithmetic-coded JPEG
 //   GIF   the screen (the picture's depth, plus one bit per pixel for transparency and one for the
 //        blocks of the current frame) and the frame's bitmap; B3 when the data breaks, and on
 //        the part of the screen that the blocks cannot cover
