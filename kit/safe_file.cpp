@@ -1,8 +1,11 @@
 // safe_file.cpp: SafeFileWriter and WriteFileSafely (rules in safe_file.h).
 #include "kit/safe_file.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +133,60 @@ bool StickyFolderKeepsTheFile(const std::string& folder, const struct stat& file
     return me != 0 && me != file.st_uid && me != st.st_uid;
 }
 
+// Rule 2: the access ACL and the extended attributes (user, trusted, security) of the file a
+// new one replaces, as far as this process may read them, go onto the new file. False when one
+// that was read could not be set: the caller then writes in place, where the file keeps them,
+// rather than hand over a file that grants or denies access differently.
+bool CopyAclAndAttributes(const std::string& from, int to)
+{
+    // The ACL is always set, also a plain one that only mirrors the mode: the new file may have
+    // inherited the folder's default ACL, which the old file did not have.
+    if (acl_t acl = ::acl_get_file(from.c_str(), ACL_TYPE_ACCESS)) {
+        const int set = ::acl_set_fd(to, acl);
+        ::acl_free(acl);
+        if (set != 0) return false;
+    } else if (errno != ENOTSUP) {
+        return false;
+    }
+
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t n = ::listxattr(from.c_str(), nullptr, 0);
+        if (n < 0) return errno == ENOTSUP;
+        if (n == 0) return true;
+        names.resize(size_t(n));
+        const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(size_t(got));
+            break;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        // The system namespace holds the ACLs, copied above.
+        if (std::strncmp(name, "user.", 5) != 0 && std::strncmp(name, "trusted.", 8) != 0 &&
+            std::strncmp(name, "security.", 9) != 0)
+            continue;
+        ssize_t size = -1;
+        for (int tries = 0; tries < 4 && size < 0; ++tries) {
+            const ssize_t need = ::getxattr(from.c_str(), name, nullptr, 0);
+            if (need < 0) break;
+            value.resize(size_t(need));
+            size = ::getxattr(from.c_str(), name, value.data(), value.size());
+            if (size < 0 && errno != ERANGE) break;
+        }
+        if (size < 0) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            return false;
+        }
+        if (::fsetxattr(to, name, value.data(), size_t(size), 0) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetSafeFileWriteFault(int64_t bytes) { g_writeFault.store(bytes); }
@@ -200,12 +257,17 @@ bool SafeFileWriter::Open(const char* path)
         // and set-group-id bits.
         const int owned = exists ? ::fchown(fd, st.st_uid, st.st_gid) : 0;
         (void)owned;
+        // The ACL before the mode: chmod then sets the ACL's mask from the group bits, which
+        // are the old file's mask already.
+        const bool copied = !exists || CopyAclAndAttributes(m_target, fd);
         ::fchmod(fd, mode);  // a file system without modes keeps its own; nothing is lost
         // Only root may give a file away, and a user only to a group of theirs: a file the new
-        // one could not stand in for (a shared file that would lose its group) is written in
-        // place. A file system without owners shows the same owner on both and is replaced.
+        // one could not stand in for (a shared file that would lose its group, a file whose ACL
+        // or attributes could not be copied) is written in place. A file system without owners
+        // shows the same owner on both and is replaced.
         struct stat made {};
-        if (exists && (::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
+        if (exists &&
+            (!copied || ::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
             ::close(fd);
             ::unlink(temp.c_str());
             return OpenDirect();

@@ -17,7 +17,8 @@
 //     process may not write, is refused: nothing is written.
 //  2. The bytes go to a new temporary file ".<name>.XXXXXX" in the target's folder (the name
 //     cut short where it would be too long), with the permission bits of the file it replaces
-//     (a new file: rw-rw-rw- less the process's umask) and that file's owner and group.
+//     (a new file: rw-rw-rw- less the process's umask), that file's owner and group, its
+//     access ACL and the extended attributes this process may read (user, trusted, security).
 //  3. Every write, seek, flush, fsync and close is checked. The first failure is kept with its
 //     reason; the stream then takes nothing more and Commit fails.
 //  4. Commit: write out, fsync, close, rename over the target, fsync the folder. Only a file
@@ -27,10 +28,11 @@
 //     folder refuses a new file (no write permission), when a sticky folder (+t) lets this
 //     process write the target but not rename over it (another user's file), when the new file
 //     could not be given the old one's owner and group (a shared file saved by a member of its
-//     group), and when the target has other hard links (they keep naming the same file).
-//     Space is reserved first (a full disk is found before a byte changes), then the bytes are
-//     written from the start, the file is cut to their length and fsynced; the file keeps its
-//     owner, group, mode and links. A failure before Commit (the encoder giving up, Cancel)
+//     group) or its ACL and extended attributes, and when the target has other hard links
+//     (they keep naming the same file). Space is reserved first (a full disk is found before a
+//     byte changes), then the bytes are written from the start, the file is cut to their
+//     length and fsynced; the file keeps its owner, group, mode, ACL, extended attributes and
+//     links. A failure before Commit (the encoder giving up, Cancel)
 //     leaves the target as it was; a failure while the target is being overwritten cannot be
 //     undone, and its reason says so: "... (the file was being written in place and may be
 //     damaged)".

@@ -1,7 +1,7 @@
 // The safe writer: a file is written whole or not at all (disk full part-way, at the first
 // byte, with just enough room), symbolic links are written through, what must not be replaced
-// is refused, the direct write where the folder takes no new file, the replaced file's owner
-// and group kept, reading back what was written, and a real full disk (a small tmpfs, when
+// is refused, the direct write where the folder takes no new file, the replaced file's owner,
+// group, ACL and extended attributes kept, reading back what was written, and a real full disk (a small tmpfs, when
 // the tests run as root).
 #include "kit/raster_image.h"
 #include "kit/safe_file.h"
@@ -10,14 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -312,6 +316,26 @@ TEST(SafeFile, KeepsTheOwnerAndGroupOfTheFileItReplaces)
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"page.bin"});
 }
 
+// Sets an ACL given in setfacl's long form ("u::rw-,u:daemon:rw-,g::r--,m::rw-,o::---").
+bool SetAcl(const std::string& path, acl_type_t type, const char* text)
+{
+    acl_t acl = ::acl_from_text(text);
+    if (!acl) return false;
+    const bool ok = ::acl_set_file(path.c_str(), type, acl) == 0;
+    const int error = errno;
+    ::acl_free(acl);
+    errno = error;
+    return ok;
+}
+
+// An extended attribute's value; "" when the file has none of that name.
+std::string Attribute(const std::string& path, const char* name)
+{
+    char value[1024];
+    const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n > 0 ? std::string(value, size_t(n)) : std::string();
+}
+
 // Runs body in a child process as uid:gid with the supplementary groups given (root only); the
 // body's result is its exit code (0: passed).
 int AsUser(uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::function<int()>& body)
@@ -345,6 +369,10 @@ TEST(SafeFile, WritesInPlaceWhereANewFileCannotTakeItsPlace)
         uid_t saver;  // 0: root itself
         std::vector<gid_t> saverGroups;
         bool inPlace;
+        const char* acl = nullptr;            // the file's access ACL, in setfacl's long form
+        const char* folderDefaultAcl = nullptr;
+        const char* attribute = nullptr;      // an extended attribute the file carries, "name=value"
+        uid_t stillWrites = 0;                // a user the file's ACL lets write, before and after
     } rows[] = {
         {"another user's file in a sticky folder", 01777, 0, kOther, kOther, 0666, false, kNobody, {}, true},
         {"a shared file saved by a member of its group", 0775, kShared, 0, kShared, 0664, false, kNobody, {kShared}, true},
@@ -352,6 +380,16 @@ TEST(SafeFile, WritesInPlaceWhereANewFileCannotTakeItsPlace)
         {"one's own file in a sticky folder", 01777, 0, kNobody, kNogroup, 0644, false, kNobody, {}, false},
         {"one's own file in a shared folder, group kept", 0775, kShared, kNobody, kShared, 0664, false, kNobody, {kShared}, false},
         {"root over another user's file", 0755, 0, kOther, kOther, 0600, false, 0, {}, false},
+        {"root over a file whose ACL lets another user write", 0755, 0, kOther, kOther, 0660, false, 0, {}, false,
+         "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---", nullptr, nullptr, kNobody},
+        {"one's own file with a colleague's ACL entry, mask narrower than the entry", 01777, 0, kNobody, kNogroup,
+         0640, false, kNobody, {}, false, "u::rw-,u:daemon:rw-,g::r--,m::r--,o::---"},
+        {"a file with a user attribute", 0755, 0, kOther, kOther, 0644, false, 0, {}, false, nullptr,
+         nullptr, "user.xdg.comment=scanned at the desk"},
+        {"a file with a trusted attribute", 0755, 0, kOther, kOther, 0644, false, 0, {}, false, nullptr, nullptr,
+         "trusted.origin=desk"},
+        {"a plain file in a folder whose default ACL it never took", 0755, 0, kOther, kOther, 0640, false, 0, {}, false,
+         nullptr, "u::rwx,u:daemon:rwx,g::r-x,m::rwx,o::r-x"},
     };
     for (const Row& r : rows) {
         TempFolder dir;
@@ -367,6 +405,36 @@ TEST(SafeFile, WritesInPlaceWhereANewFileCannotTakeItsPlace)
         if (r.secondLink) {
             ASSERT_EQ(::link(target.c_str(), (folder + "/other-name.bin").c_str()), 0);
         }
+        // A file system without ACLs or extended attributes has nothing to keep.
+        if (r.acl && !SetAcl(target, ACL_TYPE_ACCESS, r.acl)) {
+            std::printf("skipped \"%s\": %s\n", r.what, std::strerror(errno));
+            continue;
+        }
+        if (r.folderDefaultAcl && !SetAcl(folder, ACL_TYPE_DEFAULT, r.folderDefaultAcl)) {
+            std::printf("skipped \"%s\": %s\n", r.what, std::strerror(errno));
+            continue;
+        }
+        std::string attributeName, attributeValue;
+        if (r.attribute) {
+            const std::string a = r.attribute;
+            attributeName = a.substr(0, a.find('='));
+            attributeValue = a.substr(a.find('=') + 1);
+            if (::setxattr(target.c_str(), attributeName.c_str(), attributeValue.data(), attributeValue.size(), 0) != 0) {
+                std::printf("skipped \"%s\": %s\n", r.what, std::strerror(errno));
+                continue;
+            }
+        }
+        const auto canWrite = [&](uid_t user) {
+            return AsUser(user, kNogroup, {}, [&] {
+                const int fd = ::open(target.c_str(), O_WRONLY);
+                if (fd >= 0) ::close(fd);
+                return fd >= 0 ? 0 : 1;
+            });
+        };
+        if (r.stillWrites != 0) {
+            ASSERT_EQ(canWrite(r.stillWrites), 0) << r.what << ": the ACL lets that user write before the save";
+        }
+        const std::string aclBefore = Attribute(target, "system.posix_acl_access");
         const std::vector<std::string> entries = Entries(folder);
         struct stat before {};
         ASSERT_EQ(::stat(target.c_str(), &before), 0);
@@ -384,6 +452,14 @@ TEST(SafeFile, WritesInPlaceWhereANewFileCannotTakeItsPlace)
         EXPECT_EQ(after.st_mode & 07777, r.fileMode) << r.what;
         if (r.secondLink) {
             EXPECT_EQ(ReadAll(folder + "/other-name.bin"), payload) << r.what << ": the other name too";
+        }
+        // The ACL as the kernel keeps it, entry for entry (none at all for a plain file).
+        EXPECT_EQ(Attribute(target, "system.posix_acl_access"), aclBefore) << r.what << ": the ACL";
+        if (r.attribute) {
+            EXPECT_EQ(Attribute(target, attributeName.c_str()), attributeValue) << r.what << ": " << attributeName;
+        }
+        if (r.stillWrites != 0) {
+            EXPECT_EQ(canWrite(r.stillWrites), 0) << r.what << ": the ACL still lets that user write";
         }
         EXPECT_EQ(Entries(folder), entries) << r.what << ": no temporary file left";
     }
