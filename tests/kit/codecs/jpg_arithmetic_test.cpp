@@ -205,7 +205,9 @@ TEST(JpegArithmetic, CompleteFilesOpenWhateverTheirRatio)
         ASSERT_FALSE(file.jpeg.empty()) << "cjpeg failed";
         ASSERT_GE(file.jpeg.size(), 4u);
         const uint64_t bitmap = uint64_t(RasterImage::StrideFor(c.w, c.colour ? 24 : 8)) * uint64_t(c.h);
-        if (c.blank) EXPECT_GT(bitmap, 1024 * file.jpeg.size()) << file.jpeg.size() << " bytes";
+        if (c.blank) {
+            EXPECT_GT(bitmap, 1024 * file.jpeg.size()) << file.jpeg.size() << " bytes";
+        }
         RasterImage img;
         const bool opened = img.Decode(file.jpeg.data(), file.jpeg.size(), kFormatJpg);
         EXPECT_TRUE(opened) << img.LastErrorText();
@@ -257,6 +259,35 @@ TEST(JpegArithmetic, FilesCutShortAreWeighedByTheBytesTheyHold)
             EXPECT_STREQ(img.LastErrorText(), "JPEG: file is truncated");
             EXPECT_FALSE(img.HasImage());
         }
+        std::filesystem::remove(file.path);
+    }
+}
+
+// A 64 x 48 photo whose frame is made to claim 4000 x 4000: where the coding can tell that its
+// data broke (a code the decoder cannot use in a progressive scan, the end marker where a restart
+// marker was due) the 48 MB bitmap is weighed against the 400 bytes and refused. A sequential
+// scan that simply ends reads as a blank page's and opens, as the decoder-bounds test shows.
+TEST(JpegArithmetic, AFrameLargerThanItsDataIsRefusedWhereItsDataBreaks)
+{
+    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    const TempFolder dir;
+    const struct Case {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {{"progressive", {"-progressive"}}, {"restart-every-row", {"-restart", "1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Written file = Cjpeg(dir, c.name, Content::Photo, 64, 48, true, c.options);
+        ASSERT_FALSE(file.jpeg.empty()) << "cjpeg failed";
+        size_t sof = 2;
+        while (sof + 9 < file.jpeg.size() && !(file.jpeg[sof] == 0xFF && (file.jpeg[sof + 1] == 0xC9 || file.jpeg[sof + 1] == 0xCA)))
+            ++sof;
+        ASSERT_LT(sof + 9, file.jpeg.size());
+        const uint8_t side[] = {0x0F, 0xA0, 0x0F, 0xA0};  // 4000 x 4000
+        std::copy(side, side + 4, file.jpeg.begin() + ptrdiff_t(sof + 5));
+        RasterImage img;
+        EXPECT_FALSE(img.Decode(file.jpeg.data(), file.jpeg.size(), kFormatJpg));
+        EXPECT_STREQ(img.LastErrorText(), "JPEG: file is truncated");
         std::filesystem::remove(file.path);
     }
 }
