@@ -8,7 +8,6 @@
 #include "deskew/dorvane.h"
 
 #include "deskew/deskew_steps.h"
-#include "deskew/parallel.h"
 #include "deskew/picture_io.h"
 #include "kit/row_ops.h"
 
@@ -18,8 +17,8 @@ extern "C" int32_t AutoDeskewImage(const char* sourceFile, const char* destFile,
                                    int32_t findEdges, int32_t cropResult)
 {
     try {
-        // The kit's codecs and operations start no threads beyond the host's choice either.
-        const kitops::ScopedThreadCap cap(dorvane::MaxWorkThreads());
+        // The whole call runs on the caller's thread: the kit's codecs and operations start none.
+        const kitops::ScopedThreadCap cap(1);
         dorvane::Picture pic = dorvane::LoadPicture(sourceFile);
         if (pic.Empty()) return -1;  // nothing loaded: unknown extension, fetch failed, no pixels
         dorvane::DeskewPicture(pic, maxSkew, (findEdges & 0xFF) != 0, (cropResult & 0xFF) != 0);

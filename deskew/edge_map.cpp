@@ -106,7 +106,7 @@
 //     touch of the two huge pages of the work block about 0.15.
 #include "deskew/edge_map.h"
 
-#include "deskew/parallel.h"
+#include "deskew/row_ranges.h"
 #include "kit/row_ops.h"
 
 #include <algorithm>
@@ -132,13 +132,6 @@ struct Padded {
     size_t At(int32_t r, int32_t c) const { return size_t(r) * size_t(cols) + size_t(c); }
 };
 
-// Threads pay off only for a good share of work each: at least this many cells per thread for
-// the cheap steps (a copy, a comparison) and for the costly ones (recursions, windows).
-constexpr int64_t kCheapCellsPerThread = 1 << 20;
-constexpr int64_t kCostlyCellsPerThread = 1 << 18;
-
-int64_t MinLines(int64_t cellsPerLine, int64_t cellsPerThread) { return std::max<int64_t>(1, cellsPerThread / std::max<int64_t>(cellsPerLine, 1)); }
-
 // Note 2: the padded grey in bytes (note 9).
 void EmbedWithWrap(const GreyRaster& grey, const Padded& P, uint8_t* m)
 {
@@ -148,7 +141,7 @@ void EmbedWithWrap(const GreyRaster& grey, const Padded& P, uint8_t* m)
         int32_t v = (c - kFrame) % W;
         colMap[size_t(c)] = v < 0 ? v + W : v;
     }
-    ParallelRows(P.rows, MinLines(P.cols, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
+    ForRows(P.rows, [&](int64_t r0, int64_t r1) {
         for (int32_t r = int32_t(r0); r < int32_t(r1); ++r) {
             int32_t sr = (r - kFrame) % H;
             if (sr < 0) sr += H;
@@ -285,7 +278,7 @@ EDGE_AVX2 void SmoothRowGroupAvx2(float* const* rows, int32_t Wp, double b, doub
 
 // Note 3, vertical pass: x -> y. B is computed upwards first, into y itself; A rolls downwards
 // one row at a time, and row r of the result, A(r) + B(r + 1), overwrites B(r), which no later
-// row reads. So no extra raster is needed. Columns are independent: split them among threads.
+// row reads. So no extra raster is needed.
 EDGE_BODY void SmoothColumnsBody(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2,
                                  int32_t ca, int32_t cb, float* a)
 {
@@ -334,7 +327,7 @@ EDGE_AVX2 void SmoothColumnsAvx2(const uint8_t* x, float* y, const Padded& P, do
 void IsefSmoothColumns(const uint8_t* x, float* y, const Padded& P, double b, double b1, double b2, bool avx2)
 {
     const auto smooth = avx2 ? SmoothColumnsAvx2 : SmoothColumnsPlain;
-    ParallelRows(P.cols, MinLines(P.rows, kCostlyCellsPerThread), [&](int64_t c0, int64_t c1) {
+    ForRows(P.cols, [&](int64_t c0, int64_t c1) {
         std::vector<float> a(static_cast<size_t>(c1 - c0));
         smooth(x, y, P, b, b1, b2, int32_t(c0), int32_t(c1), a.data());
     });
@@ -393,7 +386,7 @@ void IsefSmoothRows(float* y, uint8_t* xs, const Padded& P, double b, double b1,
     const auto smoothGroup = avx2 ? SmoothRowGroupAvx2 : SmoothRowGroupPlain;
     const auto finishRow = avx2 ? FinishRowAvx2 : FinishRowPlain;
     const int32_t Wp = P.cols;
-    ParallelRows(P.rows, MinLines(Wp, kCostlyCellsPerThread), [&](int64_t r0, int64_t r1) {
+    ForRows(P.rows, [&](int64_t r0, int64_t r1) {
         std::vector<float> T(static_cast<size_t>(Wp) * kGroupRows), A(static_cast<size_t>(Wp) * kGroupRows);
         int32_t r = int32_t(r0);
         for (; r + kGroupRows <= int32_t(r1); r += kGroupRows) {
@@ -701,7 +694,7 @@ GreyRaster ToGreyWork(const Picture& rgb24)
     g.width = rgb24.width;
     g.height = rgb24.height;
     g.cells.resize(size_t(g.width) * size_t(g.height));
-    ParallelRows(g.height, MinLines(g.width, kCheapCellsPerThread), [&](int64_t r0, int64_t r1) {
+    ForRows(g.height, [&](int64_t r0, int64_t r1) {
         for (int32_t y = int32_t(r0); y < int32_t(r1); ++y) {
             const uint8_t* s = rgb24.Row(y);
             uint8_t* d = g.Row(y);
@@ -787,7 +780,7 @@ Picture ShenCastanEdgesGrey(const GreyRaster& grey, const ShenCastanParams& para
     std::vector<std::vector<Gradient>> bandCells(static_cast<size_t>((zoneRows + kBandRows - 1) / kBandRows));
     // Per band, the smallest and the largest of its listed gradients (note 6).
     std::vector<float> bandLowest(bandCells.size(), std::numeric_limits<float>::infinity()), bandLargest(bandCells.size(), 0.0f);
-    ParallelRows(int64_t(bandCells.size()), std::max<int64_t>(1, MinLines(Wp, kCostlyCellsPerThread) / kBandRows), [&](int64_t b0, int64_t b1) {
+    ForRows(int64_t(bandCells.size()), [&](int64_t b0, int64_t b1) {
         // Where a row's sums are exact (note 5a), the sums of every column over the row's window
         // rows are kept, rolled down from the row above (note 5b); a window adds its columns'.
         const int32_t j0 = z0c - h, j1 = z1c + h;

@@ -9,11 +9,16 @@
 //     died cannot raise SIGPIPE in the host. The helper reads the whole request before it
 //     answers, so neither side can block the other.
 //  3. A child still running at the deadline is killed; the child is always waited for.
-//  4. The helper runs with the host's rights, so neither its name nor its environment may come
-//     from whoever started a set-id host: such a host ignores DORVANE_DECODE_HELPER and hands the
-//     helper no variable at all (secure_getenv answers nothing there). Any other host hands on
-//     only the few variables in kPassedVariables, never its whole environment (no preloads, no
-//     settings meant for the host's own libraries).
+//  4. The helper runs with the host's rights, so the program started is never one that the
+//     host's working folder or environment chooses: it is dorvane-decode beside the file that
+//     holds this code (the library, or the program that links it), found once while that file
+//     loads and resolved then to an absolute path, since a relative name the library was opened
+//     by means another file once the host changes folder. The test build of this file is compiled
+//     with DORVANE_TEST_DECODE_HELPER naming the build's helper instead; the library and the
+//     helper program are never built with it. The helper gets only the few variables in
+//     kPassedVariables, never the host's whole environment (no preloads, no settings meant for
+//     the host's own libraries), and from a set-id host none at all (secure_getenv answers
+//     nothing there).
 #include "deskew/isolated_decode.h"
 
 #include "deskew/helper_protocol.h"
@@ -22,6 +27,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -34,6 +40,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace dorvane {
@@ -59,18 +66,27 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
-// Note 4.
-std::string HelperPath()
+// Note 4: "" when the file that holds this code cannot be found.
+std::string FindHelper()
 {
-    if (const char* env = ::secure_getenv("DORVANE_DECODE_HELPER"); env && *env) return env;
+#ifdef DORVANE_TEST_DECODE_HELPER
+    return DORVANE_TEST_DECODE_HELPER;
+#else
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&DecodeIsolated), &info) && info.dli_fname) {
-        std::string self = info.dli_fname;
-        const size_t slash = self.find_last_of('/');
-        return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/dorvane-decode";
-    }
-    return "dorvane-decode";
+    link_map* map = nullptr;
+    if (!::dladdr1(reinterpret_cast<void*>(&FindHelper), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map)
+        return "";
+    // The main program's entry has no name (dladdr would answer with its argv[0]).
+    const char* self = map->l_name && map->l_name[0] ? map->l_name : "/proc/self/exe";
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(self, nullptr), &std::free);
+    if (!real) return "";
+    const std::string path = real.get();
+    return path.substr(0, path.find_last_of('/')) + "/dorvane-decode";
+#endif
 }
+
+// Note 4: found while the library (or program) loads, before the host can change folder.
+const std::string kHelperPath = FindHelper();
 
 // Note 4: what the helper's libraries may read from the environment, and nothing else.
 constexpr const char* kPassedVariables[] = {
@@ -107,7 +123,8 @@ struct Span {
 // PictureError when the helper cannot run, dies, hangs or answers with an error.
 std::vector<uint8_t> Exchange(uint8_t kind, uint32_t formatId, std::initializer_list<Span> payload, int timeoutSeconds)
 {
-    const std::string helperPath = HelperPath();
+    const std::string& helperPath = kHelperPath;
+    if (helperPath.empty()) throw PictureError("the decoding helper cannot be found");
     if (::access(helperPath.c_str(), X_OK) != 0) throw PictureError("the decoding helper " + helperPath + " is missing");
 
     int sv[2];

@@ -25,9 +25,9 @@
 // size, stride, resolution, grey flag and rows); the DICOM, AVI, HD Photo and metafile readers
 // answer in 24 bits, as they always have, and the kit's codecs as the kit in the host would.
 //
-// The helper is found through the environment variable DORVANE_DECODE_HELPER (ignored by a set-id
-// process) or, failing that, as dorvane-decode beside the library (or program) that contains this
-// code. It starts with a minimal environment (isolated_decode.cpp, note 4).
+// The helper is dorvane-decode beside the library (or program) that contains this code, found as
+// an absolute path while that loads; neither the host's working folder nor its environment
+// chooses it. It starts with a minimal environment (isolated_decode.cpp, note 4).
 #pragma once
 
 #include "deskew/picture.h"

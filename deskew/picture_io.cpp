@@ -155,6 +155,14 @@ Picture DecodeByNamedCodec(const uint8_t* data, size_t size, uint32_t formatId)
     return KitDecode(data, size, formatId);  // no codec in this build: the kit says so
 }
 
+// Whether some extension names the kit's codec of formatId.
+bool KitReaderFor(uint32_t formatId)
+{
+    for (const ReaderEntry& r : kReaders)
+        if (r.kind == ReaderKind::Kit && r.formatId == formatId) return true;
+    return false;
+}
+
 Picture DecodePcx(const uint8_t* data, size_t size) { return DecodeByNamedCodec(data, size, kFormatPcx); }
 
 KitEncodeOptions OptionsFor(const WriterEntry& w, const Picture& pic)
@@ -259,7 +267,10 @@ Picture DecodeByContent(const uint8_t* data, size_t size)
     if (IsAvi(data, size)) return DecodeIsolated(IsolatedFormat::Avi, data, size);
     if (IsHdPhoto(data, size)) return DecodeIsolated(IsolatedFormat::HdPhoto, data, size);
     if (IsEnhancedMetafile(data, size)) return DecodeIsolated(IsolatedFormat::Emf, data, size);
-    return KitDecode(data, size, kFormatUnknown);
+    // Rule 3: the kit recognises formats no extension names; those are not read here either.
+    const CodecEntry* codec = data ? DetectCodec(data, std::min(size, kProbeBytes)) : nullptr;
+    if (!codec || !KitReaderFor(codec->formatId)) throw PictureError("not a picture format that can be read");
+    return KitDecode(data, size, codec->formatId);
 }
 
 std::vector<uint8_t> EncodeByWriter(const WriterEntry& w, const Picture& pic, bool consume)

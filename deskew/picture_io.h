@@ -15,8 +15,10 @@
 //  3. A file is decoded by the reader that its lower-cased extension names, and by no other: data
 //     of another format (a PNG named .jpg, an enhanced metafile named .png) raises PictureError
 //     as any data the reader cannot decode does, and so does a file that cannot be opened. Only
-//     web addresses, which carry no extension, are recognised by their data. An extension with
-//     no reader loads nothing and raises nothing (an empty picture results).
+//     web addresses, which carry no extension, are recognised by their data, and only as the
+//     formats that some extension names: data that only the kit's other codecs would read (Sun
+//     raster, PGX, SKA, MNG) raises PictureError. An extension with no reader loads nothing and
+//     raises nothing (an empty picture results).
 //  4. An extension with no writer writes nothing (SavePicture answers false). Otherwise the whole
 //     file is encoded in memory first and then written through the kit's safe writer
 //     (kit/safe_file.h): a file that cannot be created or written raises PictureError with the

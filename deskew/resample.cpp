@@ -3,7 +3,7 @@
 //   ResampleRgb24, ResampleToGrey, ShrinkBilevelPointSampled
 #include "deskew/resample.h"
 
-#include "deskew/parallel.h"
+#include "deskew/row_ranges.h"
 #include "kit/row_ops.h"
 
 #include <algorithm>
@@ -188,7 +188,7 @@ void BilinearRows(const Picture& page, int32_t w, int32_t h, RowFn&& row)
     if (w == 0 || h == 0 || page.width < 1 || page.height < 1) return;
     const AxisPlan px = PlanAxis(page.width, w);
     const AxisPlan py = PlanAxis(page.height, h);
-    ParallelRows(h, 32, [&](int64_t r0, int64_t r1) {
+    ForRows(h, [&](int64_t r0, int64_t r1) {
         for (int32_t y = int32_t(r0); y < int32_t(r1); ++y)
             row(y, page.Row(py.i0[size_t(y)]), page.Row(py.i1[size_t(y)]), py.w1[size_t(y)], px);
     });

@@ -89,17 +89,17 @@
 //     neighbours of each row as one 32-bit read each (the targets with ix <= W - 4, so the read
 //     stays in the row); (256 - fx) L + fx R of note 12 is below 2^24 and needs no 16-bit tricks.
 // 16. Every turn here replaces its source, so the source rows that no target row still to come
-//     reads are given back to the system while the rows are rendered (on one thread, where the
-//     order of the rows is known): the new page grows as the old one shrinks, and a page is not
-//     held twice (16000 x 16000 grey: 256 MB instead of 512 MB at the peak of the turn). The rows
-//     still read are bounded from the exact mapping of note 2 at the ends of the rows to come
-//     (its rows are linear in the target row, so the two ends of the range bound it), widened by
-//     two rows for the bottom neighbour and the walk's error. The rows go back in whole 2 MB
-//     spans (kitmem::UsedUpSpans: part of a huge page given back would split it). A turn that fails half-way leaves the source
-//     with rows of zeros; the call fails then anyway.
+//     reads are given back to the system while the rows are rendered in their known order: the
+//     new page grows as the old one shrinks, and a page is not held twice (16000 x 16000 grey:
+//     256 MB instead of 512 MB at the peak of the turn). The rows still read are bounded from
+//     the exact mapping of note 2 at the ends of the rows to come (its rows are linear in the
+//     target row, so the two ends of the range bound it), widened by two rows for the bottom
+//     neighbour and the walk's error. The rows go back in whole 2 MB spans
+//     (kitmem::UsedUpSpans: part of a huge page given back would split it). A turn that fails
+//     half-way leaves the source with rows of zeros; the call fails then anyway.
 #include "deskew/rotate.h"
 
-#include "deskew/parallel.h"
+#include "deskew/row_ranges.h"
 #include "kit/huge_pages.h"
 #include "kit/row_ops.h"
 
@@ -199,7 +199,7 @@ CanvasSize RotatedCanvasSize(int32_t width, int32_t height, double angleDegrees)
 namespace {
 
 // Note 5: source positions in 32.32 fixed point, stepped along a row from a start computed in
-// double for that row alone, so every row comes out the same whichever thread renders it.
+// double for that row alone, so every row comes out the same whatever rows came before it.
 struct RowWalk {
     int64_t sx, sy, stepX, stepY;
 };
@@ -223,13 +223,13 @@ RowWalk StartRow(const Mapping& mp, int32_t canvasX, int32_t canvasY)
 }
 
 // Note 16: gives back the source rows that no target row still to be rendered reads, while the
-// turn runs on one thread; rows go top down (or bottom up with upward).
+// turn runs; rows go top down (or bottom up with upward).
 class SourceRelease {
 public:
     SourceRelease(const Picture& src, const Mapping& mp, int32_t x0, int32_t y0, int32_t w, int32_t h, bool upward)
         : src_(src), mp_(mp), x0_(x0), y0_(y0), w_(w), h_(h), upward_(upward)
     {
-        if (MaxWorkThreads() == 1 && w > 0 && h > 0 && src.bits.size() >= kLeast)
+        if (w > 0 && h > 0 && src.bits.size() >= kLeast)
             usedUp_.emplace(src.bits.data(), src.bits.data() + src.bits.size(), upward);
     }
     // After target row Y.
@@ -265,18 +265,18 @@ private:
     const Mapping& mp_;
     int32_t x0_, y0_, w_, h_;
     bool upward_;
-    std::optional<kitmem::UsedUpSpans> usedUp_;  // with one thread and a page worth it
+    std::optional<kitmem::UsedUpSpans> usedUp_;  // with a page worth it
     int rows_ = 0;
 };
 
-// Renders target rows 0 .. h - 1 with renderRow(Y), each thread's rows bottom up when upward
+// Renders target rows 0 .. h - 1 with renderRow(Y), bottom up when upward
 // (note 14), giving back the source rows used up on the way (note 16).
 template <class RenderRow>
 void RenderRowsInOrder(const Picture& pic, const Mapping& mp, int32_t x0, int32_t y0, int32_t w, int32_t h, bool upward,
                        const RenderRow& renderRow)
 {
     SourceRelease release(pic, mp, x0, y0, w, h, upward);
-    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+    ForRows(h, [&](int64_t r0, int64_t r1) {
         for (int64_t i = r0; i < r1; ++i) {
             const int32_t Y = int32_t(upward ? r0 + r1 - 1 - i : i);
             renderRow(Y);
@@ -295,7 +295,7 @@ Picture RenderPlain(const Picture& pic, const CanvasSize& cs, double angleDegree
     const bool bilevel = pic.IsBilevel();
     constexpr int64_t kHalf = int64_t(1) << 31;
     SourceRelease release(pic, mp, x0, y0, w, h, false);
-    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+    ForRows(h, [&](int64_t r0, int64_t r1) {
         for (int32_t Y = int32_t(r0); Y < int32_t(r1); release.Done(Y), ++Y) {
             RowWalk rw = StartRow(mp, x0, y0 + Y);
             uint8_t* d = out.Row(Y);
@@ -641,7 +641,7 @@ inline uint64_t DecideWord(uint64_t tl, uint64_t tr, uint64_t bl, uint64_t br, u
     return white;
 }
 
-// Scratch of one thread: a row of result bits, and the corner bits of the row's targets (four
+// Scratch of the turn: a row of result bits, and the corner bits of the row's targets (four
 // rows of words, one per corner).
 struct BilevelRowScratch {
     std::vector<uint64_t> words, corners;
@@ -795,7 +795,7 @@ Picture RenderAntialiasedBilevel(const Picture& pic, const CanvasSize& cs, doubl
     const size_t rowWords = size_t(w + 63) / 64 + 1;
     const size_t rowBytes = size_t(w + 7) / 8;
     SourceRelease release(pic, mp, x0, y0, w, h, false);
-    ParallelRows(h, 16, [&](int64_t r0, int64_t r1) {
+    ForRows(h, [&](int64_t r0, int64_t r1) {
         BilevelRowScratch scratch;
         scratch.words.resize(rowWords);
         scratch.corners.resize(4 * rowWords);

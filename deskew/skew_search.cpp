@@ -51,7 +51,7 @@
 #include "deskew/skew_search.h"
 
 #include "deskew/edge_map.h"
-#include "deskew/parallel.h"
+#include "deskew/row_ranges.h"
 #include "deskew/resample.h"
 #include "kit/row_ops.h"
 
@@ -558,7 +558,6 @@ double Search(const Picture& bmp, int32_t angleSpan, double angleStep, HoughVoti
     if (hv.count == 0) return 0.0;
     const int64_t W = hv.W, H = hv.H, f = hv.f, cols = hv.cols;
     const int32_t firstRow = hv.firstRow, voteRows = hv.voteRows, cx = hv.cx, cy = hv.cy;
-    const size_t count = hv.count;
 
     // Note 9: the rows that vote by bands are planned first, so that the column counts or the
     // pixel lists are made once, and only when some row needs them.
@@ -587,8 +586,7 @@ double Search(const Picture& bmp, int32_t angleSpan, double angleStep, HoughVoti
     constexpr int kLanes = 4;
     const int64_t stride = (cols + 2) * kLanes;
     std::vector<uint32_t> rowLargest(static_cast<size_t>(voteRows));
-    const int64_t perThread = std::max<int64_t>(1, int64_t(200000 / count));
-    ParallelRows(voteRows, perThread, [&](int64_t i0, int64_t i1) {
+    ForRows(voteRows, [&](int64_t i0, int64_t i1) {
         // Per row, both rounded terms of every coordinate in advance (note 5): a vote is then two
         // table reads and an addition. Rows go in fours, so one pass over the pixels votes in
         // all four (their counters are independent, which keeps the processor's increments

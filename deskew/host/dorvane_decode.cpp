@@ -1,6 +1,8 @@
-// dorvane_decode.cpp: the helper program that decodes DICOM, AVI and HD Photo files for
-// libdorvane.so in a process of its own (see deskew/isolated_decode.h). It reads one request on
-// its standard input, answers on its standard output and ends.
+// dorvane_decode.cpp: the helper program of libdorvane.so (see deskew/isolated_decode.h). In a
+// process of its own it decodes DICOM, AVI and HD Photo files, enhanced metafiles, and the files
+// the library's kit recognises but does not decode (camera RAW, WMF); it writes HD Photo files and
+// fetches web addresses. It reads one request on its standard input, answers on its standard
+// output and ends. The library starts it from beside its own file.
 #include "deskew/isolated_decode.h"
 
 #include <cstdio>

@@ -1,7 +1,6 @@
 // The export through dorvane-host (dlopen): its contract, web addresses, concurrency, and
 // synthetic pages straightened file to file.
 #include "deskew/own_formats.h"
-#include "deskew/parallel.h"
 
 #include "host_support.h"
 #include "page_drawing.h"
@@ -192,21 +191,6 @@ TEST(Export, RepeatedAndConcurrentCallsGiveTheSameBytes)
     ASSERT_EQ(rep.exitCode, 0) << rep.output;
     EXPECT_EQ(rep.output, "1\n1\n1\n");
     EXPECT_EQ(FileBytes(dir / "rep.pgm"), FileBytes(dir / "serial.1.pgm"));
-}
-
-TEST(Export, CallerThreadUnlessTheHostOptsIn)
-{
-    unsetenv("DORVANE_THREADS");
-    EXPECT_EQ(dorvane::MaxWorkThreads(), 1);
-    TempDir dir;
-    const Picture level = pagetest::DrawLevelPage(800, 1100, {.scale = 0.33}, 41);
-    WriteBytes(dir / "page.pgm", dorvane::EncodePnm(pagetest::TiltGrey(level, 2.5, 9), dorvane::PnmKind::Greymap));
-    ASSERT_EQ(Call(dir / "page.pgm", dir / "one.pgm", "10", "1", "1"), 1);
-    setenv("DORVANE_THREADS", "4", 1);
-    EXPECT_EQ(dorvane::MaxWorkThreads(), 4);
-    ASSERT_EQ(Call(dir / "page.pgm", dir / "four.pgm", "10", "1", "1"), 1);
-    unsetenv("DORVANE_THREADS");
-    EXPECT_EQ(FileBytes(dir / "four.pgm"), FileBytes(dir / "one.pgm")) << "the thread count never changes the result";
 }
 
 TEST(Export, HostRefusesBadArguments)

@@ -152,49 +152,44 @@ TEST(GreyPages, UsingALargePageUpWritesTheSameBytes)
         }
 }
 
-// A turn on one thread gives back the source rows that no later target row reads (pages of some
-// megabytes and more); a turn on two threads gives back nothing. Any row given back too early
-// would read as zeros and change the result.
+// A turn gives back the source rows that no later target row reads (pages of some megabytes and
+// more). Any row given back too early would read as zeros and change the result: the sums of the
+// turned pages are pinned as a turn that gives nothing back made them.
 TEST(GreyPages, GivingTheSourceBackKeepsEveryByte)
 {
-    struct ThreadCount {
-        explicit ThreadCount(const char* v)
+    // [page][angle][plain, antialiased, cropped]
+    constexpr uint64_t kPinned[3][3][3] = {
         {
-            if (const char* old = std::getenv("DORVANE_THREADS")) saved = old, had = true;
-            if (v)
-                setenv("DORVANE_THREADS", v, 1);
-            else
-                unsetenv("DORVANE_THREADS");
-        }
-        ~ThreadCount()
+            {17668299559389280199u, 15520540845653904929u, 16015702261828033181u},
+            {7682425439855442476u, 11542889504182388150u, 15583464315161313974u},
+            {747300749108208917u, 6924204343139428234u, 6015757829510380900u},
+        },
         {
-            if (had)
-                setenv("DORVANE_THREADS", saved.c_str(), 1);
-            else
-                unsetenv("DORVANE_THREADS");
-        }
-        std::string saved;
-        bool had = false;
+            {5042084625079288750u, 8653840429427708120u, 17737953879608265843u},
+            {7035175773140347325u, 485344050066484458u, 18257188313335069438u},
+            {14305279251855160883u, 1131807824699040059u, 5095753493776233511u},
+        },
+        {
+            {9520269313971106624u, 17821002448898590709u, 1873483954337755608u},
+            {14160650402152450847u, 4884911517635479815u, 3837604359241635440u},
+            {10411068724634054654u, 12762395274581225591u, 1534682048625235600u},
+        },
     };
     Picture bilevel = dorvane::MakeBilevel(6000, 5800);
     pagetest::Lcg rng(4);
     for (int y = 0; y < bilevel.height; ++y)
         for (int x = 0; x < bilevel.width; x += 8) bilevel.Row(y)[x / 8] = uint8_t(rng.Next() % 7 ? 0xFF : rng.Next());
     const Picture pages[] = {bilevel, GreyPage(2400, 2100, 8), ColourCopy(GreyPage(1500, 1000, 9))};
+    const double angles[] = {4.3, -4.3, 31.0};
     for (const Picture& page : pages)
-        for (const double a : {4.3, -4.3, 31.0}) {
+        for (const double& a : angles) {
             SCOPED_TRACE(std::to_string(int(page.format)) + " at " + std::to_string(a));
             for (int op = 0; op < 3; ++op) {
-                uint64_t sums[2];
-                for (int t = 0; t < 2; ++t) {
-                    const ThreadCount threads(t == 0 ? nullptr : "2");
-                    Picture p = page;
-                    if (op == 0) dorvane::RotatePlain(p, a);
-                    if (op == 1) dorvane::RotateAntialiased(p, a);
-                    if (op == 2) dorvane::RotateAndCrop(p, a);
-                    sums[t] = pagetest::PixelSum(p);
-                }
-                EXPECT_EQ(sums[0], sums[1]) << "operation " << op;
+                Picture p = page;
+                if (op == 0) dorvane::RotatePlain(p, a);
+                if (op == 1) dorvane::RotateAntialiased(p, a);
+                if (op == 2) dorvane::RotateAndCrop(p, a);
+                EXPECT_EQ(pagetest::PixelSum(p), kPinned[&page - pages][&a - angles][op]) << "operation " << op;
             }
         }
 }

@@ -10,7 +10,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+
+#include <unistd.h>
 
 #include "kit/codecs/codec_registry.h"
 #include "kit/raster_image.h"
@@ -318,6 +321,45 @@ TEST(KitReaders, PicturesTheirFilesCannotFillAreRefused)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.output, "-1\n");
         EXPECT_FALSE(hosttest::Exists(dst));
+    }
+}
+
+// A web address is recognised by its data, but only as a format that some extension names: data
+// that only the kit's other codecs read (Sun raster, PGX, SKA, MNG) fails as a file of that name
+// does, while the same page served as PNG is read.
+TEST(KitReaders, WebDataReadsOnlyTheFormatsExtensionsName)
+{
+    const Picture page = Grey(64, 48);
+    std::map<std::string, std::vector<uint8_t>> served = {
+        {"/page.png", dorvane::EncodeByWriter(*dorvane::FindWriter("png"), page)}};
+    const struct {
+        const char* ext;
+        uint32_t formatId;
+    } others[] = {{"ras", kFormatRas}, {"pgx", kFormatPgx}, {"ska", kFormatSka}, {"mng", kFormatMng}};
+    hosttest::TempDir dir;
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.ext);
+        const CodecEntry* codec = FindCodec(o.formatId);
+        if (!codec || !codec->encode) continue;  // the helper's kit writes MNG: see below
+        const std::vector<uint8_t> bytes = dorvane::KitEncode(page, o.formatId, {});
+        EXPECT_THROW(dorvane::DecodeByContent(bytes.data(), bytes.size()), dorvane::PictureError);
+        served["/page." + std::string(o.ext)] = bytes;
+        // By name the format has no reader either.
+        const std::string named = dir / ("page." + std::string(o.ext));
+        hosttest::WriteBytes(named, bytes);
+        EXPECT_EQ(hosttest::RunHost({named, dir / "named.png", "10", "1", "1"}).output, "-1\n");
+    }
+    ASSERT_GE(served.size(), 3u) << "the kit writes Sun raster, PGX and SKA";
+    hosttest::LocalHttpServer server(served);
+    ASSERT_GT(server.Port(), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    for (const auto& [name, bytes] : served) {
+        SCOPED_TRACE(name);
+        const bool readable = name == "/page.png";
+        const hosttest::HostResult r = hosttest::RunHost({base + name, dir / "out.png", "10", "1", "1"});
+        EXPECT_EQ(r.output, readable ? "1\n" : "-1\n");
+        EXPECT_EQ(hosttest::Exists(dir / "out.png"), readable);
+        ::unlink((dir / "out.png").c_str());
     }
 }
 

@@ -180,31 +180,17 @@ TEST(IsolatedDecoding, DamagedFilesFailWithoutTakingTheHostDown)
     }
 }
 
-TEST(IsolatedDecoding, MissingHelperFailsTheLoad)
-{
-    const std::vector<uint8_t> hdp = dorvane::EncodeHdPhoto(dorvane::MakeRgb24(8, 8));
-    const char* saved = std::getenv("DORVANE_DECODE_HELPER");
-    const std::string keep = saved ? saved : "";
-    setenv("DORVANE_DECODE_HELPER", "/nonexistent/dorvane-decode", 1);
-    EXPECT_THROW(dorvane::DecodeByContent(hdp.data(), hdp.size()), dorvane::PictureError);
-    if (saved)
-        setenv("DORVANE_DECODE_HELPER", keep.c_str(), 1);
-    else
-        unsetenv("DORVANE_DECODE_HELPER");
-    EXPECT_EQ(dorvane::DecodeByContent(hdp.data(), hdp.size()).width, 8);
-}
-
-// The decoding helper and the fetch's proxy come from the environment only in a host that runs
-// with its own user's rights: a set-id copy of dorvane-host ignores both, and the helper never
-// sees the host's whole environment.
+// The helper and the fetch's proxy: a host that runs the copied library from a folder of its own.
 struct HostRun {
     std::string output;
     bool ran = false;
 };
 
-HostRun RunWithEnvironment(const std::string& host, const std::string& environment, const std::vector<std::string>& args)
+HostRun RunWithEnvironment(const std::string& host, const std::string& environment, const std::vector<std::string>& args,
+                           const std::string& folder = "")
 {
-    std::string cmd = "env -i " + environment + " " + hosttest::Quote(host);
+    std::string cmd = (folder.empty() ? "" : "cd " + hosttest::Quote(folder) + " && ") + "env -i " + environment + " " +
+                      hosttest::Quote(host);
     for (const std::string& a : args) cmd += " " + hosttest::Quote(a);
     cmd += " 2>/dev/null";
     HostRun r;
@@ -217,27 +203,64 @@ HostRun RunWithEnvironment(const std::string& host, const std::string& environme
     return r;
 }
 
-TEST(IsolatedDecoding, EnvironmentChoosesNothingForASetIdHost)
+// A shell script standing in for a helper: it notes that it ran (and with which environment)
+// in a file and fails.
+void WriteFakeHelper(const std::string& path, const std::string& note)
+{
+    {
+        std::ofstream script(path);
+        script << "#!/bin/sh\nenv > " << hosttest::Quote(note) << "\nexit 3\n";
+    }
+    ::chmod(path.c_str(), 0755);
+}
+
+// The library starts the helper that lies beside its own file, found when it was opened: not one
+// that the host's working folder or environment names. A host opens "lib/libdorvane.so" from one
+// folder, moves to another that holds a lib/dorvane-decode of its own, and names a third helper in
+// DORVANE_DECODE_HELPER; the HD Photo page is decoded by the helper beside the library all the same.
+// With no helper beside the library, or a failing one, the load fails (-1) and nothing else runs.
+TEST(IsolatedDecoding, HelperBesideTheLibraryWhateverTheFolderOrEnvironment)
 {
     hosttest::TempDir dir;
     const std::string page = dir / "page.hdp";
     Picture pic = dorvane::MakeRgb24(64, 48);
     dorvane::FillPicture(pic, 255, 255, 255);
     hosttest::WriteBytes(page, dorvane::EncodeHdPhoto(pic));
-    const std::string fake = dir / "fake-helper";
-    const std::string seen = dir / "environment.txt";
-    {
-        std::ofstream script(fake);
-        script << "#!/bin/sh\nenv > " << hosttest::Quote(seen) << "\nexit 3\n";
-    }
-    ::chmod(fake.c_str(), 0755);
-    const std::string environment = "DORVANE_DECODE_HELPER=" + hosttest::Quote(fake) + " DORVANE_TEST_SECRET=1 http_proxy=http://127.0.0.1:9";
-    const std::vector<std::string> args = {page, dir / "out.png", "10", "1", "1", "--lib", DORVANE_LIBRARY};
+    for (const char* folder : {"home", "home/lib", "elsewhere", "elsewhere/lib"})
+        ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+    hosttest::WriteBytes(dir / "home/lib/libdorvane.so", hosttest::FileBytes(DORVANE_LIBRARY));
+    const std::string beside = dir / "home/lib/dorvane-decode";
+    const std::string wrongNote = dir / "wrong-helper-ran.txt";
+    WriteFakeHelper(dir / "elsewhere/lib/dorvane-decode", wrongNote);
+    WriteFakeHelper(dir / "named-helper", wrongNote);
+    // The plain C host keeps the library loaded to its end, where the leak check of the sanitizer
+    // builds cannot run here (as for load_probe).
+    const std::string environment = "DORVANE_DECODE_HELPER=" + hosttest::Quote(dir / "named-helper") +
+                                    " DORVANE_TEST_SECRET=1 http_proxy=http://127.0.0.1:9 ASAN_OPTIONS=detect_leaks=0";
+    const auto run = [&]() {
+        ::unlink((dir / "out.png").c_str());
+        const HostRun r = RunWithEnvironment(DORVANE_MOVING_HOST, environment,
+                                             {"lib/libdorvane.so", dir / "elsewhere", page, dir / "out.png"}, dir / "home");
+        EXPECT_TRUE(r.ran);
+        return r.output;
+    };
 
-    // A plain host starts the helper the variable names, with only the variables it needs.
-    const HostRun plain = RunWithEnvironment(DORVANE_HOST, environment, args);
-    ASSERT_TRUE(plain.ran);
-    EXPECT_EQ(plain.output, "-1\n");
+    // No helper beside the library.
+    EXPECT_EQ(run(), "-1\n");
+    EXPECT_FALSE(hosttest::Exists(dir / "out.png"));
+
+    // The real helper beside it.
+    hosttest::WriteBytes(beside, hosttest::FileBytes(DORVANE_HELPER));
+    ::chmod(beside.c_str(), 0755);
+    EXPECT_EQ(run(), "1\n");
+    EXPECT_TRUE(hosttest::Exists(dir / "out.png"));
+    EXPECT_FALSE(hosttest::Exists(wrongNote)) << "a helper the folder or the environment chose ran";
+
+    // A failing helper beside it: it is the one that runs, with only the variables it needs.
+    const std::string seen = dir / "environment.txt";
+    WriteFakeHelper(beside, seen);
+    EXPECT_EQ(run(), "-1\n");
+    EXPECT_FALSE(hosttest::Exists(wrongNote));
     ASSERT_TRUE(hosttest::Exists(seen));
     const std::vector<uint8_t> bytes = hosttest::FileBytes(seen);
     const std::string env(bytes.begin(), bytes.end());
@@ -246,19 +269,23 @@ TEST(IsolatedDecoding, EnvironmentChoosesNothingForASetIdHost)
     EXPECT_EQ(env.find("DORVANE_DECODE_HELPER"), std::string::npos) << env;
     ::unlink(seen.c_str());
 
-    // A set-gid copy of the same host: the variable is ignored and the helper beside the
-    // library decodes the page.
+    // A set-gid copy of the host hands the helper no variable at all.
     struct statvfs fs {};
     if (::geteuid() != 0 || ::statvfs(dir.Path().c_str(), &fs) != 0 || (fs.f_flag & ST_NOSUID))
         GTEST_SKIP() << "needs root and a folder that honours set-id bits";
-    const std::string setId = dir / "dorvane-host";
-    hosttest::WriteBytes(setId, hosttest::FileBytes(DORVANE_HOST));
+    const std::string setId = dir / "moving-host";
+    hosttest::WriteBytes(setId, hosttest::FileBytes(DORVANE_MOVING_HOST));
     ASSERT_EQ(::chown(setId.c_str(), 0, 65534), 0);
     ASSERT_EQ(::chmod(setId.c_str(), 02755), 0);
-    const HostRun secure = RunWithEnvironment(setId, environment, args);
+    const HostRun secure = RunWithEnvironment(setId, environment, {"lib/libdorvane.so", dir / "elsewhere", page, dir / "out.png"},
+                                              dir / "home");
     ASSERT_TRUE(secure.ran);
-    EXPECT_EQ(secure.output, "1\n");
-    EXPECT_FALSE(hosttest::Exists(seen));
+    EXPECT_EQ(secure.output, "-1\n");
+    ASSERT_TRUE(hosttest::Exists(seen));
+    const std::vector<uint8_t> secureBytes = hosttest::FileBytes(seen);
+    const std::string secureEnv(secureBytes.begin(), secureBytes.end());
+    EXPECT_EQ(secureEnv.find("http_proxy"), std::string::npos) << secureEnv;
+    EXPECT_FALSE(hosttest::Exists(wrongNote));
 }
 
 TEST(WebAddresses, ProxyFromTheEnvironmentOnlyOutsideSetIdHosts)
@@ -308,15 +335,10 @@ TEST(HelperProcess, EveryMovedReaderGivesTheSamePicture)
     Picture grey = dorvane::MakeRgb24(30, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30 * 3; ++x) grey.Row(y)[x] = uint8_t(x * 2 + y * 5);
-    RasterImage bilevelMng(33, 17, 1);
-    for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 33; ++x) bilevelMng.SetPixelIndexAt(x, y, uint8_t((x * y) % 3 == 0));
-    std::vector<uint8_t> mng;
-    ASSERT_TRUE(bilevelMng.Encode(mng, kFormatMng)) << bilevelMng.LastErrorText();
 
     struct Row {
         const char* name;
-        const char* ext;        // the file's extension for the library's own read ("" : none)
+        const char* ext;        // the file's extension for the library's own read
         std::vector<uint8_t> bytes;
         bool kit;               // read by the kit's codec of formatId, else by format
         uint32_t formatId;
@@ -329,7 +351,6 @@ TEST(HelperProcess, EveryMovedReaderGivesTheSamePicture)
         {"EMF", "emf", hosttest::FileBytes(data + "/codecs/emf_shapes.emf"), false, 0, dorvane::IsolatedFormat::Emf},
         {"WMF", "wmf", hosttest::FileBytes(data + "/codecs/wmf_shapes.wmf"), true, kFormatWmf, {}},
         {"camera raw", "dng", hosttest::FileBytes(data + "/deskew/camera.dng"), true, kFormatRaw, {}},
-        {"MNG", "", mng, true, kFormatMng, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -339,7 +360,6 @@ TEST(HelperProcess, EveryMovedReaderGivesTheSamePicture)
         const Picture there = row.kit ? dorvane::DecodeKitIsolated(row.formatId, row.bytes.data(), row.bytes.size())
                                       : dorvane::DecodeIsolated(row.format, row.bytes.data(), row.bytes.size());
         ExpectSamePicture(here, there);
-        if (!*row.ext) continue;
         const std::string source = dir / (std::string("page.") + row.ext);
         const std::string out = dir / "out.pxm";
         hosttest::WriteBytes(source, row.bytes);

@@ -1,6 +1,6 @@
 // What libdorvane.so brings into a host: a plain C program (load_probe.c) opens it and deskews a
 // few pages; the libraries mapped after each step are counted and named. The heavy libraries
-// behind some readers (video, DICOM, HD Photo, metafiles, camera raw, MNG, web addresses) run in
+// behind some readers (video, DICOM, HD Photo, metafiles, camera raw, web addresses) run in
 // the helper process only, so a host maps them neither on loading nor on reading such a file.
 // And what a call costs the host in memory: each stage gives its input back as its output fills,
 // so a large page is not held twice at any point of the call.

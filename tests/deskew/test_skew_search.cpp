@@ -154,25 +154,19 @@ double PlainHoughSearch(const Picture& p, int span, double step)
 TEST(HoughSearch, SameAsThePlainVote)
 {
     // Dense pictures with ink up to the corners (votes one outside the row), odd and even sizes,
-    // wide spans and coarse steps: the search must give exactly what the plain vote gives, on the
-    // caller's thread and with the rows split among threads (whose peaks are joined in order).
-    for (const char* threads : {"1", "4"}) {
-        setenv("DORVANE_THREADS", threads, 1);
-        pagetest::Lcg rng(5);
-        for (int w : {1, 9, 40, 131})
-            for (int h : {1, 16, 77}) {
-                Picture p = WhiteBilevel(w, h);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        if (rng.Next() % 5 == 0 || ((x == 0 || x == w - 1) && (y == 0 || y == h - 1))) p.SetBit(x, y, false);
-                for (const auto& [span, step] : {std::pair{24, 0.1}, std::pair{180, 0.1}, std::pair{90, 0.3}, std::pair{179, 1.0}}) {
-                    SCOPED_TRACE(testing::Message() << w << " x " << h << ", span " << span << ", step " << step
-                                                    << ", threads " << threads);
-                    EXPECT_EQ(HoughSkewSearch(p, span, step), PlainHoughSearch(p, span, step));
-                }
+    // wide spans and coarse steps: the search must give exactly what the plain vote gives.
+    pagetest::Lcg rng(5);
+    for (int w : {1, 9, 40, 131})
+        for (int h : {1, 16, 77}) {
+            Picture p = WhiteBilevel(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (rng.Next() % 5 == 0 || ((x == 0 || x == w - 1) && (y == 0 || y == h - 1))) p.SetBit(x, y, false);
+            for (const auto& [span, step] : {std::pair{24, 0.1}, std::pair{180, 0.1}, std::pair{90, 0.3}, std::pair{179, 1.0}}) {
+                SCOPED_TRACE(testing::Message() << w << " x " << h << ", span " << span << ", step " << step);
+                EXPECT_EQ(HoughSkewSearch(p, span, step), PlainHoughSearch(p, span, step));
             }
-    }
-    unsetenv("DORVANE_THREADS");
+        }
 }
 
 TEST(HoughSearch, BandsAndPixelsFillTheSameCounters)
