@@ -19,8 +19,8 @@
 //  5. Asking for fewer than 16 entries still lets the tree keep 16 leaves; the leaves are then
 //     split into P runs, run j holding leaves floor(j * n / P) .. floor((j + 1) * n / P) - 1,
 //     and each run gives the pixel-weighted mean of its leaves (rounded as in note 4).
-//  6. Counts and sums are 64-bit, so no leaf wraps however many pixels it gathers; wherever
-//     32-bit sums would not wrap the results are the same.
+//  6. Sums are 64-bit, so no leaf's sum wraps however many pixels it gathers; a leaf's pixel
+//     count is 32-bit, which holds every pixel of any picture the kit makes (at most 2^28).
 #pragma once
 
 #include "kit/raster_image.h"

@@ -52,8 +52,12 @@ void GammaTable(double g, uint8_t* t)
         const double top = std::log(255.0);
         for (int i = 1; i < 256; ++i) t[i] = TruncClamp(255.0 * std::exp(inv * (std::log(double(i)) - top)));
     }
-    // 0^(1/g) is 0 for every positive g; for an infinite one 1/g is 0 and pow would give 0^0 = 1.
+    // Note 2: the table is 255 x (i / 255)^(1/g), so its ends are 0 and 255 for every positive g.
+    // The quotient above comes out as 254.99999... for about one correction in eight (2.3, 2.4,
+    // 4.0, ...) and would truncate white to 254; 0^(1/g) is 0, where for an infinite g pow would
+    // give 0^0 = 1. Both ends are therefore set exactly.
     t[0] = 0;
+    t[255] = 255;
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ public:
     explicit RasterImageSKA(RasterImage& image) : m_image(image) {}
 
     // Reads an SKA file at the stream's position into the image: 8 bits per pixel, the file's
-    // 256 colours, format id 18. With the abort flag -1 (size only) it stops after creating
-    // the bitmap. Refusals leave no pixels and write no text: a null stream, fewer than 9
-    // header bytes, a wrong byte 4 or last header word, a width or height of 0 or above
-    // 32767, a stream shorter than 777 + w * h bytes (checked before allocating when the
-    // stream knows its size, and by every read otherwise), or an abort.
+    // 256 colours, format id 18. With the abort flag -1 (size only) it records the size and
+    // depth with CreateHeaderOnly and allocates no pixels. Refusals leave no pixels and write
+    // no text: a null stream, fewer than 9 header bytes, a wrong byte 4 or last header word, a
+    // width or height of 0 or above 32767, a stream shorter than 777 + w * h bytes (checked
+    // before allocating when the stream knows its size, and by every read otherwise), or an
+    // abort.
     //  1. Each file row is read straight into its bottom-up row (the file's first row is the
     //     picture's top row); the selection and alpha planes are dropped by the new bitmap.
     //  2. Bytes after the last row are ignored.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -191,4 +192,22 @@ TEST(Tone, Gamma)
     auto per = Ramp();
     ASSERT_TRUE(GammaPerChannel(*per, 2.0f, 1.0f, 1.0f));
     EXPECT_EQ(per->PixelColorAt(64, 0), MakeRgbQuad(127, 64, 64));
+}
+
+// The table is 255 x (i / 255)^(1/g): black stays black and white stays white for every
+// correction the dialog takes, and the middle follows the formula (long double as reference).
+TEST(Tone, GammaKeepsBothEndsForEveryCorrection)
+{
+    for (int tenths = 1; tenths <= 100; ++tenths) {
+        const float g = float(tenths) / 10.0f;
+        auto img = Ramp();
+        ASSERT_TRUE(Gamma(*img, g));
+        const long double mid = 255.0L * std::pow(128.0L / 255.0L, 1.0L / (long double)g);
+        EXPECT_EQ(Entry(*img, 0), 0) << "g = " << g;
+        EXPECT_EQ(Entry(*img, 128), int(mid)) << "g = " << g;
+        EXPECT_EQ(Entry(*img, 255), 255) << "g = " << g;
+        auto per = Ramp();
+        ASSERT_TRUE(GammaPerChannel(*per, g, 1.0f, g));
+        EXPECT_EQ(per->PixelColorAt(255, 0), MakeRgbQuad(255, 255, 255)) << "g = " << g;
+    }
 }

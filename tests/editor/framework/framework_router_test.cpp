@@ -64,7 +64,7 @@ TEST(CommandRouter, StatesTable)
         {"update handler disables", 4, false, -1},
         {"range handler, range update: inside", 11, true, -1},
         {"range handler, range update: outside", 12, false, -1},
-        {"nothing maps it: disabled (commands of later issues)", 999, false, -1},
+        {"nothing maps it: disabled", 999, false, -1},
     };
     for (const Row& r : rows) {
         CCmdUI ui(r.id);

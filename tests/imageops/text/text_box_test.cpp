@@ -263,10 +263,10 @@ TEST(TextBox, PointsAtTheEndsOfAnInt)
         bool drawn;  // the box reaches the bottom-left pixel
     };
     const Case cases[] = {
-        {"centred at INT_MIN, INT_MIN: far below the picture", 1, kMin, kMin, false},
+        {"centred at INT_MIN, INT_MIN: far above the picture", 1, kMin, kMin, false},
         {"right-aligned at INT_MIN on the bottom row: held at column 0", 2, kMin, 9, true},
         {"left-aligned at INT_MAX: far to the right", 0, kMax, 9, false},
-        {"left-aligned at y INT_MAX: far above the picture", 0, 0, kMax, false},
+        {"left-aligned at y INT_MAX: far below the picture", 0, 0, kMax, false},
         {"centred at x INT_MAX, y INT_MIN", 1, kMax, kMin, false},
     };
     for (const Case& c : cases) {
