@@ -242,6 +242,12 @@ int main()
     std::vector<uint8_t> noise(200);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = Px(uint32_t(i), 3, 1);
     for (const Page& p : unread) WriteTiff(p, noise);
+    // An arithmetic-coded JPEG strip (no floor of bytes per block), and pages in tiles, which are
+    // read at their own depth a tile at a time: libtiff-tools' tiffcp turns strips above into tiles.
+    WriteTiff({"jpeg_arithmetic", COMPRESSION_JPEG, PHOTOMETRIC_MINISBLACK, 8, 1}, JpegFile(kW, kH, 1, true, false, 0));
+    std::system("tiffcp -t -w 16 -l 16 compression_ccitt_g4.tif tiles_g4.tif");
+    std::system("tiffcp -t -w 16 -l 16 compression_adobe_deflate.tif tiles_palette4.tif");
+    std::system("tiffcp -t -w 32 -l 16 compression_lzw.tif tiles_rgb.tif");
 
     // GIF: screens larger than their blocks.
     {
