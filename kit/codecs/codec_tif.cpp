@@ -459,8 +459,9 @@ bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& i
     if (!CreateForDecode(img, int32_t(w), int32_t(h), 24, kFormatTif)) return false;
     if (SizeOnly(img)) return true;
     if (alpha && !img.AlphaAllocate()) return false;
+    // Zeroed by calloc: a page in one strip costs no second pass over its raster.
     std::unique_ptr<uint32_t, decltype(&std::free)> raster(
-        static_cast<uint32_t*>(std::malloc(size_t(bandBytes))), &std::free);
+        static_cast<uint32_t*>(std::calloc(size_t(bandBytes) / 4, 4)), &std::free);
     if (!raster) return img.Fail("TIFF: not enough memory");
     // Note 7: the reader stops at the first strip or tile that does not decode; the page is then
     // cut there.
@@ -482,7 +483,8 @@ bool ReadGeneral(RasterImage& img, TIFF* tif, const PageInfo& p, const TiffIo& i
     const bool divide = alpha && RgbaReaderPremultiplied(p);
     for (uint32_t first = 0; first < h; first += bandRows) {
         const uint32_t rows = std::min(bandRows, h - first);
-        std::memset(raster.get(), 0, size_t(w) * rows * 4);
+        // What a strip that does not decode leaves unwritten is black.
+        if (first > 0) std::memset(raster.get(), 0, size_t(w) * rows * 4);
         rgba.row_offset = int(first);
         rgba.col_offset = 0;
         const int whole = TIFFRGBAImageGet(&rgba, raster.get(), w, rows);
@@ -609,7 +611,10 @@ int64_t BlockBytes(TIFF* tif, const PageInfo& p)
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     const uint64_t row = TIFFTileRowSize64(tif), bytes = TIFFTileSize64(tif);
-    if (tw == 0 || th == 0 || row == 0 || bytes < row * th || bytes > RasterImage::kMaxBlockBytes) return -1;
+    uint64_t rows = 0;
+    if (tw == 0 || th == 0 || row == 0 || __builtin_mul_overflow(row, uint64_t(th), &rows) || bytes < rows ||
+        bytes > RasterImage::kMaxBlockBytes)
+        return -1;
     return int64_t(bytes);
 }
 
