@@ -44,16 +44,17 @@
 //     and the encoder leaves out the zero bytes that end a scan or an interval, so its decoder
 //     meets the next marker (RSTn, the next scan, EOI) early and goes on with zeros, as the
 //     coding prescribes. Such a marker is data. Under B7 a complete arithmetic-coded file
-//     decodes whatever its ratio while its bitmap block (header, grey ramp and rows) is at most
-//     kUnflooredFreeBytes; above that it needs the truncation bound against the whole file,
-//     else it fails with "JPEG: file is truncated" before any row is decoded. Its bitmap is made
-//     before the rows, as a complete file is the rule here. Its data that ends (note 7) is
-//     weighed against the whole file; when that cannot hold the bitmap, the decode stops as soon
-//     as the data ends, before libjpeg reads the rest of a progressive file's scans into its
-//     coefficients. Its scans cost no bytes per block either: all scans together may walk the
-//     picture's blocks kArithmeticWalks times (libjpeg's progression walks each block at most 6
-//     times) besides note 5, and libjpeg's working memory may hold the coefficients of the whole
-//     picture besides note 7's 2 KiB per byte.
+//     decodes whatever its ratio while its bitmap block (header, grey ramp and rows, at full
+//     size also when a scaled decode is asked for) is at most kUnflooredFreeBytes; above that it
+//     needs the truncation bound against the whole file, else it fails with "JPEG: file is
+//     truncated" before any row is decoded. Its bitmap is made before the rows, as a complete
+//     file is the rule here. Its data that ends (note 7) is weighed against the whole file; when
+//     that cannot hold the bitmap, the decode stops as soon as the data ends, before libjpeg
+//     reads the rest of a progressive file's scans into its coefficients. Its scans cost no
+//     bytes per block either: all scans together may walk the picture's blocks kArithmeticWalks
+//     times (libjpeg's progression walks each block at most 6 times) besides note 5, and
+//     libjpeg's working memory may hold the coefficients of the whole picture besides note 7's
+//     2 KiB per byte.
 #include "kit/codecs/codec_common.h"
 #include "kit/codecs/raster_image_jpg.h"
 
@@ -424,8 +425,10 @@ bool JpgDecode(RasterImage& img, RasterStream& s)
         if (walked > d.progress.Budget(0)) return img.Fail("JPEG: too many scans for the size of the file");
     }
     const uint64_t bitmapBytes = uint64_t(RasterImage::StrideFor(w, grey ? 8 : 24)) * uint64_t(h);
-    // Note 8: the block the bitmap takes, its 40-byte header and grey ramp included.
-    const uint64_t blockBytes = 40 + (grey ? 256 * sizeof(RgbQuad) : 0) + bitmapBytes;
+    // Note 8: the block the whole picture's bitmap takes, its 40-byte header and grey ramp
+    // included; a scaled decode still walks and may hold the coefficients of every block.
+    const uint64_t blockBytes = 40 + (grey ? 256 * sizeof(RgbQuad) : 0) +
+                                uint64_t(RasterImage::StrideFor(int32_t(cinfo.image_width), grey ? 8 : 24)) * cinfo.image_height;
     if (arithmetic && size >= 0 && !UnflooredSizeAllowed(blockBytes, fileBytes))
         return img.Fail("JPEG: file is truncated");
     const bool deferred = !arithmetic && size >= 0 && !TruncatedSizeAllowed(bitmapBytes, fileBytes);

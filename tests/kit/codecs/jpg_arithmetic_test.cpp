@@ -292,4 +292,31 @@ TEST(JpegArithmetic, AFrameLargerThanItsDataIsRefusedWhereItsDataBreaks)
     }
 }
 
+// A scaled decode weighs the whole picture, whose every block libjpeg still walks: a white A4
+// page opens at an eighth of its size, the same page declared 16384 x 16384 (805 MB at full
+// size, past the 256 MiB a coding without a floor may take whatever its ratio) is refused.
+TEST(JpegArithmetic, ScaledDecodesWeighTheWholePicture)
+{
+    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg is not installed";
+    const TempFolder dir;
+    Written file = Cjpeg(dir, "white", Content::White, kA4Width, kA4Height, true, {});
+    ASSERT_FALSE(file.jpeg.empty()) << "cjpeg failed";
+    RasterImage eighth;
+    eighth.SetJpegScale(8);
+    ASSERT_TRUE(eighth.Decode(file.jpeg.data(), file.jpeg.size(), kFormatJpg)) << eighth.LastErrorText();
+    EXPECT_EQ(eighth.Width(), (kA4Width + 7) / 8);
+    EXPECT_EQ(eighth.Height(), (kA4Height + 7) / 8);
+
+    size_t sof = 2;
+    while (sof + 9 < file.jpeg.size() && !(file.jpeg[sof] == 0xFF && file.jpeg[sof + 1] == 0xC9)) ++sof;
+    ASSERT_LT(sof + 9, file.jpeg.size());
+    const uint8_t side[] = {0x40, 0x00, 0x40, 0x00};  // 16384 x 16384
+    std::copy(side, side + 4, file.jpeg.begin() + ptrdiff_t(sof + 5));
+    RasterImage huge;
+    huge.SetJpegScale(8);
+    EXPECT_FALSE(huge.Decode(file.jpeg.data(), file.jpeg.size(), kFormatJpg));
+    EXPECT_STREQ(huge.LastErrorText(), "JPEG: file is truncated");
+    std::filesystem::remove(file.path);
+}
+
 }  // namespace
