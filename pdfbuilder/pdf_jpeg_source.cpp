@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -98,8 +99,9 @@ bool IsFrameMarker(int m)
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-// Walks the marker segments from SOI to EOI (rule 1) and checks the frame type (rule 3).
-void WalkMarkers(FILE* file, const std::string& path)
+// Walks the marker segments from SOI to EOI (rule 1) and checks the frame type (rule 3); the
+// number of scans.
+uint64_t WalkMarkers(FILE* file, const std::string& path)
 {
     auto reader = std::make_unique<BlockReader>(file);
     BlockReader& in = *reader;
@@ -110,13 +112,13 @@ void WalkMarkers(FILE* file, const std::string& path)
     if (in.Get() != 0xFF || in.Get() != 0xD8) FailImage(path, "no JPEG start marker");
 
     bool sawFrame = false;
-    bool sawScan = false;
+    uint64_t scans = 0;
     int marker = NextMarker(in);
     for (;;) {
         if (marker < 0) truncated();
         if (marker == 0xD9) {
-            if (!sawScan) FailImage(path, "no image data before the end marker");
-            return;
+            if (scans == 0) FailImage(path, "no image data before the end marker");
+            return scans;
         }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length field
             marker = NextMarker(in);
@@ -137,7 +139,7 @@ void WalkMarkers(FILE* file, const std::string& path)
         if (!in.Skip(uint64_t(length) - 2)) truncated();
         if (marker == 0xDA) {
             if (!sawFrame) FailImage(path, "a scan before the frame header");
-            sawScan = true;
+            ++scans;
             marker = in.SkipEntropyData();
             continue;
         }
@@ -145,10 +147,10 @@ void WalkMarkers(FILE* file, const std::string& path)
     }
 }
 
-// ---- libjpeg header reading ----------------------------------------------------------------
+// ---- libjpeg reading -----------------------------------------------------------------------
 // libjpeg reports errors through error_exit, which must not return. It jumps back here with
 // longjmp; nothing between setjmp and longjmp has a destructor, and the C++ exception is
-// thrown only after ReadHeader has returned.
+// thrown only after ReadPicture has returned.
 
 struct JpegErrorTrap {
     jpeg_error_mgr pub;
@@ -163,7 +165,33 @@ extern "C" void TrapErrorExit(j_common_ptr cinfo)
     std::longjmp(trap->jump, 1);
 }
 
-extern "C" void QuietOutputMessage(j_common_ptr) {}
+// Rule 5: the warnings by which libjpeg says that the coded data is damaged or ends early (it
+// then fills in the rest) end the reading like errors; other warnings (bytes between segments,
+// an unknown Adobe transform or JFIF version) and the trace messages leave the picture whole.
+extern "C" void TrapDamage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+        TrapErrorExit(cinfo);
+    default:
+        return;
+    }
+}
+
+// Rule 5: libjpeg's working memory while it reads a picture (a progressive one holds the
+// coefficients of every block): at least 64 MB, else at most 2 KiB per byte of the file (a
+// Huffman-coded scan spends at least a bit per block, so a complete file needs at most 1 KiB of
+// coefficients per byte), and never above 1 GiB. Beyond it libjpeg stops with an error.
+constexpr uint64_t kMinWorkingMemory = uint64_t(64) << 20;
+constexpr uint64_t kWorkingMemoryPerFileByte = 2048;
+constexpr uint64_t kMaxWorkingMemory = uint64_t(1) << 30;
+// Rule 5: all scans together walk the picture's blocks once and at most this many more per byte
+// of the file (every scan walks its components' blocks whatever it codes).
+constexpr uint64_t kBlockWalksPerFileByte = 128;
 
 struct HeaderResult {
     bool ok;
@@ -176,14 +204,16 @@ struct HeaderResult {
     char message[JMSG_LENGTH_MAX];
 };
 
-void ReadHeader(FILE* file, HeaderResult* out)
+// Reads the header and, when it is one the rules take, decodes the whole picture once at an
+// eighth of its size (every coded bit is read; little is computed) to see that it is whole.
+void ReadPicture(FILE* file, uint64_t fileSize, uint64_t scans, HeaderResult* out)
 {
     jpeg_decompress_struct cinfo;
     JpegErrorTrap trap;
     std::memset(out, 0, sizeof *out);
     cinfo.err = jpeg_std_error(&trap.pub);
     trap.pub.error_exit = TrapErrorExit;
-    trap.pub.output_message = QuietOutputMessage;
+    trap.pub.emit_message = TrapDamage;
     trap.message[0] = 0;
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -192,15 +222,38 @@ void ReadHeader(FILE* file, HeaderResult* out)
         return;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = long(std::clamp(fileSize * kWorkingMemoryPerFileByte, kMinWorkingMemory, kMaxWorkingMemory));
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
-    out->ok = true;
     out->width = cinfo.image_width;
     out->height = cinfo.image_height;
     out->components = cinfo.num_components;
     out->precision = cinfo.data_precision;
     out->arithmetic = cinfo.arith_code != FALSE;
     out->adobe = cinfo.saw_Adobe_marker != FALSE;
+    out->ok = true;
+    const bool taken = out->precision == 8 && !out->arithmetic && out->width > 0 && out->height > 0 &&
+                       (out->components == 1 || out->components == 3 || out->components == 4);
+    if (taken) {
+        uint64_t blocks = 0;
+        for (int c = 0; c < cinfo.num_components; ++c)
+            blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+        if ((scans - 1) * blocks > kBlockWalksPerFileByte * fileSize) {
+            std::snprintf(out->message, sizeof out->message, "%llu scans are more than its data can code",
+                          static_cast<unsigned long long>(scans));
+            out->ok = false;
+        } else {
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = 8;
+            cinfo.dct_method = JDCT_IFAST;
+            cinfo.do_fancy_upsampling = FALSE;
+            jpeg_start_decompress(&cinfo);
+            JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                        cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
+            while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+            jpeg_finish_decompress(&cinfo);
+        }
+    }
     jpeg_destroy_decompress(&cinfo);
 }
 
@@ -212,11 +265,11 @@ JpegFacts InspectJpegFile(const std::string& path)
     JpegFacts facts;
     facts.fileSize = FileSizeOf(file.get(), path);
 
-    WalkMarkers(file.get(), path);
+    const uint64_t scans = WalkMarkers(file.get(), path);
 
     std::rewind(file.get());
     auto header = std::make_unique<HeaderResult>();
-    ReadHeader(file.get(), header.get());
+    ReadPicture(file.get(), facts.fileSize, scans, header.get());
     if (!header->ok) FailImage(path, header->message);
     if (header->precision != 8 || header->arithmetic)
         FailImage(path, "only 8-bit Huffman-coded JPEG is supported");

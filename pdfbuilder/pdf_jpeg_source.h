@@ -12,6 +12,12 @@
 //  3. its frame is 8-bit Huffman DCT (baseline, extended or progressive): lossless,
 //     hierarchical, arithmetic-coded and 12-bit frames are not valid /DCTDecode data.
 //  4. it has 1 (grey), 3 (RGB) or 4 (CMYK) components.
+//  5. its coded data is whole: the picture is decoded once, at an eighth of its size, and
+//     libjpeg's errors and the warnings by which it says that the data is damaged or ends early
+//     refuse it. The work is bounded by the file: all scans together walk the picture's blocks
+//     once and at most 128 more per byte of the file, and libjpeg's working memory (the
+//     coefficients of a progressive picture) is at most 2 KiB per byte of the file (64 MB at
+//     least, 1 GiB at most). A complete file from an encoder holds both bounds.
 // EXIF orientation is not looked at: the picture is placed as stored.
 #pragma once
 

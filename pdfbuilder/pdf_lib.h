@@ -12,8 +12,9 @@
 //     deterministic file identifier: the same input gives the same bytes.
 //  2. One image XObject per opened image. JPEG files are embedded unchanged as
 //     /DCTDecode (pdf_jpeg_source.h); TIFF files give their first image (pdf_tiff_source.h).
-//  3. Image data is read from the files only while Close writes the document, one image at
-//     a time, so memory stays small whatever the number of pages.
+//  3. Image data is produced from the files only while Close writes the document, one image
+//     at a time, so memory stays small whatever the number of pages. (OpenImageFile reads a
+//     JPEG file through once to check it, keeping nothing.)
 //  4. Every number is written by FormatPdfNumber, independent of the C locale.
 //  5. The output goes through the kit's safe writer (kit/safe_file.h): OpenFile creates a
 //     temporary file beside the target (a symbolic link is followed and stays a link); every

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,25 +34,44 @@ constexpr uint64_t kMaxRgbaChunkBytes = uint64_t(256) << 20;
 // Converted pages up to this size are deflated whole (see FlateSink).
 constexpr uint64_t kWholePageFlateBytes = uint64_t(64) << 20;
 
-// libtiff calls these with the per-handle user data; they only record the text.
+// libtiff calls these with the per-handle user data; they only record the text, and every
+// decoding call is followed by a look at it (note 2 of the header's list of checks).
 struct TiffErrorLog {
     std::string text;
+    void Record(const char* module, const char* message)
+    {
+        if (!text.empty()) return;
+        if (module && *module) text = std::string(module) + ": ";
+        text += message;
+    }
 };
 
 extern "C" int RecordTiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
-    auto* log = static_cast<TiffErrorLog*>(user);
     char buf[512];
     std::vsnprintf(buf, sizeof buf, fmt, ap);
-    if (log->text.empty()) {
-        if (module && *module) log->text = std::string(module) + ": ";
-        log->text += buf;
-    }
+    static_cast<TiffErrorLog*>(user)->Record(module, buf);
     return 1;  // handled: libtiff's global handler does not print it
 }
 
-extern "C" int IgnoreTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+// Most warnings are harmless (unknown tags, odd but readable values). A few are how a decoder
+// says that the data it was given is damaged or ended early, after it filled the rest: libjpeg
+// inside a JPEG strip, and the fax decoders. Those count as errors.
+bool WarningMeansDamage(const char* module, const char* message)
 {
+    const std::string_view m = module ? module : "";
+    if (m == "JPEGLib")
+        return std::strstr(message, "Premature end of JPEG file") || std::strstr(message, "Corrupt JPEG data");
+    if (m.starts_with("Fax3") || m.starts_with("Fax4"))
+        return std::strstr(message, "Premature EOF") || std::strstr(message, "at line");
+    return false;
+}
+
+extern "C" int RecordTiffWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    if (WarningMeansDamage(module, buf)) static_cast<TiffErrorLog*>(user)->Record(module, buf);
     return 1;
 }
 
@@ -74,7 +95,7 @@ public:
         if (fd < 0) throw PdfLibException(kPdfErrIO, "cannot open '" + path + "': " + std::strerror(errno));
         TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetErrorHandlerExtR(opts, RecordTiffError, &m_log);
-        TIFFOpenOptionsSetWarningHandlerExtR(opts, IgnoreTiffWarning, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, RecordTiffWarning, &m_log);
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibtiffAlloc);
         m_tif = TIFFFdOpenExt(fd, path.c_str(), mapped ? "r" : "rm", opts);
         TIFFOpenOptionsFree(opts);
@@ -91,6 +112,11 @@ public:
     [[noreturn]] void Fail(const std::string& fallback) const
     {
         FailImage(m_path, m_log.text.empty() ? fallback : m_log.text);
+    }
+    // Check 2: after every call that decodes pixels.
+    void FailOnError(const std::string& where) const
+    {
+        if (!m_log.text.empty()) FailImage(m_path, m_log.text + " (" + where + ")");
     }
 
 private:
@@ -127,6 +153,91 @@ std::string ReadPalette(const TiffFile& file, int bitsPerSample)
     return pal;
 }
 
+// Check 3: the most one byte of compressed strip can give, in bytes of decoded strip (or, with
+// pixels set, in pixels); 0 where the compression has no such limit (WebP, JBIG, LERC: a blank
+// strip costs a few bytes whatever its size), so that only missing data counts there.
+struct Expansion {
+    uint64_t most = 0;
+    bool pixels = false;
+};
+
+Expansion MostExpansion(uint16_t compression, uint64_t lineBytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return {1};
+    case COMPRESSION_PACKBITS: return {64};  // 128 bytes from a count and a value
+    case COMPRESSION_LZW: return {4096};     // a code of at least 9 bits, a string of at most 4096 bytes
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return {1032};
+    case COMPRESSION_PIXARLOG: return {2 * 1032};  // deflated 16-bit values, handed out as up to 32 bits
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return {2048};  // a Huffman-coded scan spends a bit per 8 x 8 block
+    case COMPRESSION_ZSTD: return {32768};  // a run block: 4 bytes for at most 128 KiB
+    case COMPRESSION_LZMA: return {16384};  // about 7000:1 on zeros at any preset, with slack
+    case COMPRESSION_THUNDERSCAN: return {32};  // a run code gives at most 63 pixels of 4 bits
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24: return {65, true};  // a run byte and a value: 129 pixels of one byte plane
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return {8 * std::max<uint64_t>(lineBytes, 1)};  // a row costs a bit
+    case COMPRESSION_NEXT: return {std::max<uint64_t>(lineBytes, 1)};  // a row costs a byte
+    default: return {};
+    }
+}
+
+// Check 3: every strip or tile lies inside the file and has bytes, and together they can give
+// the picture under the compression's limit. Nothing is allocated for the picture before this.
+void CheckImageData(const TiffFile& file, const std::string& path, uint32_t w, uint32_t h, uint16_t compression)
+{
+    TIFF* tif = file.get();
+    struct stat st {};
+    if (::fstat(TIFFFileno(tif), &st) != 0) FailImage(path, "cannot read the file's size");
+    const uint64_t fileBytes = uint64_t(st.st_size);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0) FailImage(path, "no image data");
+    uint64_t present = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int err = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err || bytes == 0 || offset >= fileBytes || bytes > fileBytes - offset)
+            FailImage(path, std::string("the image data is cut short (") + (tiled ? "tile " : "strip ") +
+                                std::to_string(i) + " is missing or lies beyond the end of the file)");
+        present += bytes;
+    }
+    uint64_t interchange = 0;  // old-style JPEG may keep its tables and first data apart
+    if (compression == COMPRESSION_OJPEG && TIFFGetField(tif, TIFFTAG_JPEGIFBYTECOUNT, &interchange))
+        present += std::min(interchange, fileBytes);
+    const bool perRow = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+                        compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
+                        compression == COMPRESSION_NEXT;
+    const Expansion most = MostExpansion(compression, perRow ? uint64_t(TIFFScanlineSize64(tif)) : 0);
+    if (most.most == 0) return;
+    // What the strips or tiles decode to: tiles are whole, the last strip of each plane holds
+    // only the rows left (ImageMagick's blank A4 page in PackBits is within 4% of its limit).
+    uint64_t picture = uint64_t(w) * h;
+    if (!most.pixels && tiled) {
+        if (__builtin_mul_overflow(uint64_t(count), uint64_t(TIFFTileSize64(tif)), &picture))
+            FailImage(path, "image too large");
+    } else if (!most.pixels) {
+        uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        const uint64_t rps = std::clamp<uint64_t>(rowsPerStrip, 1, h);
+        const uint64_t perPlane = (h + rps - 1) / rps;
+        picture = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t first = (i % perPlane) * rps;
+            const uint64_t rows = first < h ? std::min<uint64_t>(rps, h - first) : 0;
+            picture += uint64_t(TIFFVStripSize64(tif, uint32_t(rows)));
+        }
+    }
+    uint64_t possible = 0;
+    if (__builtin_mul_overflow(present, most.most, &possible)) return;
+    if (picture > possible) FailImage(path, "the image data is cut short (too few bytes for the picture)");
+}
+
 TiffPlan PlanFor(const TiffFile& file, const std::string& path)
 {
     TIFF* tif = file.get();
@@ -150,6 +261,8 @@ TiffPlan PlanFor(const TiffFile& file, const std::string& path)
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) file.Fail("no photometric interpretation");
     if (!TIFFIsCODECConfigured(compression)) FailImage(path, "unsupported compression");
+    file.FailOnError("reading the directory");
+    CheckImageData(file, path, w, h, compression);
     plan.photometric = photometric;
     plan.bitsPerSample = bps;
     plan.samplesPerPixel = spp;
@@ -312,6 +425,7 @@ void WriteRows(const TiffFile& file, const TiffPlan& plan, Pipeline* out)
     FlateSink flate("tiff rows", out, outBytes * plan.height);
     for (uint32_t y = 0; y < plan.height; ++y) {
         if (TIFFReadScanline(tif, in.data(), y, 0) < 0) file.Fail("cannot decode row " + std::to_string(y));
+        file.FailOnError("row " + std::to_string(y));
         if (asIs) {
             flate.write(in.data(), size_t(outBytes));
             continue;
@@ -345,7 +459,8 @@ void WriteRgba(const TiffFile& file, const std::string& path, const TiffPlan& pl
 {
     RgbaReader reader;
     char why[1024] = {};
-    if (!TIFFRGBAImageBegin(&reader.img, file.get(), 0, why)) FailImage(path, why);
+    // Stop at the first strip or tile that does not decode (check 2) instead of leaving it black.
+    if (!TIFFRGBAImageBegin(&reader.img, file.get(), 1, why)) FailImage(path, why);
     reader.begun = true;
     // Top row first, flipped as the orientation asks.
     reader.img.req_orientation = ORIENTATION_TOPLEFT;
@@ -361,6 +476,7 @@ void WriteRgba(const TiffFile& file, const std::string& path, const TiffPlan& pl
         reader.img.col_offset = 0;
         if (!TIFFRGBAImageGet(&reader.img, raster.data(), w, n))
             file.Fail("cannot decode rows from " + std::to_string(y));
+        file.FailOnError("rows from " + std::to_string(y));
         for (uint32_t r = 0; r < n; ++r) {
             const uint32_t* px = raster.data() + size_t(r) * w;
             for (uint32_t x = 0; x < w; ++x) {
@@ -372,6 +488,47 @@ void WriteRgba(const TiffFile& file, const std::string& path, const TiffPlan& pl
         }
     }
     flate.finish();
+}
+
+// Check 4: libtiff inflates a Deflate strip or tile only until the picture's bytes are there, so
+// garbled data that still inflates to enough bytes passes unseen, and the checksum at the end of
+// the stream is never looked at. Each strip or tile is inflated here to its end first, through a
+// small window, and must end where its stream says, with the right checksum.
+void CheckDeflateStreams(const TiffFile& file, const std::string& path)
+{
+    TIFF* tif = file.get();
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> window(size_t(1) << 16);
+    for (uint32_t i = 0; i < count; ++i) {
+        int err = 0;
+        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err) file.Fail("no image data");
+        raw.resize(size_t(bytes));  // within the file (check 3)
+        const tmsize_t got = tiled ? TIFFReadRawTile(tif, i, raw.data(), tmsize_t(raw.size()))
+                                   : TIFFReadRawStrip(tif, i, raw.data(), tmsize_t(raw.size()));
+        if (got != tmsize_t(raw.size())) file.Fail("the image data is cut short");
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) throw PdfLibException(kPdfErrMemory, "out of memory");
+        z.next_in = raw.data();
+        uint64_t left = raw.size();
+        int state = Z_OK;
+        while (state == Z_OK) {
+            if (z.avail_in == 0 && left > 0) {
+                z.avail_in = uInt(std::min<uint64_t>(left, 1u << 30));
+                left -= z.avail_in;
+            }
+            z.next_out = window.data();
+            z.avail_out = uInt(window.size());
+            state = inflate(&z, Z_NO_FLUSH);
+            if (state == Z_BUF_ERROR && (z.avail_in > 0 || left > 0)) state = Z_OK;  // no progress yet
+        }
+        inflateEnd(&z);
+        if (state != Z_STREAM_END)
+            FailImage(path, std::string("the Deflate data of ") + (tiled ? "tile " : "strip ") + std::to_string(i) +
+                                " is damaged");
+    }
 }
 
 }  // namespace
@@ -387,11 +544,23 @@ void WriteTiffImageData(const std::string& path, const TiffPlan& plan, Pipeline*
     TiffFile file(path, plan.route == TiffRoute::Rgba && plan.tiled);
     if (!(PlanFor(file, path) == plan))
         throw PdfLibException(kPdfErrIO, "file '" + path + "' changed while the document was written");
+    if (plan.compression == COMPRESSION_ADOBE_DEFLATE || plan.compression == COMPRESSION_DEFLATE)
+        CheckDeflateStreams(file, path);
     switch (plan.route) {
     case TiffRoute::G4Raw: {
         std::vector<uint8_t> strip(size_t(plan.rawStripSize));
         const tmsize_t got = TIFFReadRawStrip(file.get(), 0, strip.data(), tmsize_t(strip.size()));
         if (got != tmsize_t(strip.size())) file.Fail("the G4 data is cut short");
+        {
+            // Check 2: the bytes go into the document as they are, so they are decoded once here
+            // (one bit per pixel): damaged data fails now rather than in the reader's viewer.
+            const tmsize_t decodedSize = TIFFStripSize(file.get());
+            if (decodedSize <= 0) file.Fail("bad strip size");
+            std::vector<uint8_t> decoded(static_cast<size_t>(decodedSize));
+            if (TIFFReadEncodedStrip(file.get(), 0, decoded.data(), decodedSize) != decodedSize)
+                file.Fail("cannot decode the G4 data");
+            file.FailOnError("the G4 data");
+        }
         out->write(strip.data(), strip.size());
         out->finish();
         break;

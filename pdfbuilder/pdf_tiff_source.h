@@ -21,7 +21,26 @@
 // preview decodes TIFF, so a page shows what the preview showed. Routes 1 and 2 take only
 // upright files; a flipped file takes route 3. Pixel data is decoded only by
 // WriteTiffImageData.
-// libtiff's errors are recorded by a handler and thrown after the libtiff call returns.
+//
+// Checks: a picture that cannot be read whole fails, before anything is written for it where it
+// can be seen from the directory, else while its data is decoded; nothing is filled in.
+//  1. At most 2^28 pixels; no single libtiff allocation above 1 GiB.
+//  2. libtiff's errors are recorded by a handler and looked at after every call that reads the
+//     directory or decodes pixels; so are the warnings by which libjpeg (in a JPEG strip) and the
+//     fax decoders say that the data was damaged or ended early and they filled in the rest.
+//     The RGBA reader stops at the first strip or tile that does not decode. The G4 strip that
+//     route 1 passes through is decoded once to check it.
+//  3. Before any pixel is decoded, every strip or tile must lie inside the file with at least one
+//     byte, and the bytes present must be able to give the picture under the compression's limit
+//     (none 1:1, PackBits 64:1, LZW 4096:1, Deflate 1032:1, PixarLog 2064:1, JPEG 2048:1, ZSTD
+//     32768:1, LZMA 16384:1, ThunderScan 32:1, CCITT a row per bit, NeXT a row per byte, SGILog 65
+//     pixels per byte; no limit for WebP, JBIG and LERC), the limits the kit's TIFF reader holds.
+//     So the work and memory of a decode grow with the file, not with the size it declares.
+//  4. Deflate strips and tiles are inflated to the end of their streams once before the picture
+//     is decoded, and must end with the right checksum: libtiff stops inflating where the picture
+//     is full, so garbled data that still inflates far enough would pass otherwise.
+// Memory: one strip or scanline and the converted page up to 64 MB (larger pages stream), or for
+// route 3 libtiff's RGBA rows of at most 256 MB.
 #pragma once
 
 #include <cstdint>

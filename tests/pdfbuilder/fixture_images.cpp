@@ -259,3 +259,24 @@ void WriteTiffWithCutStrip(const std::string& path, uint32_t width, uint32_t hei
     for (uint32_t i = 0; i < strip0 + strip1 / 3; ++i) b.push_back(uint8_t(i * 7));
     WriteFileBytes(path, b);
 }
+
+void WriteTiffWithDamagedData(const std::string& path, const TiffSpec& spec, bool lastFourBytesOnly)
+{
+    WriteTiff(path, spec);
+    uint64_t offset = 0, count = 0;
+    {
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        if (!tif) throw std::runtime_error("cannot read " + path);
+        int err = 0;
+        offset = TIFFGetStrileOffsetWithErr(tif, 0, &err);
+        count = TIFFGetStrileByteCountWithErr(tif, 0, &err);
+        TIFFClose(tif);
+        if (err || count < 8) throw std::runtime_error("no data to damage in " + path);
+    }
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    // From a quarter into the first strip or tile to three quarters: the coding breaks there.
+    const uint64_t from = lastFourBytesOnly ? offset + count - 4 : offset + count / 4;
+    const uint64_t to = lastFourBytesOnly ? offset + count : offset + count * 3 / 4;
+    for (uint64_t i = from; i < to; ++i) bytes[size_t(i)] = uint8_t(bytes[size_t(i)] ^ 0xA5 ^ (i * 13));
+    WriteFileBytes(path, bytes);
+}

@@ -5,7 +5,8 @@
 //   JpegSpec, WriteJpeg        libjpeg-written JPEG files (grey, RGB, Adobe CMYK, progressive)
 //   TiffSpec, WriteTiff        libtiff-written TIFF files of every route of the PDF layer,
 //                              returning the first image's samples as written
-//   WriteTiffWithCutStrip      a TIFF that opens but cannot be decoded
+//   WriteTiffWithCutStrip      a TIFF whose second strip lies partly beyond the end of the file
+//   WriteTiffWithDamagedData   a TIFF whose data is all there but garbled in its first strip or tile
 //   ExpectedPdfRows            those samples in the layout the PDF layer writes
 #pragma once
 
@@ -69,6 +70,11 @@ TiffContent WriteTiff(const std::string& path, const TiffSpec& spec);
 // An uncompressed 8-bit grey TIFF in two strips whose directory comes first and whose
 // second strip is cut short: libtiff opens it and fails only when reading those rows.
 void WriteTiffWithCutStrip(const std::string& path, uint32_t width, uint32_t height);
+
+// spec written by WriteTiff, then the middle half of its first strip or tile (or only its last
+// four bytes, a Deflate stream's checksum) changed: the directory and the data's extent are
+// sound, the compressed data is not.
+void WriteTiffWithDamagedData(const std::string& path, const TiffSpec& spec, bool lastFourBytesOnly = false);
 
 // The rows the PDF layer writes for the Rows route of spec: extra samples dropped,
 // 16-bit samples cut to their high byte.

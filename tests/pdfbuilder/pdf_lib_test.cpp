@@ -419,6 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir&, const std::string& p) { WriteTiff(p, TiffSpec{}); }},
         BadFileCase{"JpegHandedOverAsTiff", "tiff", kPdfErrImage,
                     [](const TempDir& d, const std::string& p) { WriteFileBytes(p, SmallJpeg(d)); }},
+        // A strip that lies partly beyond the end of the file is found before anything is decoded.
+        BadFileCase{"TiffWithCutStrip", "tiff", kPdfErrImage,
+                    [](const TempDir&, const std::string& p) { WriteTiffWithCutStrip(p, 64, 40); }},
         BadFileCase{"TiffWithoutItsDirectory", "tiff", kPdfErrImage,
                     [](const TempDir&, const std::string& p) {
                         WriteTiff(p, TiffSpec{.width = 300, .height = 200, .photometric = kWhite,
@@ -431,8 +434,11 @@ TEST(PdfFailure, BadTiffDataFailsCloseAndKeepsTheOlderFile)
 {
     TempDir dir;
     WriteJpeg(dir / "a.jpg", JpegSpec{});
-    // A TIFF whose directory is fine but whose second strip is cut: found only while writing.
-    WriteTiffWithCutStrip(dir / "b.tif", 64, 40);
+    // A TIFF whose directory and data are all there but whose Deflate tile is garbled: found only
+    // while writing.
+    WriteTiffWithDamagedData(dir / "b.tif", TiffSpec{.width = 64, .height = 40, .photometric = PHOTOMETRIC_RGB,
+                                                     .samplesPerPixel = 3, .compression = COMPRESSION_ADOBE_DEFLATE,
+                                                     .tileSize = 32});
     WriteFileBytes(dir / "out.pdf", {'o', 'l', 'd'});
     {
         PdfLib pdf;
@@ -453,6 +459,56 @@ TEST(PdfFailure, BadTiffDataFailsCloseAndKeepsTheOlderFile)
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"a.jpg", "b.tif", "out.pdf"}));
 }
+
+// Damaged data on every road a TIFF picture takes: the page is not filled in (black blocks, grey
+// rows) but fails the document when it is written, and no file is left.
+struct DamagedCase {
+    const char* name;
+    TiffSpec spec;
+    bool checksumOnly = false;  // only a Deflate stream's checksum changed: the pixels inflate whole
+};
+
+class DamagedTiffData : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedTiffData, FailsCloseAndLeavesNothing)
+{
+    TempDir dir;
+    WriteTiffWithDamagedData(dir / "in.tif", GetParam().spec, GetParam().checksumOnly);
+    {
+        PdfLib pdf;
+        ASSERT_EQ(pdf.OpenFile(dir / "out.pdf"), 1);
+        pdf.BeginPage(595, 842);
+        int h = -1;
+        ASSERT_NO_THROW(h = pdf.OpenImageFile("tiff", dir / "in.tif", "", 1));
+        pdf.PlaceImage(h, 0, 0, 0.42f);
+        pdf.CloseImage(h);
+        pdf.EndPage();
+        EXPECT_EQ(ErrorOf([&] { pdf.Close(); }), kPdfErrImage);
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.tif"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pdf, DamagedTiffData,
+    testing::Values(
+        DamagedCase{"DeflateTilesRgb", {.width = 96, .height = 64, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
+                                        .compression = COMPRESSION_ADOBE_DEFLATE, .tileSize = 32}},
+        DamagedCase{"DeflateStripsGrey", {.width = 120, .height = 90, .compression = COMPRESSION_ADOBE_DEFLATE,
+                                          .rowsPerStrip = 30}},
+        DamagedCase{"DeflateChecksumOfAStrip", {.width = 120, .height = 90, .compression = COMPRESSION_ADOBE_DEFLATE,
+                                                .rowsPerStrip = 30}, true},
+        DamagedCase{"DeflateChecksumOfATile", {.width = 96, .height = 64, .photometric = PHOTOMETRIC_RGB,
+                                               .samplesPerPixel = 3, .compression = COMPRESSION_ADOBE_DEFLATE,
+                                               .tileSize = 32}, true},
+        DamagedCase{"LzwStripsRgb", {.width = 120, .height = 90, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
+                                     .compression = COMPRESSION_LZW, .rowsPerStrip = 30}},
+        DamagedCase{"JpegStripsRgb", {.width = 128, .height = 96, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
+                                      .compression = COMPRESSION_JPEG, .rowsPerStrip = 32}},
+        DamagedCase{"G4OneStrip", {.width = 300, .height = 200, .photometric = kWhite, .bitsPerSample = 1,
+                                   .compression = COMPRESSION_CCITTFAX4}},
+        DamagedCase{"G4Strips", {.width = 300, .height = 200, .photometric = kWhite, .bitsPerSample = 1,
+                                 .compression = COMPRESSION_CCITTFAX4, .rowsPerStrip = 50}}),
+    [](const testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
 
 TEST(PdfFailure, FileChangedAfterOpeningFailsClose)
 {

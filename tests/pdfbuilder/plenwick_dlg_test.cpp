@@ -9,6 +9,7 @@
 #include "pdfbuilder/plenwick_texts.h"
 #include "pdfbuilder/plenwick_ui.h"
 #include "kit/safe_file.h"
+#include "tests/kit/codecs/heap_meter.h"
 #include "tests/kit/unblocked_child.h"
 
 #include <gtest/gtest.h>
@@ -1032,6 +1033,54 @@ INSTANTIATE_TEST_SUITE_P(
                        return p;
                    }}),
     [](const testing::TestParamInfo<BadRowCase>& i) { return std::string(i.param.name); });
+
+// Every damaged or hostile file of the decoders' collection that creation gives a type by its name
+// (and the camera file, a TIFF inside, under a TIFF name) fails the document between two good
+// pages: the failure message, the older file untouched, nothing else written, and little memory
+// (the picture a file declares is never made before its data is found to be there).
+TEST_F(PlenwickDlgTest, EveryBadFileFailsCreationWithinItsBounds)
+{
+    const QString good1 = Jpeg("1.jpg");
+    const QString good2 = Jpeg("9.jpg");
+    ui.saveAnswer = Out("book.pdf");
+    dlg->OnBrowseSavePath();
+    int tried = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(SUITE_TEST_DATA) + "/bad")) {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        std::string as;
+        if (ext == ".jpg" || ext == ".jpeg") as = ".jpg";
+        else if (ext == ".tif" || ext == ".tiff" || ext == ".dng") as = ".tif";
+        else continue;
+        SCOPED_TRACE(name);
+        const std::string bad = dir / ("5" + as);
+        std::filesystem::copy_file(entry.path(), bad, std::filesystem::copy_options::overwrite_existing);
+        dlg->OnClearList();
+        for (const QString& p : {good1, QString::fromStdString(bad), good2}) Add({p});
+        ASSERT_EQ(dlg->RowCount(), 3);
+        WriteFileBytes(Out("book.pdf").toStdString(), {'o', 'l', 'd'});
+        ui.messages.clear();
+        uint64_t peak = 0;
+        bool metered = false;
+        {
+            codectest::HeapMeter meter;
+            dlg->OnCreatePdf();
+            peak = meter.PeakBytes();
+            metered = meter.Available();
+        }
+        EXPECT_EQ(ui.messages, std::vector<QString>{kFailure});
+        EXPECT_EQ(ReadFileBytes(Out("book.pdf").toStdString()), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        std::vector<std::string> entries = dir.Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"1.jpg", "5" + as, "9.jpg", "book.pdf"}));
+        if (metered) {
+            EXPECT_LT(peak, uint64_t(32) << 20);
+        }
+        std::filesystem::remove(bad);
+        ++tried;
+    }
+    EXPECT_GE(tried, 20);
+}
 
 // A FIFO named like a picture (a name typed into the add dialog) is neither previewed nor bound:
 // the preview stays blank and creation fails with its message at once, where opening
