@@ -83,9 +83,15 @@
 //        blocks of the current frame) and the frame's bitmap; B3 when the data breaks, and on
 //        the part of the screen that the blocks cannot cover
 //   JPEG-2000  the SIZ marker is checked before openjpeg reads the header: the picture within the
-//        caps, at most 65535 tiles; the bitmap and openjpeg's decoded components (4 bytes per
-//        sample) of the whole picture up to 16 MiB, else of one band of rows of 16 MiB and the
-//        code-blocks around it; B3 when a tile has no data or the last tile-part is cut
+//        caps, at most 65535 tiles; B7 on a complete file, B3 when a tile has no data or its last
+//        tile-part is cut. One tile (opj_compress's default) is decoded at once, as openjpeg's own
+//        tools do, since bands of one tile cost openjpeg several times the whole decode: peak
+//        openjpeg's own for the picture (its decoded components, 4 bytes per sample, at most
+//        1 GiB; the code stream; the tile's code-blocks) plus at most the bitmap, whose rows take
+//        over the components' memory as they fill (resident, a colour A3 page at 600 dpi: 837 MiB
+//        against opj_decompress's 834, bitmap 199; a grey A4 page 5 bitmaps), beyond B4. Several
+//        tiles: the bitmap and openjpeg's components of the whole picture up to 16 MiB, else of
+//        one band of rows of 16 MiB and the code-blocks around it
 //   MNG   libmng's canvas (4 bytes per pixel) and the frame bitmaps (at most 1 GiB kept)
 //   Camera RAW  the file in memory (at most 1 GiB), libraw's buffers and the bitmap
 //   WMF   the file in memory (at most 256 MiB) and the drawn picture

@@ -28,34 +28,40 @@
 //     the last-error text. openjpeg reports failures by results, never by jumps.
 //  6. Resolutions of up to 6 levels, fewer for small pictures (each level halves the
 //     smallest side, which must stay at least 1).
-//  7. Bounds (codec_common.h B1-B6). openjpeg allocates for the sizes, tiles and components of
+//  7. Bounds (codec_common.h B1-B7). openjpeg allocates for the sizes, tiles and components of
 //     the SIZ marker while it reads the header, so the kit reads that marker first: the picture
 //     within the caps, at most 65535 tiles (the tile-part header numbers them in 16 bits), and
 //     tiles x components at most 65536 plus the file's length (every tile carries at least one
 //     byte per component), and at most 4096 tiles more than the file could hold tile-parts of
 //     14 bytes for (openjpeg sets up every declared tile while it reads the header, some
-//     kilobytes each). The tile-part headers are walked too (a seek per tile-part): when a
-//     tile has none or the last one is cut, the file is truncated and keeps its size only under
-//     B3, checked before openjpeg reads the header.
+//     kilobytes each). The tile-part headers are walked too (a seek per tile-part). The coding
+//     has no floor of bytes per pixel (a blank A4 page is some 200 bytes), so a complete file
+//     is weighed under B7; when a tile has no tile-part or the last one is cut, the file is
+//     truncated and keeps its size only under B3. Both are checked before openjpeg reads the
+//     header, on the bitmap the header's components make.
 //     openjpeg decodes into planes of 4 bytes per sample (at most 4 components, at most 1 GiB:
 //     a grey picture of 2^28 pixels, a colour one of about 89 million), 12 bytes per RGB pixel
-//     against the bitmap's 3. A picture whose planes fit in kBandBytes (16 MiB) is decoded at
-//     once; a larger one in bands of rows whose planes fit in it, each converted into the
-//     bitmap's rows before the next is decoded (progress and the abort flag per row as ever).
-//     Bands are whole rows of tiles where tiles are that short (openjpeg decodes every tile
-//     whole and once); else windows of rows that begin and end on a row of the coarsest
-//     resolution level (a multiple of 2^(levels - 1) rows, times the vertical subsampling).
-//     There openjpeg's windowed wavelet gives the whole tile's samples to the bit; a window of
-//     the irreversible 9/7 wavelet that begins elsewhere leaves a few samples 1 off. Band ends
-//     fall on whole code-blocks of as many levels as fit. A picture of one tile is decoded band
-//     after band by one codec, which keeps the tile's data and the code-blocks the next band
-//     needs too; several tiles, or a JP2 file with a palette or channel definition box (which
-//     openjpeg applies once and drops), take a codec of their own per band. Peak: the bitmap,
-//     the code stream, and one band with the code-blocks around it (a row of code-blocks at
-//     each resolution level), e.g. a 4000 x 3000 RGB picture 118 MiB against 183 MiB at once
-//     (bitmap 34 MiB). The band counts the header's components: a palette file's band holds
+//     against the bitmap's 3. A picture of one tile, or one whose planes fit in kBandBytes
+//     (16 MiB), is decoded at once, as openjpeg's own tools do: a window of rows of a tile
+//     costs openjpeg the whole tile's packets and the code-blocks around the window again, so
+//     that bands of one tile took twice to five times the whole decode, more the taller the
+//     tile. The planes are then read once, top down, into the bitmap, and their memory goes
+//     back in 2 MiB spans behind the rows read: the peak is openjpeg's own for the picture
+//     (its planes, the code stream, the code-blocks of the tile) and, at most, the bitmap.
+//     Several tiles whose planes exceed kBandBytes are decoded in bands of rows whose planes
+//     fit in it, each by a codec of its own and converted into the bitmap's rows before the
+//     next is decoded (progress and the abort flag per row as ever). Bands are whole rows of
+//     tiles where tiles are that short (openjpeg decodes every tile whole and once); else
+//     windows of rows that begin and end on a row of the coarsest resolution level (a multiple
+//     of 2^(levels - 1) rows, times the vertical subsampling). There openjpeg's windowed
+//     wavelet gives the whole tile's samples to the bit; a window of the irreversible 9/7
+//     wavelet that begins elsewhere leaves a few samples 1 off. Band ends fall on whole
+//     code-blocks of as many levels as fit. Peak of tiled pictures: the bitmap, the code
+//     stream, and one band with the code-blocks around it (a row of code-blocks at each
+//     resolution level). The band counts the header's components: a palette file's band holds
 //     up to four times as much.
 #include "kit/codecs/codec_common.h"
+#include "kit/huge_pages.h"
 #include "kit/row_ops.h"
 
 #include <openjpeg.h>
@@ -284,33 +290,6 @@ bool FindCodestream(RasterStream& s, int64_t base, bool jp2, int64_t& start, int
     return false;
 }
 
-// Note 7: the JP2 header box holds a palette or a channel definition. openjpeg applies them
-// once to the picture it decodes and then drops them, so one codec cannot decode such a file
-// band after band. In doubt (a damaged box) the answer is yes.
-bool Jp2MapsChannels(RasterStream& s, int64_t base)
-{
-    const int64_t size = s.Size();
-    int64_t at = base;
-    Box box;
-    while (at + 8 <= size) {
-        if (!ReadBox(s, at, size, box)) return true;
-        const uint64_t left = uint64_t(size - at);
-        const int64_t end = at + int64_t(std::min(box.length, left));
-        if (std::memcmp(box.type, "jp2h", 4) == 0) {
-            Box inner;
-            for (int64_t in = at + box.header; in + 8 <= end; in += int64_t(inner.length)) {
-                if (!ReadBox(s, in, end, inner)) return true;
-                if (std::memcmp(inner.type, "pclr", 4) == 0 || std::memcmp(inner.type, "cdef", 4) == 0) return true;
-                if (inner.length > uint64_t(end - in)) return true;
-            }
-            return false;
-        }
-        if (box.length >= left) return false;
-        at = end;
-    }
-    return false;
-}
-
 bool ReadCodestreamFacts(RasterStream& s, int64_t start, int64_t length, CodestreamFacts& f)
 {
     uint8_t m[4];
@@ -328,7 +307,8 @@ bool ReadCodestreamFacts(RasterStream& s, int64_t start, int64_t length, Codestr
     if (f.tiles > kMaxTiles) return true;  // refused by the caller; no need to go on
 
     // The rest of the main header, then the tile-parts: SOT (FF90), Lsot, Isot, Psot, ...
-    int64_t at = start + 4 + 2 + int64_t(GetBE16(siz));
+    // Lsiz counts itself and the rest of the segment, not the SIZ marker before it.
+    int64_t at = start + 4 + int64_t(GetBE16(siz));
     const int64_t end = start + length;
     std::vector<bool> seen(size_t(f.tiles), false);
     uint64_t tilesSeen = 0;
@@ -506,10 +486,19 @@ bool ConvertRows(RasterImage& img, const char* name, const opj_image_t& band, co
         if (bc.y0 < l.c[i].first || !c.back().Holds(y0, y1))
             return CodecFail(img, "%s: cannot decode the data: component %u misses rows", name, i);
     }
+    // Note 7: each plane is read once, top down, while the bitmap fills; its pages go back
+    // behind the rows read, so that the two hold about one copy of the picture at a time.
+    std::vector<kitmem::UsedUpSpans> spent;
+    spent.reserve(l.comps);
+    for (uint32_t i = 0; i < l.comps; ++i) {
+        const opj_image_comp_t& bc = band.comps[i];
+        spent.emplace_back(bc.data, bc.data + size_t(bc.w) * size_t(bc.h), false);
+    }
     const bool colour = l.colour, cmyk = l.cmyk, ycc = l.ycc;
     const int alphaIndex = l.alphaIndex;
     auto clamp8 = [](OPJ_INT32 v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     for (uint32_t r = y0; r < y1; ++r) {
+        for (uint32_t i = 0; i < l.comps; ++i) spent[i].ReachedAt(c[i].Row(r));
         const int32_t y = int32_t(h - 1 - r);
         uint8_t* dst = img.Row(y);
         uint8_t* alpha = alphaIndex >= 0 ? img.AlphaPlane() + size_t(y) * w : nullptr;
@@ -636,16 +625,18 @@ bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId,
         facts.tiles * facts.components > kTileComponentAllowance + fileBytes)
         return CodecFail(img, "%s: too many tiles (%llu) or components (%u)", name, (unsigned long long)facts.tiles,
                          facts.components);
-    // B3 before openjpeg reads the header (and sets up every tile).
-    const uint64_t samples = uint64_t(facts.width) * uint64_t(facts.height) * (facts.components >= 3 ? 3 : 1);
-    if (!SizeOnly(img) && !facts.complete && !TruncatedSizeAllowed(samples, fileBytes))
-        return CodecFail(img, "%s: file is truncated", name);  // note 7
-
-    // A picture of one tile is decoded band after band by one codec, which keeps the tile's
-    // data and the code-blocks that the next band needs too; else each band takes a pass of
-    // its own (whole rows of tiles need no code-block twice). Asked before openjpeg reads:
-    // it reads on from where the stream is.
-    const bool oneCodec = facts.tiles == 1 && (kind == OPJ_CODEC_J2K || !Jp2MapsChannels(s, base));
+    // B3 and B7 before openjpeg reads the header (and sets up every tile). The bitmap as the
+    // header's components make it (a fourth component counts as alpha, CMYK's too).
+    const uint64_t bitmapBytes =
+        uint64_t(RasterImage::StrideFor(int32_t(facts.width), facts.components >= 3 ? 24 : 8)) * uint64_t(facts.height) +
+        (facts.components == 2 || facts.components >= 4 ? uint64_t(facts.width) * uint64_t(facts.height) : 0);
+    if (!SizeOnly(img)) {
+        if (!facts.complete && !TruncatedSizeAllowed(bitmapBytes, fileBytes))
+            return CodecFail(img, "%s: file is truncated", name);
+        if (facts.complete && !UnflooredSizeAllowed(bitmapBytes, fileBytes))
+            return CodecFail(img, "%s: image too large for its data (%lld x %lld from %llu bytes)", name,
+                             (long long)facts.width, (long long)facts.height, (unsigned long long)fileBytes);
+    }
 
     std::string error;
     PassPtr pass = ReadHeader(s, base, kind, error);
@@ -674,7 +665,7 @@ bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId,
                          p.messages.error.c_str());
     };
     Layout layout;
-    if (planeBytes <= bandBytes) {  // the whole picture at once
+    if (planeBytes <= bandBytes || facts.tiles == 1) {  // the whole picture at once (note 7)
         if (!opj_decode(pass->codec.get(), pass->stream.get(), pass->image.get()) ||
             !opj_end_decompress(pass->codec.get(), pass->stream.get()))
             return decodeFailed(*pass);
@@ -684,7 +675,7 @@ bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId,
         return ConvertRows(img, name, *pass->image, layout, 0, h);
     }
 
-    // Note 7: bands of rows, each decoded by a pass of its own over the data.
+    // Note 7: bands of rows of tiles, each decoded by a pass of its own over the data.
     const uint32_t maxRows = uint32_t(std::clamp<uint64_t>(bandBytes / (uint64_t(w) * 4 * comps), 1, h));
     // The rows each component needs, to widen a band for subsampled components (the pass that
     // read the header is replaced after the first band).
@@ -708,7 +699,7 @@ bool Jpeg2000DecodeInBands(RasterImage& img, RasterStream& s, uint32_t formatId,
         }
         from = std::max<uint64_t>(gridTop, grid.origin + (std::max(from, grid.origin) - grid.origin) / grid.align * grid.align);
         to = std::min<uint64_t>(gridBottom, grid.origin + (to - grid.origin + grid.align - 1) / grid.align * grid.align);
-        if (top != gridTop && !oneCodec) {
+        if (top != gridTop) {
             pass = ReadHeader(s, base, kind, error);
             if (!pass) return CodecFail(img, "%s: %s", name, error.c_str());
             if (!LimitComponents(*pass)) return CodecFail(img, "%s: cannot limit the components", name);

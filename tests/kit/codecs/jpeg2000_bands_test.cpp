@@ -1,12 +1,14 @@
 // JPEG-2000 decoding in bands of rows: the same pixels as decoding the whole picture at once,
 // for code streams written by openjpeg with the layouts files bring (tiles, origins, subsampled
 // components, signed and deep samples, both wavelets, alpha), and a peak heap of about the
-// bitmap plus one band of openjpeg's planes.
+// bitmap plus one band of openjpeg's planes for tiled pictures; a picture of one tile is decoded
+// at once, within openjpeg's own peak plus the bitmap.
 #include "codecs2_support.h"
 #include "heap_meter.h"
 
 #include <openjpeg-2.5/openjpeg.h>  // the test program links openjpeg through the kit
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -257,43 +259,121 @@ TEST(Jpeg2000Bands, BandDecodingStopsAndSizesAsWholeDecodingDoes)
 TEST(Jpeg2000Bands, PeakHeapIsAboutTheBitmapPlusOneBand)
 {
     // openjpeg decodes into planes of 4 bytes per sample: 12 bytes per RGB pixel against the
-    // bitmap's 3, so decoding a colour picture at once peaks at about 5 bitmaps. In bands of
-    // 1 MiB of planes the peak is the bitmap, the file's code-blocks and one band with the
-    // code-blocks around it: tiles of 256 rows are decoded whole, one at a time; windows within
-    // one tile also decode a row of code-blocks at each resolution level (some 9 MiB here).
+    // bitmap's 3, so decoding a colour picture at once peaks at about 5 bitmaps. Tiles of 256
+    // rows in bands of 1 MiB of planes are decoded whole, one row of tiles at a time: the peak
+    // is the bitmap, the file's code-blocks and one band.
     const int w = 768, h = 3072;
     const double bitmap = double(w) * h * 3;
     const uint64_t band = uint64_t(1) << 20;
-    struct Case {
-        const char* name;
-        int tile;          // side of the tiles, 0 one tile
-        bool jp2;          // a JP2 file (larger than openjpeg's read buffer: one codec reads on)
-        double mostBands;  // the highest peak in bands, in bitmaps
-    };
-    const Case cases[] = {{"one tile, JP2", 0, true, 3.0}, {"tiles of 256 x 256", 256, false, 2.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Coding k = {"RGB", w, h, 3, 1, 8, false, true, c.tile, c.tile, 6, 64, 0, 0, c.jp2, false,
-                          OPJ_CLRSPC_SRGB};
+    const Coding k = {"RGB", w, h, 3, 1, 8, false, true, 256, 256, 6, 64, 0, 0, false, false, OPJ_CLRSPC_SRGB};
+    const std::vector<uint8_t> bytes = EncodeWithOpenjpeg(k);
+    ASSERT_GT(bytes.size(), size_t(1) << 20);
+    RasterImage whole, bands;
+    double wholePeak = 0, bandsPeak = 0;
+    bool metered = false;
+    {
+        codectest::HeapMeter meter;
+        ASSERT_TRUE(DecodeInBands(bytes, kWhole, whole));
+        wholePeak = double(meter.PeakBytes()) / bitmap;
+    }
+    {
+        codectest::HeapMeter meter;
+        ASSERT_TRUE(DecodeInBands(bytes, band, bands));
+        bandsPeak = double(meter.PeakBytes()) / bitmap;
+        metered = meter.Available();
+    }
+    ExpectSameBitmap(whole, bands);
+    if (!metered) GTEST_SKIP() << "the heap is metered in sanitizer builds only";
+    EXPECT_GT(wholePeak, 4.5) << "the whole picture's planes";
+    EXPECT_LT(bandsPeak, 2.0) << "in bands";
+}
+
+namespace {
+
+struct Source {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+OPJ_SIZE_T SourceRead(void* buffer, OPJ_SIZE_T n, void* user)
+{
+    auto* s = static_cast<Source*>(user);
+    if (s->at >= s->bytes->size()) return OPJ_SIZE_T(-1);
+    const size_t k = std::min<size_t>(n, s->bytes->size() - s->at);
+    std::memcpy(buffer, s->bytes->data() + s->at, k);
+    s->at += k;
+    return k;
+}
+
+OPJ_OFF_T SourceSkip(OPJ_OFF_T n, void* user)
+{
+    auto* s = static_cast<Source*>(user);
+    s->at = size_t(std::clamp<OPJ_OFF_T>(OPJ_OFF_T(s->at) + n, 0, OPJ_OFF_T(s->bytes->size())));
+    return n;
+}
+
+OPJ_BOOL SourceSeek(OPJ_OFF_T n, void* user)
+{
+    auto* s = static_cast<Source*>(user);
+    if (n < 0 || size_t(n) > s->bytes->size()) return OPJ_FALSE;
+    s->at = size_t(n);
+    return OPJ_TRUE;
+}
+
+// openjpeg's own decode of the whole picture, as its tools run it.
+bool DecodeWithOpenjpeg(const std::vector<uint8_t>& bytes, bool jp2)
+{
+    Source source{&bytes, 0};
+    opj_stream_t* stream = opj_stream_create(1 << 20, OPJ_TRUE);
+    opj_stream_set_user_data(stream, &source, nullptr);
+    opj_stream_set_user_data_length(stream, bytes.size());
+    opj_stream_set_read_function(stream, SourceRead);
+    opj_stream_set_skip_function(stream, SourceSkip);
+    opj_stream_set_seek_function(stream, SourceSeek);
+    opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_set_error_handler(codec, Quiet, nullptr);
+    opj_set_warning_handler(codec, Quiet, nullptr);
+    opj_set_info_handler(codec, Quiet, nullptr);
+    opj_dparameters_t params;
+    opj_set_default_decoder_parameters(&params);
+    opj_image_t* image = nullptr;
+    const bool ok = opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) &&
+                    opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
+    opj_image_destroy(image);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    return ok;
+}
+
+}  // namespace
+
+// A picture of one tile is decoded at once whatever the band (bands of one tile cost openjpeg
+// far more time than the whole tile): its peak is openjpeg's own for the picture plus the bitmap.
+TEST(Jpeg2000Bands, OneTilePeaksAtOpenjpegsOwnPlusTheBitmap)
+{
+    const int w = 768, h = 3072;
+    const double bitmap = double(w) * h * 3;
+    for (const bool jp2 : {true, false}) {
+        SCOPED_TRACE(jp2 ? "JP2" : "code stream");
+        const Coding k = {"RGB", w, h, 3, 1, 8, false, true, 0, 0, 6, 64, 0, 0, jp2, false, OPJ_CLRSPC_SRGB};
         const std::vector<uint8_t> bytes = EncodeWithOpenjpeg(k);
         ASSERT_GT(bytes.size(), size_t(1) << 20);
-        RasterImage whole, bands;
-        double wholePeak = 0, bandsPeak = 0;
+        double ownPeak = 0, kitPeak = 0;
         bool metered = false;
         {
             codectest::HeapMeter meter;
-            ASSERT_TRUE(DecodeInBands(bytes, kWhole, whole));
-            wholePeak = double(meter.PeakBytes()) / bitmap;
+            ASSERT_TRUE(DecodeWithOpenjpeg(bytes, jp2));
+            ownPeak = double(meter.PeakBytes());
         }
+        RasterImage img;
         {
             codectest::HeapMeter meter;
-            ASSERT_TRUE(DecodeInBands(bytes, band, bands));
-            bandsPeak = double(meter.PeakBytes()) / bitmap;
+            ASSERT_TRUE(DecodeInBands(bytes, uint64_t(1) << 20, img)) << img.LastErrorText();
+            kitPeak = double(meter.PeakBytes());
             metered = meter.Available();
         }
-        ExpectSameBitmap(whole, bands);
         if (!metered) GTEST_SKIP() << "the heap is metered in sanitizer builds only";
-        EXPECT_GT(wholePeak, 4.5) << "the whole picture's planes";
-        EXPECT_LT(bandsPeak, c.mostBands) << "in bands";
+        EXPECT_LE(kitPeak, ownPeak + bitmap * 1.02 + (1 << 20))
+            << "openjpeg alone " << ownPeak / bitmap << " bitmaps, the kit " << kitPeak / bitmap;
     }
 }
