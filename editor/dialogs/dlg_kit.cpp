@@ -3,6 +3,7 @@
 
 #include "editor/dialogs/dlg_common.h"
 
+#include "editor/app/file_dialogs.h"
 #include "editor/app/resource.h"
 #include "editor/framework/dialog_runner.h"
 #include "editor/framework/file_names.h"
@@ -11,7 +12,6 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QCoreApplication>
-#include <QFileDialog>
 
 namespace dlgkit {
 
@@ -82,29 +82,25 @@ bool ChooseColor(QWidget* parent, QColor& colour)
 
 bool PromptForFile(QString& path, bool open, const QString& pattern, const QString& suffix, QWidget* parent)
 {
-    QFileDialog dlg(parent);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setOption(QFileDialog::ReadOnly, false);
+    // The editor's own dialog: names that are not UTF-8 are listed, chosen and checked by their
+    // bytes (file_dialogs.h).
+    CFileDialog dlg(open, parent);
     dlg.setWindowTitle(open ? QCoreApplication::translate("Dialogs", "Open file")
                             : QCoreApplication::translate("Dialogs", "Save file"));
-    dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QStringList filters = {pattern + QStringLiteral(" (") + pattern + QLatin1Char(')'),
                                  QStringLiteral("*.* (*)")};
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.first());
     dlg.setDefaultSuffix(suffix);
-    // The folder by a name Qt can use, also when its own is not UTF-8 (file_names.h).
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const FolderAlias folder(slash >= 0 ? AbsoluteFileName(path.left(slash + 1)) : QString());
     if (!path.isEmpty()) {
-        if (slash >= 0) dlg.setDirectory(folder.Path());
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) dlg.setDirectory(AbsoluteFileName(path.left(slash + 1)));
         dlg.selectFile(FileNamePart(path));
     }
     if (DialogRunner::Current().RunModal(dlg) != QDialog::Accepted) return false;
     const QStringList files = dlg.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return false;
-    path = folder.Restore(files.first());
+    path = files.first();
     return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -101,16 +100,13 @@ QByteArray NativeFileName(const QString& name)
     return out;
 }
 
-namespace {
-
-bool HoldsEscapedBytes(const QString& name)
+QString ShownFileName(const QString& name)
 {
-    for (QChar c : name)
-        if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) return true;
-    return false;
+    QString out = name;
+    for (QChar& c : out)
+        if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) c = QChar(char16_t(c.unicode() - kEscapeBase));
+    return out;
 }
-
-}  // namespace
 
 QString AbsoluteFileName(const QString& name)
 {
@@ -130,46 +126,6 @@ QString AbsoluteFileName(const QString& name)
 }
 
 QString FileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-struct FolderAlias::Link {
-    QTemporaryDir dir;
-    QString path;
-    QByteArray nativePath;
-    ~Link()
-    {
-        if (!nativePath.isEmpty()) ::unlink(nativePath.constData());  // the link, never the folder
-    }
-};
-
-FolderAlias::FolderAlias(const QString& folder) : m_folder(folder)
-{
-    while (m_folder.size() > 1 && m_folder.endsWith(QLatin1Char('/'))) m_folder.chop(1);
-    if (!HoldsEscapedBytes(m_folder)) return;
-    auto link = std::make_unique<Link>();
-    if (!link->dir.isValid()) return;
-    QString shown = FileNamePart(m_folder);
-    for (QChar& c : shown)
-        if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF) c = QChar(c.unicode() - kEscapeBase);
-    if (shown.isEmpty()) shown = QStringLiteral("folder");
-    const QString path = link->dir.path() + QLatin1Char('/') + shown;
-    const QByteArray native = QFile::encodeName(path);
-    if (::symlink(NativeFileName(m_folder).constData(), native.constData()) != 0) return;
-    link->path = path;
-    link->nativePath = native;
-    m_link = std::move(link);
-}
-
-FolderAlias::~FolderAlias() = default;
-
-QString FolderAlias::Path() const { return m_link ? m_link->path : m_folder; }
-
-QString FolderAlias::Restore(const QString& path) const
-{
-    if (!m_link) return path;
-    if (path == m_link->path) return m_folder;
-    if (path.startsWith(m_link->path + QLatin1Char('/'))) return m_folder + path.mid(m_link->path.size());
-    return path;
-}
 
 bool OpenFileForReading(QFile& file, const QString& name)
 {

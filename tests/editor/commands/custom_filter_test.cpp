@@ -2,10 +2,9 @@
 // foreign, short, odd sizes), the remembered kernel and the convolution the worker runs.
 #include "doc_commands_fixture.h"
 
+#include "editor/app/file_dialogs.h"
 #include "editor/dialogs/dlg_custom_filter.h"
 #include "editor/formats/kernel_files.h"
-
-#include <QFileDialog>
 
 namespace {
 
@@ -13,7 +12,7 @@ namespace {
 std::function<int(QDialog&)> ChooseFile(const QString& path)
 {
     return [path](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(path);
+        static_cast<CFileDialog&>(d).selectFile(path);
         return int(QDialog::Accepted);
     };
 }

@@ -2,11 +2,11 @@
 // entries through the swatches, and the three ways OK applies the palette.
 #include "doc_commands_fixture.h"
 
+#include "editor/app/file_dialogs.h"
 #include "editor/dialogs/dlg_palette.h"
 #include "editor/formats/palette_files.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QMouseEvent>
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::function<int(QDialog&)> ChooseFile(const QString& path)
 {
     return [path](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(path);
+        static_cast<CFileDialog&>(d).selectFile(path);
         return int(QDialog::Accepted);
     };
 }

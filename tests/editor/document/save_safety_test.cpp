@@ -10,9 +10,9 @@
 #include "editor/worker/image_dispatch.h"
 #include "editor/commands/cmd_image.h"
 #include "editor/app/resource.h"
+#include "editor/app/file_dialogs.h"
 #include "kit/safe_file.h"
 
-#include <QFileDialog>
 #include <QThread>
 #include <QTimer>
 
@@ -163,21 +163,14 @@ TEST_F(PictrelShell, NamesThatAreNotUtf8KeepTheirBytesOnEveryPath)
     EXPECT_EQ(NativeFileName(m_app->RecentFiles().first()), folder + "/caf\xE9.png");
 
     QString shownFolder;
-    bool shownIsTheFolder = false;
     m_runner.dialogs.push_back([&](QDialog& d) {
-        auto& dlg = static_cast<QFileDialog&>(d);
-        shownFolder = dlg.directory().absolutePath();
-        // The same folder, under the name Qt was given for it.
-        struct stat shown {}, real {};
-        shownIsTheFolder = ::stat(QFile::encodeName(shownFolder).constData(), &shown) == 0 &&
-                           ::stat(folder.constData(), &real) == 0 && shown.st_ino == real.st_ino &&
-                           shown.st_dev == real.st_dev;
-        dlg.selectFile(dlg.directory().absoluteFilePath(QStringLiteral("copy.bmp")));
+        auto& dlg = static_cast<CFileDialog&>(d);
+        shownFolder = dlg.directory();
+        dlg.selectFile(QStringLiteral("copy.bmp"));
         return int(QDialog::Accepted);
     });
     ASSERT_TRUE(doc->DoSave(QString(), true));
-    EXPECT_TRUE(shownIsTheFolder) << shownFolder.toStdString();
-    EXPECT_NE(shownFolder, m_dir.path()) << "not the parent";
+    EXPECT_EQ(NativeFileName(shownFolder), folder) << "the folder itself, by its own bytes";
     RasterImage saved((folder + "/copy.bmp").constData(), kFormatBmp);
     EXPECT_EQ(saved.Width(), 7) << "saved in the folder itself";
     EXPECT_FALSE(QFile::exists(FilePath(QStringLiteral("copy.bmp"))));
@@ -398,7 +391,7 @@ TEST_F(PictrelShell, YesOnANameTheKitCannotWriteGoesThroughSaveAs)
     const QString copy = FilePath(QStringLiteral("photo.png"));
     m_runner.answers = {IDYES};
     m_runner.dialogs.push_back([&](QDialog& d) {
-        static_cast<QFileDialog&>(d).selectFile(copy);
+        static_cast<CFileDialog&>(d).selectFile(copy);
         return int(QDialog::Accepted);
     });
     Frame()->MDIGetActive()->close();
@@ -469,7 +462,7 @@ TEST_F(PictrelShell, YesOnAFileWithMoreImagesGoesThroughSaveAs)
         m_runner.dialogTitles.clear();
         m_runner.answers = {IDYES};
         m_runner.dialogs.push_back([&](QDialog& d) {
-            static_cast<QFileDialog&>(d).selectFile(copy);
+            static_cast<CFileDialog&>(d).selectFile(copy);
             return int(QDialog::Accepted);
         });
         Frame()->MDIGetActive()->close();

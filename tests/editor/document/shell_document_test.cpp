@@ -10,7 +10,6 @@
 #include "editor/formats/palette_files.h"
 #include "tests/kit/unblocked_child.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 
 #include <functional>
@@ -188,8 +187,8 @@ TEST_F(PictrelShell, SaveAsDefaultNames)
     auto ask = [&](CPictrelDoc* doc) {
         Proposal p;
         m_runner.dialogs.push_back([&p](QDialog& d) {
-            auto& dlg = static_cast<QFileDialog&>(d);
-            p.directory = dlg.directory().absolutePath();
+            auto& dlg = static_cast<CFileDialog&>(d);
+            p.directory = dlg.directory();
             p.name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             p.filter = dlg.selectedNameFilter();
             p.suffix = dlg.defaultSuffix();
@@ -229,7 +228,7 @@ TEST_F(PictrelShell, SaveAsWritesTheChosenNameAndRemembersTheType)
     Start({source});
     const QString typed = FilePath(QStringLiteral("typed"));
     m_runner.dialogs.push_back([&](QDialog& d) {
-        auto& dlg = static_cast<QFileDialog&>(d);
+        auto& dlg = static_cast<CFileDialog&>(d);
         dlg.selectNameFilter(dlg.nameFilters().value(4));  // PNG files
         dlg.setDefaultSuffix(QStringLiteral("png"));
         dlg.selectFile(typed);
@@ -277,18 +276,17 @@ TEST_F(PictrelShell, FilterIndexAndDefaultExtensionRules)
         {"WMF is not offered for saving: first row, own suffix", false, 10, "Supported files", "wmf"},
     };
     for (const DialogRow& r : dialogs) {
-        QFileDialog dlg;
+        CFileDialog dlg(r.open);
         ConfigureImageFileDialog(dlg, QString(), r.open, r.type);
         EXPECT_TRUE(dlg.selectedNameFilter().startsWith(QString::fromLatin1(r.filterStart))) << r.what;
         EXPECT_EQ(dlg.defaultSuffix(), QString::fromLatin1(r.suffix)) << r.what;
         EXPECT_EQ(dlg.windowTitle(), r.open ? QStringLiteral("Open image file") : QStringLiteral("Save image file"));
-        EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
     }
     // The chosen row comes back by position ("Supported files" gives -1).
     QString name = FilePath(QStringLiteral("x"));
     int type = 3;
     m_runner.dialogs.push_back([&](QDialog& d) {
-        auto& dlg = static_cast<QFileDialog&>(d);
+        auto& dlg = static_cast<CFileDialog&>(d);
         dlg.selectNameFilter(dlg.nameFilters().value(0));
         dlg.selectFile(name);
         return int(QDialog::Accepted);

@@ -101,33 +101,4 @@ TEST(FileNames, RelativeNamesBecomeAbsoluteByTheirBytes)
     ::rmdir(folder.constData());  // Qt cannot name it to remove it
 }
 
-// Qt's file dialog is given a link it can name; what it returns under the link comes back
-// under the folder's own bytes; the link goes with the alias, the folder stays.
-TEST(FileNames, AFolderThatIsNotUtf8GetsAnAliasQtCanUse)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xE9";
-    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
-    const QString folder = FileNameFromNative(native);
-    QString link;
-    {
-        const FolderAlias alias(folder);
-        link = alias.Path();
-        EXPECT_NE(link, folder);
-        EXPECT_TRUE(link.endsWith(QStringLiteral("/caf\u00E9"))) << link.toStdString();
-        EXPECT_TRUE(QFileInfo(link).isDir()) << "Qt reaches the folder through it";
-        EXPECT_EQ(NativeFileName(alias.Restore(link + QStringLiteral("/out.png"))), native + "/out.png");
-        EXPECT_EQ(NativeFileName(alias.Restore(link)), native);
-        EXPECT_EQ(alias.Restore(QStringLiteral("/elsewhere/a.png")), QStringLiteral("/elsewhere/a.png"));
-    }
-    EXPECT_FALSE(QFileInfo::exists(link)) << "the link is gone";
-    struct stat st {};
-    EXPECT_EQ(::stat(native.constData(), &st), 0) << "the folder is not";
-
-    const FolderAlias plain(dir.path());
-    EXPECT_EQ(plain.Path(), dir.path()) << "a UTF-8 folder needs no alias";
-    ::rmdir(native.constData());
-}
-
 }  // namespace
