@@ -90,6 +90,11 @@ CFileDialog::CFileDialog(bool open, QWidget* parent) : QDialog(parent), m_open(o
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
     m_types = new QComboBox(this);
     m_types->setObjectName(QStringLiteral("fileTypeCombo"));
+    // "Supported files" names some forty patterns; neither it nor a deep folder widens the dialog.
+    for (QComboBox* combo : {m_lookIn, m_types}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(24);
+    }
     auto* fields = new QFormLayout;
     fields->addRow(Text("File &name:"), m_name);
     fields->addRow(Text("Files of type:"), m_types);
