@@ -3,7 +3,11 @@
 
 The source texts are collected from the editor's sources (the translate and tr calls and
 the table macros); the Chinese texts are kept here, by source text. Run from the top of
-the tree: python3 resources/pictrel/tools/make_translations.py
+the tree: python3 resources/pictrel/tools/make_translations.py [--out FOLDER]
+
+It ends with status 1 when a text has no Chinese and is not named in STAY_ENGLISH, or when a
+tr() call sits in a file whose class it does not know (its text would be missing from the
+files); the editor's translation test runs it into a folder of its own and compares.
 """
 import html
 import pathlib
@@ -261,6 +265,8 @@ ZH = {
     # the worker's own failure texts
     "Not enough memory for the undo step": ("記憶體不足,無法建立復原步驟", "内存不足,无法创建撤销步骤"),
     "Not enough memory for the operation": ("記憶體不足,無法執行這項操作", "内存不足,无法执行此操作"),
+    # a command refused by the application object when an allocation fails
+    "Not enough memory for this command.": ("記憶體不足，無法執行這個命令。", "内存不足，无法执行此命令。"),
     "The operation failed": ("操作失敗", "操作失败"),
     # documents the commands open
     "Clipboard Image %1": ("剪貼簿影像 %1", "剪贴板图像 %1"),
@@ -374,6 +380,7 @@ ZH = {
     "The file is larger than %1 bytes.": ("檔案大於 %1 位元組。", "文件大于 %1 字节。"),
     "The server answered with the HTTP status %1.": ("伺服器回應 HTTP 狀態 %1。", "服务器返回 HTTP 状态 %1。"),
     "Connecting to site...": ("正在連線到網站...", "正在连接到网站..."),
+    "Not enough memory for the download": ("記憶體不足，無法下載", "内存不足，无法下载"),
     # FFT
     "Real": ("實部", "实部"),
     "Imaginary": ("虛部", "虚部"),
@@ -480,6 +487,7 @@ ZH = {
     "The scanner's sample depth %1 is not supported.": ("不支援掃描器的取樣深度 %1。", "不支持扫描仪的采样深度 %1。"),
     "The scanner cannot be opened.": ("無法開啟掃描器。", "无法打开扫描仪。"),
     "The scanned image is too large.": ("掃描的影像太大。", "扫描的图像太大。"),
+    "Not enough memory for the scan.": ("記憶體不足，無法掃描。", "内存不足，无法扫描。"),
     "Scan from %1": ("從 %1 掃描", "从 %1 扫描"),
     "Scan": ("掃描", "扫描"),
     "Close": ("關閉", "关闭"),
@@ -663,7 +671,7 @@ def source_order(path):
     return f"{folder}/{path.name}" if folder in ("framework", "platform") else path.name
 
 
-def collect():
+def collect(problems):
     found = {}
     for path in sorted(source_files(), key=source_order):
         src = path.read_text(encoding="utf-8")
@@ -674,6 +682,7 @@ def collect():
                 elif ctx == "class":
                     context, body = CLASS_OF_FILE.get(path.name), m.group(1)
                     if context is None:
+                        problems.append(f"tr() in {source_order(path)}, whose class is not in CLASS_OF_FILE")
                         continue
                 elif ctx == "DataExchange" and path.name in TR_CONTEXT_OF_FILE:
                     context, body = TR_CONTEXT_OF_FILE[path.name], m.group(1)
@@ -699,7 +708,7 @@ def translation(text, which, context=None):
     return None
 
 
-def write(found, lang, which):
+def write(out_dir, found, lang, which):
     out = ['<?xml version="1.0" encoding="utf-8"?>', "<!DOCTYPE TS>", f'<TS version="2.1" language="{lang}">']
     for context in sorted(found):
         out.append("<context>")
@@ -716,22 +725,35 @@ def write(found, lang, which):
             out.append("    </message>")
         out.append("</context>")
     out.append("</TS>")
-    (OUT / f"pictrel_{lang}.ts").write_text("\n".join(out) + "\n", encoding="utf-8")
+    (out_dir / f"pictrel_{lang}.ts").write_text("\n".join(out) + "\n", encoding="utf-8")
 
 
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
-    found = collect()
-    write(found, "en", None)
-    write(found, "zh_TW", 0)
-    write(found, "zh_CN", 1)
+    out_dir = OUT
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        out_dir = pathlib.Path(sys.argv[2])
+    elif len(sys.argv) != 1:
+        print("usage: make_translations.py [--out FOLDER]", file=sys.stderr)
+        return 2
+    out_dir.mkdir(parents=True, exist_ok=True)
+    problems = []
+    found = collect(problems)
+    write(out_dir, found, "en", None)
+    write(out_dir, found, "zh_TW", 0)
+    write(out_dir, found, "zh_CN", 1)
     total = sum(len(v) for v in found.values())
     print(f"{total} texts in {len(found)} contexts", file=sys.stderr)
     for context in sorted(found):
         for text in found[context]:
-            if (context, text) not in STAY_ENGLISH and translation(text, 0, context) is None:
-                print(f"no Chinese text: {context}: {text!r}", file=sys.stderr)
+            if (context, text) in STAY_ENGLISH:
+                continue
+            for which, lang in ((0, "zh_TW"), (1, "zh_CN")):
+                if not translation(text, which, context):
+                    problems.append(f"no {lang} text: {context}: {text!r}")
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -399,6 +399,10 @@
         <translation></translation>
     </message>
     <message>
+        <source>Not enough memory for the download</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>The server answered with the HTTP status %1.</source>
         <translation></translation>
     </message>
@@ -1375,6 +1379,17 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     </message>
     <message>
         <source>Close</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Not enough memory for the scan.</source>
+        <translation></translation>
+    </message>
+</context>
+<context>
+    <name>CWinApp</name>
+    <message>
+        <source>Not enough memory for this command.</source>
         <translation></translation>
     </message>
 </context>

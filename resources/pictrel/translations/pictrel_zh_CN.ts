@@ -401,6 +401,10 @@
         <translation>文件大于 %1 字节。</translation>
     </message>
     <message>
+        <source>Not enough memory for the download</source>
+        <translation>内存不足，无法下载</translation>
+    </message>
+    <message>
         <source>The server answered with the HTTP status %1.</source>
         <translation>服务器返回 HTTP 状态 %1。</translation>
     </message>
@@ -1378,6 +1382,17 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the scan.</source>
+        <translation>内存不足，无法扫描。</translation>
+    </message>
+</context>
+<context>
+    <name>CWinApp</name>
+    <message>
+        <source>Not enough memory for this command.</source>
+        <translation>内存不足，无法执行此命令。</translation>
     </message>
 </context>
 <context>

@@ -401,6 +401,10 @@
         <translation>檔案大於 %1 位元組。</translation>
     </message>
     <message>
+        <source>Not enough memory for the download</source>
+        <translation>記憶體不足，無法下載</translation>
+    </message>
+    <message>
         <source>The server answered with the HTTP status %1.</source>
         <translation>伺服器回應 HTTP 狀態 %1。</translation>
     </message>
@@ -1378,6 +1382,17 @@ For better compatibility, please use DecreaseBpp to 8 bits or less.</source>
     <message>
         <source>Close</source>
         <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the scan.</source>
+        <translation>記憶體不足，無法掃描。</translation>
+    </message>
+</context>
+<context>
+    <name>CWinApp</name>
+    <message>
+        <source>Not enough memory for this command.</source>
+        <translation>記憶體不足，無法執行這個命令。</translation>
     </message>
 </context>
 <context>

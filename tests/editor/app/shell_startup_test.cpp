@@ -2,6 +2,7 @@
 // truncation, negative numbers, the single-precision JPEG quality), the round trip written at
 // close, the command line taken as one name, and the three languages.
 #include "tests/editor/pictrel_fixture.h"
+#include "tests/editor/app/english_everywhere.h"
 
 #include "editor/app/document_types.h"
 #include "editor/app/logo_client.h"
@@ -288,30 +289,10 @@ TEST_F(PictrelShell, NamesThatAreNotUtf8OpenFromTheCommandLineADropAndTheRecentF
 
 TEST_F(PictrelShell, ChineseInterfacesKeepTheEnglishTextsOfTheFrameTheDocumentAndCapture)
 {
-    // Texts that the Chinese interfaces show in English, by context.
-    const std::pair<const char*, const char*> english[] = {
-        {"CMainFrame", "Ready"},
-        {"CMainFrame", "Standard"},
-        {"CMainFrame", "Image"},
-        {"Status", "Time (s): %1"},
-        {"CPictrelDoc", "File with %1 images. Read all?"},
-        {"CPictrelDoc", "Play animation?"},
-        {"CPictrelDoc", "The image will be saved as a true color GIF!\nThis is ok for Pictrel, but not for many "
-                        "other programs.\nFor better compatibility, please use DecreaseBpp to 8 bits or less."},
-        {"CPictrelDoc", "Copy %1 of %2"},
-        {"CCaptureDlg", "Capture"},
-        {"CCaptureDlg", "OK"},
-        {"CCaptureDlg", "Cancel"},
-        {"CCaptureDlg", "Desktop"},
-        {"CExpandCanvasDlg", "click to select a new color"},
-        {"CDataExtractionDlg", "click to select a new color"},
-        {"CHistogramBar", "gray"},
-        {"CHistogramBar", "log"},
-    };
     for (Language language : {Language::TraditionalChinese, Language::SimplifiedChinese}) {
         SCOPED_TRACE(LanguageSuffix(language).toStdString());
         Start({}, language);
-        for (const auto& [context, text] : english)
+        for (const auto& [context, text] : kEnglishEverywhere)
             EXPECT_EQ(QCoreApplication::translate(context, text), QString::fromUtf8(text)) << context;
         // The same words elsewhere keep their Chinese texts.
         EXPECT_NE(QCoreApplication::translate("CDecreaseBppDlg", "Standard"), QStringLiteral("Standard"));
