@@ -18,6 +18,7 @@
 #include <gif_lib.h>
 #include <jconfig.h>
 #include <lcms2.h>
+#include <libdeflate.h>
 #include <libraw/libraw.h>
 #include <png.h>
 #include <tiffio.h>
@@ -117,6 +118,10 @@ const KnownLibrary kKnownLibraries[] = {
      },
      false},
     {"libz.so", [](const QString&) { return QStringLiteral("zlib %1").arg(QString::fromLatin1(zlibVersion())); }, false},
+    // libdeflate tells no version at run time, and Debian's file is named by its soname alone.
+    {"libdeflate.so",
+     [](const QString&) { return QStringLiteral("libdeflate %1").arg(QStringLiteral(LIBDEFLATE_VERSION_STRING)); },
+     false},
     {"libtiff.so", [](const QString&) { return FirstLine(TIFFGetVersion()); }, false},
     {"libgif.so",
      [](const QString&) {
@@ -160,6 +165,15 @@ const KnownLibrary kKnownLibraries[] = {
 #ifdef PICTREL_LIBXCB_VERSION
     {"libxcb.so",
      [](const QString&) { return QStringLiteral("libxcb %1").arg(QStringLiteral(PICTREL_LIBXCB_VERSION)); }, false},
+#endif
+#ifdef PICTREL_XCB_EWMH_VERSION
+    {"libxcb-ewmh.so",
+     [](const QString&) { return QStringLiteral("xcb-util-wm %1").arg(QStringLiteral(PICTREL_XCB_EWMH_VERSION)); },
+     false},
+#endif
+#ifdef PICTREL_LIBACL_VERSION
+    {"libacl.so",
+     [](const QString&) { return QStringLiteral("libacl %1").arg(QStringLiteral(PICTREL_LIBACL_VERSION)); }, false},
 #endif
     // libemf2svg reports no version; its file carries the release.
     {"libemf2svg.so", [](const QString& soname) { return QStringLiteral("libemf2svg %1").arg(FileVersion(soname)); },

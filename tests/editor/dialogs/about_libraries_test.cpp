@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <libdeflate.h>
 
 namespace {
 
@@ -71,7 +72,10 @@ TEST(AboutLibraries, EveryLinkedLibraryHasOneLineWithItsVersion)
     const QList<AboutComponent> components = CPictrelAboutDlg::LinkedComponents();
     QStringList named;
     for (const AboutComponent& c : components) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S.*[ ,].*\\d")).match(c.line).hasMatch()) << c.line.toStdString();
+        // A release has at least two numbers: a file named by its soname alone (libdeflate.so.0)
+        // tells only the interface's number.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S.*[ ,].*\\d+\\.\\d+")).match(c.line).hasMatch())
+            << c.line.toStdString();
         for (const QString& soname : c.sonames) {
             EXPECT_FALSE(named.contains(soname)) << soname.toStdString() << " on two lines";
             named << soname;
@@ -93,6 +97,8 @@ TEST(AboutLibraries, EveryLinkedLibraryHasOneLineWithItsVersion)
         {"libgobject-2.0.so.0", QStringLiteral("GLib " TEST_GLIB_VERSION)},
     };
     for (const Expected& e : expected) EXPECT_EQ(LineNaming(components, QString::fromLatin1(e.soname)), e.line) << e.soname;
+    // libdeflate tells its release in its header only.
+    EXPECT_EQ(LineNaming(components, QStringLiteral("libdeflate.so.0")), QStringLiteral("libdeflate " LIBDEFLATE_VERSION_STRING));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^libemf2svg \\d+\\.\\d+"))
                     .match(LineNaming(components, QStringLiteral("libemf2svg.so.1")))
                     .hasMatch())
