@@ -27,6 +27,14 @@ void* AllocatePixels(size_t bytes)
     return block;
 }
 
+// A selection or alpha plane that its caller copies into or clears: plain malloc or calloc,
+// refused above the test's fault size like the pixel blocks.
+uint8_t* AllocatePlane(size_t bytes, bool zeroed)
+{
+    if (LargeAllocationRefused(bytes)) return nullptr;
+    return static_cast<uint8_t*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
+}
+
 constexpr double kInchesPerMetre = 39.37007874015748;
 
 int32_t DpiToPelsPerMeter(int32_t dpi)
@@ -311,12 +319,12 @@ bool RasterImage::CopyFrom(const RasterImage& src, bool copyPixels, bool copySel
     if (copyPixels) std::memcpy(m_bits, src.m_bits, src.ImageSize());
     const size_t planeBytes = size_t(Width()) * size_t(Height());
     if (copySelection && src.m_selection) {
-        m_selection.reset(static_cast<uint8_t*>(std::malloc(planeBytes)));
+        m_selection.reset(AllocatePlane(planeBytes, false));
         if (!m_selection) return Fail("Not enough memory for the selection");
         std::memcpy(m_selection.get(), src.m_selection.get(), planeBytes);
     }
     if (copyAlpha && src.m_alpha) {
-        m_alpha.reset(static_cast<uint8_t*>(std::malloc(planeBytes)));
+        m_alpha.reset(AllocatePlane(planeBytes, false));
         if (!m_alpha) return Fail("Not enough memory for the alpha channel");
         std::memcpy(m_alpha.get(), src.m_alpha.get(), planeBytes);
     }
@@ -628,7 +636,7 @@ bool RasterImage::SelectionAllocate()
 {
     if (!m_dib) return Fail("No image");
     const size_t bytes = size_t(Width()) * size_t(Height());
-    m_selection.reset(static_cast<uint8_t*>(std::calloc(1, bytes)));
+    m_selection.reset(AllocatePlane(bytes, true));
     if (!m_selection) return Fail("Not enough memory for the selection");
     m_info.selectionBox = EmptySelectionBox();
     return true;
@@ -721,7 +729,7 @@ bool RasterImage::SelectionCopyFrom(const RasterImage& src)
     if (src.Width() != Width() || src.Height() != Height()) return Fail("Selection size differs");
     const size_t bytes = size_t(Width()) * size_t(Height());
     if (!m_selection) {
-        m_selection.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+        m_selection.reset(AllocatePlane(bytes, false));
         if (!m_selection) return Fail("Not enough memory for the selection");
     }
     std::memcpy(m_selection.get(), src.m_selection.get(), bytes);
@@ -780,7 +788,7 @@ bool RasterImage::AlphaCopyFrom(const RasterImage& src)
     if (src.Width() != Width() || src.Height() != Height()) return Fail("Alpha size differs");
     const size_t bytes = size_t(Width()) * size_t(Height());
     if (!m_alpha) {
-        m_alpha.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+        m_alpha.reset(AllocatePlane(bytes, false));
         if (!m_alpha) return Fail("Not enough memory for the alpha channel");
     }
     std::memcpy(m_alpha.get(), src.m_alpha.get(), bytes);

@@ -260,7 +260,9 @@ bool RasterImage::Crop(int32_t left, int32_t top, int32_t right, int32_t bottom,
         }
     }
     auto cropPlane = [&](const uint8_t* plane, Plane& out) {
-        out.reset(static_cast<uint8_t*>(std::malloc(size_t(nw) * size_t(nh))));
+        const size_t bytes = size_t(nw) * size_t(nh);
+        if (LargeAllocationRefused(bytes)) return false;
+        out.reset(static_cast<uint8_t*>(std::malloc(bytes)));
         if (!out) return false;
         for (int32_t y = 0; y < nh; ++y)
             std::memcpy(out.get() + size_t(y) * nw, plane + size_t(y0 + y) * w + x0, size_t(nw));

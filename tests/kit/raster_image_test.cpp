@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -356,6 +357,57 @@ TEST(RasterImageOps, MirrorFlipAndCropCarryThePlanesAsAsked)
     EXPECT_EQ(img.Width(), 2);
     EXPECT_EQ(img.Height(), 2);
     EXPECT_FALSE(img.Crop(1, 1, 1, 2));
+}
+
+// The allocation fault of the tests reaches the selection and alpha planes as it reaches the
+// pixel blocks. A 1-bit 64 x 48 picture has a 432-byte block and 3 072-byte planes, so a fault
+// at 1 000 bytes refuses the planes alone.
+TEST(RasterImageAllocationFault, EveryPlaneIsRefusedLikeAPixelBlock)
+{
+    RasterImage planes(64, 48, 1);
+    ASSERT_TRUE(planes.SelectionFillRect(1, 1, 20, 20, 255));
+    ASSERT_TRUE(planes.AlphaAllocate());
+    const auto givePlanes = [](RasterImage& img) {
+        img.SelectionFillRect(0, 0, 63, 47, 255);
+        img.AlphaAllocate();
+    };
+    const char* const kSelection = "Not enough memory for the selection";
+    const char* const kAlpha = "Not enough memory for the alpha channel";
+    struct Row {
+        const char* what;
+        std::function<void(RasterImage&)> prepare;
+        std::function<bool(RasterImage&)> run;
+        const char* text;
+    } rows[] = {
+        {"SelectionAllocate", {}, [](RasterImage& img) { return img.SelectionAllocate(); }, kSelection},
+        {"SelectionFillRect", {}, [](RasterImage& img) { return img.SelectionFillRect(0, 0, 3, 3, 255); }, kSelection},
+        {"AlphaAllocate", {}, [](RasterImage& img) { return img.AlphaAllocate(); }, kAlpha},
+        {"SelectionCopyFrom", {}, [&](RasterImage& img) { return img.SelectionCopyFrom(planes); }, kSelection},
+        {"AlphaCopyFrom", {}, [&](RasterImage& img) { return img.AlphaCopyFrom(planes); }, kAlpha},
+        {"CopyFrom with the selection", {}, [&](RasterImage& img) { return img.CopyFrom(planes, true, true, false); },
+         kSelection},
+        {"CopyFrom with the alpha plane", {}, [&](RasterImage& img) { return img.CopyFrom(planes, true, false, true); },
+         kAlpha},
+        {"Crop with the planes", givePlanes, [](RasterImage& img) { return img.Crop(0, 0, 60, 48, nullptr); }, kAlpha},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (bool fault : {false, true}) {
+            RasterImage img(64, 48, 1);
+            ASSERT_TRUE(img.HasImage());
+            if (r.prepare) r.prepare(img);
+            SetLargeAllocationFault(fault ? 1000 : 0);
+            const bool ok = r.run(img);
+            SetLargeAllocationFault(0);
+            EXPECT_EQ(ok, !fault);
+            if (fault) {
+                EXPECT_STREQ(img.LastErrorText(), r.text);
+                if (r.prepare) {
+                    EXPECT_EQ(img.Width(), 64) << "the picture as it was";
+                }
+            }
+        }
+    }
 }
 
 TEST(RasterImageOps, NegativeInvertsTrueColourPixelsOrThePalette)
