@@ -20,12 +20,20 @@
 //     included, the one OnClose writes: its corner goes to the frame's corner, and once the
 //     window manager has framed the window (its frame's width is known only then) the client
 //     area is made smaller by the frame, so that a start and a close give back what they
-//     were given.
+//     were given. Under X the frame is measured on the server (the window's ancestor that is
+//     a child of the root), not taken from Qt's frame margins, which lag behind a re-framing.
+//     Full-screen mode maps the window anew without its frame; leaving it fits the window
+//     back to the normal rectangle it had (or was being fitted to) when it entered, and a
+//     close meanwhile stores that rectangle. A maximised start fits the stored rectangle when
+//     the window first becomes normal.
 //  4. At close: maximized = 1 when maximised (also in full-screen mode); the rectangle only
 //     when neither maximised nor minimised, left lowered to screen width - 100 and top to
 //     screen height - 100 when larger, right and bottom as they are.
 //  5. The Caps, Num and Scroll panes show "CAP", "NUM", "SCRL" while the lock is on where the
 //     window system tells the state (X11), and stay blank elsewhere.
+//  6. A pane is as wide as its string and never narrower than the widest text it is written
+//     with (WidestPaneTexts): in a proportional font 28 blanks are narrower than the size of
+//     a large picture, "(16384x16384x24)", and 8 blanks than "WMF".
 #pragma once
 
 #include "editor/framework/frames.h"
@@ -60,6 +68,8 @@ public:
     void InvalidateHistogram();
     // The rectangle that OnClose would write (note 4) for a frame rectangle and a screen.
     static QRect ClampedPlacement(const QRect& frame, const QSize& screen);
+    // Note 6: the widest texts the progress, format and size panes are written with.
+    static QStringList WidestPaneTexts(CommandId indicator);
 
     bool m_bFullScreen = false;
     CStatusBar* m_wndStatusBar = nullptr;
@@ -81,21 +91,32 @@ protected:
     bool OnClose() override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QAction* MakeToolbarAction(CommandId id, const QIcon& icon);
     void MapAcquireCommands();
     QWidget* TwainParentWindow() override { return this; }
     void UpdateLockPanes();
-    // Note 3: the client area sized to the stored outer rectangle once the frame is known.
+    void FitPanesToTheirTexts();
+    // Note 3: the window's outer rectangle, frame included, as the window system has it.
+    QRect OuterRect() const;
+    // Note 3: the client area sized to an outer rectangle once the frame is known.
+    void FitToOuterRect(const QRect& outer);
     void FitStoredRectangle();
-    void WatchForFrame();
+    void EndFit();
 
     int m_nMenuStyle = 1;
     QStyle* m_menuStyle = nullptr;
     QList<QMenu*> m_menuDefault;
     QList<QMenu*> m_menuDocument;
-    QRect m_pendingOuterRect;  // note 3: the stored rectangle until it is fitted
-    std::unique_ptr<QAbstractNativeEventFilter> m_framingWatch;  // while it waits for the frame
+    QRect m_pendingOuterRect;  // note 3: the rectangle being fitted to, until it is there
+    QRect m_normalOuterRect;   // note 3: the normal rectangle that the end of full screen gives back
+    int m_fitRequests = 0;
+    bool m_fitAnswered = false;  // the manager has answered the last request
+    QPoint m_fitRequestedAt;
+    static constexpr int kMaxFitRequests = 6;
+    std::unique_ptr<QAbstractNativeEventFilter> m_framingWatch;  // installed while a fit waits
+    bool m_watchingFraming = false;
     QTimer m_lockTimer;
 };

@@ -1,10 +1,15 @@
 // The main frame: the Toolbar item acting on toolbar 128 only, full-screen mode, New Window
-// titles, the recent-file list in the profile, EXIF on JPEG open, and the window list.
+// titles, the recent-file list in the profile, EXIF on JPEG open, the window list, the status
+// panes' widths and the workspace text's face.
 #include "tests/editor/pictrel_fixture.h"
 
+#include "editor/app/logo_client.h"
 #include "editor/app/resource.h"
 
+#include <QFontInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QToolBar>
 
 namespace {
@@ -100,6 +105,80 @@ TEST_F(PictrelShell, JpegOpenFillsTheExifRecordAndPngLeavesItEmpty)
     EXPECT_EQ(ActiveDoc()->m_jpegInfo.Exif().process, 192);
     m_app->OpenDocumentFile(FilePath(QStringLiteral("e.png")));
     EXPECT_EQ(ActiveDoc()->m_jpegInfo.Exif().width, 0);
+}
+
+TEST_F(PictrelShell, StatusPanesShowTheirWidestTextsWhole)
+{
+    struct Row {
+        const char* what;
+        CommandId pane;
+        const char* text;
+    } rows[] = {
+        {"the widest picture", ID_INDICATOR_SIZE, "(262144x1024x24)"},
+        {"a large square with alpha", ID_INDICATOR_SIZE, "(16384x16384x32)"},
+        {"a picture of one row", ID_INDICATOR_SIZE, "(268435456x1x24)"},
+        {"a small picture", ID_INDICATOR_SIZE, "(1x1x1)"},
+        {"an hour-long command", ID_INDICATOR_PROGRESS, "Time (s): 4000.125"},
+        {"a zoom factor", ID_INDICATOR_PROGRESS, "1600 %"},
+        {"a wide format name", ID_INDICATOR_FORMAT, "WMF"},
+        {"another", ID_INDICATOR_FORMAT, "MNG"},
+    };
+    for (Language language : {Language::English, Language::SimplifiedChinese}) {
+        SCOPED_TRACE(LanguageSuffix(language).toStdString());
+        Start({}, language);
+        CStatusBar* bar = Frame()->StatusBar();
+        ASSERT_TRUE(bar);
+        Settle();
+        for (const Row& r : rows) {
+            Frame()->SetIndicatorText(r.pane, QString::fromLatin1(r.text));
+            Settle();
+            QLabel* pane = bar->Pane(bar->CommandToIndex(r.pane));
+            ASSERT_TRUE(pane) << r.what;
+            // A framed label indents its text by half an x.
+            const QFontMetrics fm = pane->fontMetrics();
+            const int indent = pane->indent() >= 0 ? pane->indent() : fm.horizontalAdvance(QLatin1Char('x')) / 2;
+            EXPECT_LE(fm.horizontalAdvance(QString::fromLatin1(r.text)) + indent + 2 * pane->margin(),
+                      pane->contentsRect().width())
+                << r.what << ": " << r.text << " is cut";
+        }
+        // The panes are still at least as wide as their strings of blanks.
+        QLabel* size = bar->Pane(bar->CommandToIndex(ID_INDICATOR_SIZE));
+        EXPECT_GE(size->width(), size->fontMetrics().horizontalAdvance(QString(28, QLatin1Char(' '))));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PictrelShell, TheWorkspaceTextTakesAnInstalledFixedPitchSerifFace)
+{
+    // Fixed-pitch faces with serifs (the Courier design and its free clones); a monospace
+    // sans face or a proportional serif face is what the request does not mean.
+    const QStringList fixedPitchSerif = {QStringLiteral("Nimbus Mono PS"), QStringLiteral("FreeMono"),
+                                         QStringLiteral("Courier New"),    QStringLiteral("Courier"),
+                                         QStringLiteral("Nimbus Mono L"),  QStringLiteral("TeX Gyre Cursor"),
+                                         QStringLiteral("Courier 10 Pitch")};
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty()) GTEST_SKIP() << "fc-list is not installed";
+    QProcess fcList;
+    fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":spacing=mono"), QStringLiteral("family")});
+    ASSERT_TRUE(fcList.waitForFinished(60000));
+    QStringList installed;
+    for (const QString& line : QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n')))
+        for (const QString& name : line.split(QLatin1Char(',')))
+            if (fixedPitchSerif.contains(name.trimmed())) installed << name.trimmed();
+    Start();
+    auto* logo = Frame()->findChild<CLogoClientWnd*>();
+    ASSERT_TRUE(logo);
+    const QFontInfo resolved(logo->TextFont());
+    EXPECT_TRUE(resolved.fixedPitch()) << resolved.family().toStdString();
+    EXPECT_TRUE(resolved.italic()) << resolved.family().toStdString();
+    if (installed.isEmpty()) GTEST_SKIP() << "no fixed-pitch serif face is installed (fonts-urw-base35 has one)";
+    // Qt names a family that two foundries give as "Name [foundry]".
+    const QString family = resolved.family().section(QStringLiteral(" ["), 0, 0);
+    EXPECT_TRUE(installed.contains(family))
+        << resolved.family().toStdString() << " is not among the installed " << installed.join(", ").toStdString();
+    // The cell stays 35 pixels high.
+    EXPECT_LE(QFontMetrics(logo->TextFont()).height(), 35);
+    EXPECT_GE(QFontMetrics(logo->TextFont()).height(), 30);
 }
 
 }  // namespace
