@@ -23,12 +23,17 @@
 //     keys become white as the transparent ones do, and the index is cleared (otherwise the
 //     white set as the colour to flatten onto would key every opaque white pixel, and the
 //     colour that was keyed would show).
+//  5. Memory: a command whose copy, mask, plane or flattened picture cannot be had says so
+//     with the kit's text and changes nothing: no document, no count, no undo step, not
+//     modified (cmd_support.h). Strip Alpha puts its undo copy back when the flattening
+//     fails part way, so the key is never cleared without it.
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
 #include "editor/document/generated_documents.h"
 #include "editor/app/pictrel_app.h"
 #include "editor/app/resource.h"
+#include "editor/framework/dialog_runner.h"
 #include "kit/alpha_ops.h"
 
 void CPictrelDoc::MapAlphaCommands()
@@ -61,11 +66,16 @@ void CPictrelDoc::OnTransparencyMask()
     if (!m_pImage || IsBusy()) return;
     auto mask = std::make_unique<RasterImage>();
     OperationTimer(false);
-    GetTransparencyMask(*m_pImage, *mask);
+    const bool made = GetTransparencyMask(*m_pImage, *mask);
     OperationTimer(true);
     ShowImageStatus();
     CPictrelApp* app = theApp();
     if (!app) return;
+    // Note 5.
+    if (!made && m_pImage->HasImage() && MemoryShort(m_pImage->LastErrorText())) {
+        AfxMessageBox(QString::fromUtf8(m_pImage->LastErrorText()), MB_OK);
+        return;
+    }
     // Note 3.
     ++app->m_nImageCounter;
     OpenImageDocument(std::move(mask), tr("Transparency mask %1 from %2").arg(app->m_nImageCounter).arg(GetTitle()));
@@ -98,18 +108,25 @@ void CPictrelDoc::OnAlphaPaletteToggle()
 
 void CPictrelDoc::OnAlphaStrip()
 {
-    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    if (!m_pImage || IsBusy()) return;
+    // Note 5: the key is cleared only together with a flattening that was made.
+    UndoableEdit edit(*this);
+    if (!edit.Begin()) return;
+    bool stripped = false;
     {
         WaitCursor wait;
         OperationTimer(false);
         // Note 4: the keyed pixels are flattened onto white as well, and the key goes.
-        FlattenTransparentKey(*m_pImage, MakeRgbQuad(255, 255, 255));
+        m_pImage->ClearLastError();
+        const bool flat = FlattenTransparentKey(*m_pImage, MakeRgbQuad(255, 255, 255));
         m_pImage->SetTransparentColor(MakeRgbQuad(255, 255, 255));
-        StripAlpha(*m_pImage);
+        stripped = flat && StripAlpha(*m_pImage);
         OperationTimer(true);
     }
+    if (!stripped && MemoryShort(m_pImage->LastErrorText()))
+        return edit.Abandon(QString::fromUtf8(m_pImage->LastErrorText()));
+    edit.Commit();
     ShowImageStatus();
-    SetModifiedFlag(true);
     UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }
 
@@ -117,11 +134,22 @@ void CPictrelDoc::OnAlphaFromLightness()
 {
     // Note 2.
     if (!m_pImage || IsBusy()) return;
+    // Note 5: every step is checked, since no undo step could bring back a half-made plane.
     RasterImage grey(*m_pImage, true, false, false);
-    grey.IncreaseBpp(8);
-    grey.Negative();
-    grey.GrayScale();
-    AlphaFromImage(*m_pImage, grey);
+    bool ok = grey.HasImage() || !m_pImage->HasImage();
+    if (ok && grey.HasImage()) {
+        if (grey.BitsPerPixel() < 8) ok = grey.IncreaseBpp(8);
+        ok = ok && grey.Negative() && grey.GrayScale();
+    }
+    if (!ok && MemoryShort(grey.LastErrorText())) {
+        AfxMessageBox(QString::fromUtf8(grey.LastErrorText()), MB_OK);
+        return;
+    }
+    m_pImage->ClearLastError();
+    if (!AlphaFromImage(*m_pImage, grey) && MemoryShort(m_pImage->LastErrorText())) {
+        AfxMessageBox(QString::fromUtf8(m_pImage->LastErrorText()), MB_OK);
+        return;
+    }
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, 0);
 }

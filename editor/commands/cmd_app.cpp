@@ -21,6 +21,7 @@
 //  3. A download whose bytes no codec reads says so and opens nothing; an address whose text
 //     has no "." opens the empty document it always did.
 #include "editor/commands/cmd_app.h"
+#include "editor/commands/cmd_support.h"
 #include "editor/document/generated_documents.h"
 
 #include "editor/dialogs/dlg_about.h"
@@ -214,7 +215,9 @@ std::unique_ptr<RasterImage> MakeArrayImage()
             p[3] = uint8_t(alpha);
         }
     auto img = std::make_unique<RasterImage>();
-    img->CreateFromArray(buffer.data(), 256, 256, 32, 1024, false);
+    // A picture whose alpha plane could not be had is no picture of the array: no pixels,
+    // with the kit's text.
+    if (!img->CreateFromArray(buffer.data(), 256, 256, 32, 1024, false)) img->Destroy();
     return img;
 }
 
@@ -376,12 +379,16 @@ void CPictrelApp::OnDownloadUrl()
     // the whole address.
     const QString name = dlg.m_strUrl.section(QLatin1Char('\\'), -1);
     for (int f = 1; f < count; ++f) {
-        auto* next = qobject_cast<CPictrelDoc*>(m_pDocTemplate->OpenDocumentFile(QString()));
-        if (!next) continue;
         auto frame = std::make_unique<RasterImage>();
         frame->SetFrameIndex(f);
         stream.Seek(0, SEEK_SET);
-        frame->Decode(stream, format);
+        // A frame that memory cannot hold is said, and the frames after it are not read.
+        if (!frame->Decode(stream, format) && MemoryShort(frame->LastErrorText())) {
+            AfxMessageBox(TextOf(*frame), MB_OK);
+            return;
+        }
+        auto* next = qobject_cast<CPictrelDoc*>(m_pDocTemplate->OpenDocumentFile(QString()));
+        if (!next) continue;
         next->SetImage(std::move(frame));
         next->SetTitle(QStringLiteral("%1 (%2)").arg(name).arg(f + 1));
         next->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);

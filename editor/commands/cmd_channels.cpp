@@ -22,7 +22,9 @@
 //     8-bit grey image, so entry i gets the hue of grey level i.
 //  5. Memory: a split or Combine of pictures that have pixels, which fails and leaves a
 //     result without them (memory short), says why with the kit's text and opens nothing;
-//     documents without pixels come only from sources without pixels.
+//     documents without pixels come only from sources without pixels. Combine checks each
+//     channel copy it makes from a picture as well as its result, and Pseudo Colors puts its
+//     undo copy back when the grey picture cannot be made (cmd_support.h).
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -105,19 +107,27 @@ const SplitSpec& SpecOf(CommandId id)
 }
 
 // One channel of a Combine source: "gray" (0) the grey image of its pixels, "red" (1),
-// "green" (2), "blue" (3) that channel of its RGB split.
-std::unique_ptr<RasterImage> ChannelOf(const CPictrelDoc* doc, int kind)
+// "green" (2), "blue" (3) that channel of its RGB split. A channel of a picture that cannot
+// be made (memory short) is null, with the kit's text in error (note 5).
+std::unique_ptr<RasterImage> ChannelOf(const CPictrelDoc* doc, int kind, QString& error)
 {
     auto channel = std::make_unique<RasterImage>();
     if (!doc || !doc->m_pImage || !doc->m_pImage->HasImage()) return channel;  // note 3
     RasterImage& src = *doc->m_pImage;
+    src.ClearLastError();
+    bool made = true;
     switch (kind) {
-    case 1: SplitRGB(src, channel.get(), nullptr, nullptr); break;
-    case 2: SplitRGB(src, nullptr, channel.get(), nullptr); break;
-    case 3: SplitRGB(src, nullptr, nullptr, channel.get()); break;
-    default:
-        if (channel->CopyFrom(src, true, false, false)) channel->GrayScale();
-        break;
+    case 1: made = SplitRGB(src, channel.get(), nullptr, nullptr); break;
+    case 2: made = SplitRGB(src, nullptr, channel.get(), nullptr); break;
+    case 3: made = SplitRGB(src, nullptr, nullptr, channel.get()); break;
+    default: made = channel->CopyFrom(src, true, false, false) && channel->GrayScale(); break;
+    }
+    if (made && channel->HasImage()) return channel;
+    for (const char* text : {channel->LastErrorText(), src.LastErrorText()}) {
+        if (MemoryShort(text)) {
+            error = QString::fromUtf8(text);
+            return nullptr;
+        }
     }
     return channel;
 }
@@ -188,11 +198,15 @@ void CPictrelDoc::OnAlphaSplit() { SplitIntoDocuments(*this, ID_ALPHA_SPLIT); }
 
 void CPictrelDoc::OnPseudoColors()
 {
-    if (!m_pImage || IsBusy() || !TakeUndoStep(*this)) return;
+    if (!m_pImage || IsBusy()) return;
+    UndoableEdit edit(*this);
+    if (!edit.Begin()) return;
     // Note 4.
-    if (!m_pImage->HasGrayPalette()) m_pImage->GrayScale();
+    m_pImage->ClearLastError();
+    if (!m_pImage->HasGrayPalette() && !m_pImage->GrayScale() && MemoryShort(m_pImage->LastErrorText()))
+        return edit.Abandon(QString::fromUtf8(m_pImage->LastErrorText()));
     PseudoColorPalette(*m_pImage, 1.0f);
-    SetModifiedFlag(true);
+    edit.Commit();
     UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }
 
@@ -215,16 +229,25 @@ void CPictrelDoc::OnCombine()
 
     WaitCursor wait;
     OperationTimer(false);
-    std::array<std::unique_ptr<RasterImage>, 3> channels;
-    for (int i = 0; i < 3; ++i) channels[size_t(i)] = ChannelOf(dlg.m_pSourceDoc[i], dlg.m_nChannelKind[i]);
-    std::unique_ptr<RasterImage> alpha;
-    if (dlg.m_pSourceDoc[3]) alpha = ChannelOf(dlg.m_pSourceDoc[3], dlg.m_nChannelKind[3]);
+    // Note 5: a channel of a picture, or the combined picture, that cannot be made opens
+    // nothing and leaves the counter.
+    QString error;
+    std::array<std::unique_ptr<RasterImage>, 4> channels;
+    for (size_t i = 0; i < 4 && error.isEmpty(); ++i) {
+        if (i == 3 && !dlg.m_pSourceDoc[3]) break;
+        channels[i] = ChannelOf(dlg.m_pSourceDoc[i], dlg.m_nChannelKind[i], error);
+    }
+    if (!error.isEmpty()) {
+        OperationTimer(true);
+        AfxMessageBox(error, MB_OK);
+        return;
+    }
     auto result = std::make_unique<RasterImage>();
-    const bool combined =
-        Combine(*result, channels[0].get(), channels[1].get(), channels[2].get(), alpha.get(), dlg.m_nColorSpace);
-    // Note 5: channels that all have pixels and still give no picture.
-    const bool fromPictures = std::all_of(channels.begin(), channels.end(), [](const auto& c) { return c->HasImage(); });
-    if (!combined && !result->HasImage() && fromPictures) {
+    const bool combined = Combine(*result, channels[0].get(), channels[1].get(), channels[2].get(),
+                                  channels[3].get(), dlg.m_nColorSpace);
+    const bool fromPictures =
+        std::all_of(channels.begin(), channels.begin() + 3, [](const auto& c) { return c->HasImage(); });
+    if (!combined && ((!result->HasImage() && fromPictures) || MemoryShort(result->LastErrorText()))) {
         OperationTimer(true);
         AfxMessageBox(QString::fromUtf8(result->LastErrorText()), MB_OK);
         return;

@@ -7,6 +7,7 @@
 //   OnCountColors      the octree's leaf count in a message box, on the user-interface thread
 //   RunDecreaseBpp .. CountColors   the worker cases and measures (cmd_colors.h)
 #include "editor/commands/cmd_colors.h"
+#include "editor/commands/cmd_support.h"
 
 #include "editor/dialogs/dlg_decrease_bpp.h"
 #include "editor/dialogs/dlg_dither.h"
@@ -85,22 +86,21 @@ ThresholdSuggestions MeasureThreshold(RasterImage& img)
     ThresholdSuggestions s;
     RasterImage mask(img, true, false, false);
     if (!mask.HasImage()) return s;
-    s.maskMade = true;
     // An edge-density map: non-zero near edges, 0 in flat areas.
     static constexpr int32_t kEdge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
     static constexpr int32_t kBox[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-    mask.GrayScale();
-    Convolve(mask, kEdge, 3, 1, 0);
-    Convolve(mask, kBox, 3, 9, 0);
+    // Each step fails only when memory is short; then there are no suggestions to show.
+    if (!mask.GrayScale() || !Convolve(mask, kEdge, 3, 1, 0) || !Convolve(mask, kBox, 3, 9, 0)) return s;
     if (img.HasGrayPalette()) {
         s.optimal = OptimalThreshold(img, 0, nullptr, nullptr);
         s.optimalMask = OptimalThreshold(img, 0, nullptr, &mask);
     } else {
         RasterImage grey(img, true, false, false);
-        grey.GrayScale();
+        if (!grey.HasImage() || !grey.GrayScale()) return s;
         s.optimal = OptimalThreshold(grey, 0, nullptr, nullptr);
         s.optimalMask = OptimalThreshold(grey, 0, nullptr, &mask);
     }
+    s.maskMade = true;
     // The mean covers the selection box; the low byte of the truncated value is shown.
     s.mean = uint8_t(int32_t(MeanGray(img)) & 0xFF);
     return s;
@@ -152,12 +152,14 @@ void CPictrelDoc::OnDecreaseBpp()
 void CPictrelDoc::OnCountColors()
 {
     if (!m_pImage || IsBusy()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    OperationTimer(false);
-    const int64_t count = CountColors(*m_pImage);
-    OperationTimer(true);
-    ShowImageStatus();
-    QApplication::restoreOverrideCursor();
+    int64_t count = -1;
+    {
+        WaitCursor wait;
+        OperationTimer(false);
+        count = CountColors(*m_pImage);
+        OperationTimer(true);
+        ShowImageStatus();
+    }
     if (count < 0) {
         // A tree that could not be built has no count to tell.
         AfxMessageBox(QCoreApplication::translate("CPictrelDoc", "Not enough memory to count the colors."), MB_OK);
@@ -198,9 +200,11 @@ void CPictrelDoc::OnThreshold()
     CThresholdDlg dlg(DialogParent());
     // The measures run here, before the dialog opens, so it opens after a pause that grows
     // with the image.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ThresholdSuggestions s = MeasureThreshold(*m_pImage);
-    QApplication::restoreOverrideCursor();
+    ThresholdSuggestions s;
+    {
+        WaitCursor wait;
+        s = MeasureThreshold(*m_pImage);
+    }
     if (!s.maskMade) {
         AfxMessageBox(QStringLiteral("cannot create ContrastMask"), MB_OK);
         return;

@@ -1,7 +1,7 @@
 // cmd_ellipse.cpp: the Ellipse transform command (ID_ELLIPSE_TRANSFORM) of the document, on
 // the user-interface thread and without progress (ellipse_transform.h). The undo step is
 // taken first; the result replaces the image (its selection is gone, its alpha plane stays
-// as it was).
+// as it was). A result that cannot be made leaves no undo step behind and changes nothing.
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -13,17 +13,16 @@ void CPictrelDoc::MapEllipseCommands() { MapCommand(ID_ELLIPSE_TRANSFORM, [this]
 
 void CPictrelDoc::OnEllipseTransform()
 {
-    if (!m_pImage || IsBusy() || !m_pImage->HasImage() || !TakeUndoStep(*this)) return;
+    if (!m_pImage || IsBusy() || !m_pImage->HasImage()) return;
+    UndoableEdit edit(*this);
+    if (!edit.Begin()) return;
     std::unique_ptr<RasterImage> result;
     {
         WaitCursor wait;
         result = EllipseTransformed(*m_pImage);
     }
-    if (!result) {
-        AfxMessageBox(tr("Not enough memory for the transformed image."), MB_OK);
-        return;
-    }
+    if (!result) return edit.Abandon(tr("Not enough memory for the transformed image."));
     SetImage(std::move(result));
-    SetModifiedFlag(true);
+    edit.Commit();
     UpdateAllViews(nullptr, 0);
 }

@@ -13,6 +13,8 @@
 //  3. The counter goes up once; its new value is in both titles. The imaginary (or phase)
 //     document is made first, then the real (or magnitude) one. The transform's result is not
 //     checked: the documents are made with whatever the working images hold.
+//  4. Memory: when a copy of a source picture, the zero part beside it, or the transform's
+//     own planes cannot be had, the kit's text is said and nothing opens (the counter stays).
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -62,9 +64,28 @@ void CPictrelDoc::OnFft()
     if (!real) real = zeros(*imag);
     if (!imag) imag = zeros(*real);
 
+    // Note 4.
+    auto notMade = [](const RasterImage* source, const RasterImage& copy) {
+        return source && source->HasImage() && !copy.HasImage();
+    };
+    const RasterImage* missing = nullptr;
+    if (notMade(realSource, *real) || notMade(imagSource, *imag)) missing = notMade(realSource, *real) ? real.get() : imag.get();
+    else if (!realSource && imagSource->HasImage() && !real->HasImage()) missing = real.get();
+    else if (!imagSource && realSource->HasImage() && !imag->HasImage()) missing = imag.get();
+    if (missing) {
+        OperationTimer(true);
+        AfxMessageBox(QString::fromUtf8(missing->LastErrorText()), MB_OK);
+        return;
+    }
+
     RasterImage host;
-    FFT2D(host, real.get(), imag.get(), nullptr, nullptr, dlg.m_nDirection, dlg.m_bForceFFT != 0,
-          dlg.m_bMagnitude != 0);
+    if (!FFT2D(host, real.get(), imag.get(), nullptr, nullptr, dlg.m_nDirection, dlg.m_bForceFFT != 0,
+               dlg.m_bMagnitude != 0) &&
+        MemoryShort(host.LastErrorText())) {
+        OperationTimer(true);
+        AfxMessageBox(QString::fromUtf8(host.LastErrorText()), MB_OK);
+        return;
+    }
 
     // Note 3.
     const int number = ++app->m_nImageCounter;

@@ -14,7 +14,11 @@
 //  3. Remove Selection takes an undo step like every other change of the pixels, so the
 //     erased area can be brought back with Undo.
 //  4. Choosing another tool hides the palette at the next command-update pass.
+//  5. A fill whose undo copy, or whose own mask or 24-bit working picture, cannot be had
+//     (memory short) changes nothing and says so (cmd_support.h). The fill fails only then:
+//     a click outside the picture or its selection succeeds without painting.
 #include "editor/commands/cmd_tools.h"
+#include "editor/commands/cmd_support.h"
 #include "editor/dialogs/dlg_flood_fill.h"
 #include "editor/app/main_frame.h"
 #include "editor/app/pictrel_app.h"
@@ -73,9 +77,11 @@ void CPictrelDoc::MapFloodFillCommands()
     MapCommand(ID_REMOVE_SELECTION, [this] {
         if (m_pImage && m_pImage->HasImage() && !IsBusy()) {
             Remember(0);
-            PushUndoSnapshot();  // note 3
-            FloodFill(*m_pImage, 0, 0, kWhite, 255, 255, false, 255);
-            SetModifiedFlag(true);
+            UndoableEdit edit(*this);  // notes 3, 5
+            if (!edit.Begin()) return;
+            m_pImage->ClearLastError();
+            if (!FloodFill(*m_pImage, 0, 0, kWhite, 255, 255, false, 255)) return edit.Abandon(FailureText(*m_pImage));
+            edit.Commit();
         }
         UpdateAllViews(nullptr, 0);
     });
@@ -86,10 +92,13 @@ void FloodFillClick(CPictrelDoc& doc, int32_t x, int32_t y)
     CPictrelApp* app = theApp();
     if (!doc.m_pImage || !app) return;
     Remember(1);
-    doc.PushUndoSnapshot();
+    UndoableEdit edit(doc);  // note 5
+    if (!edit.Begin()) return;
     RasterImage& img = *doc.m_pImage;
-    FloodFill(img, x, img.Height() - y - 1, app->m_fillColor, app->m_fillTolerance, app->m_fillOpacity,
-              app->m_fillSelect != 0, 255);
-    doc.SetModifiedFlag(true);
+    img.ClearLastError();
+    if (!FloodFill(img, x, img.Height() - y - 1, app->m_fillColor, app->m_fillTolerance, app->m_fillOpacity,
+                   app->m_fillSelect != 0, 255))
+        return edit.Abandon(FailureText(img));
+    edit.Commit();
     doc.UpdateAllViews(nullptr, 0);
 }

@@ -6,9 +6,12 @@
 //   OnCrop             the select tool's rectangle (turned or not) or the selection's box,
 //                      on the user-interface thread with an undo step
 //   OnOpacity          the image's opacity byte, on the user-interface thread
+// Crop and Opacity make no change when their undo copy or their result (the cropped picture,
+// the alpha plane) cannot be had: they say so (cmd_support.h).
 //   RunRotate .. SelectionCropRect   the worker cases and the crop geometry (cmd_image.h)
 #include "editor/commands/cmd_image.h"
 
+#include "editor/commands/cmd_support.h"
 #include "editor/dialogs/dlg_expand_canvas.h"
 #include "editor/dialogs/dlg_opacity.h"
 #include "editor/dialogs/dlg_resample.h"
@@ -301,19 +304,27 @@ void CPictrelDoc::OnCanvasSize()
 void CPictrelDoc::OnCrop()
 {
     if (!m_pImage || IsBusy()) return;
-    PushUndoSnapshot();
+    UndoableEdit edit(*this);
+    if (!edit.Begin()) return;
     const bool rectangle = m_bRectSelection && m_nSelectionPoints == 5 &&
                            m_selectionPoints[4].x == m_selectionPoints[0].x &&
                            m_selectionPoints[4].y == m_selectionPoints[0].y;
+    m_pImage->ClearLastError();
+    bool cropped = false;
     if (rectangle) {
         const RotatedCrop r = RotatedCropFromRectangle(m_selectionPoints.data());
-        CropRotated(*m_pImage, r.x, r.y, r.width, r.height, r.angle, nullptr);
+        cropped = CropRotated(*m_pImage, r.x, r.y, r.width, r.height, r.angle, nullptr);
     } else {
         const CropRect r = SelectionCropRect(*m_pImage);
-        m_pImage->Crop(r.left, r.top, r.right, r.bottom, nullptr);
+        cropped = m_pImage->Crop(r.left, r.top, r.right, r.bottom, nullptr);
     }
-    // As with every crop: the result is not looked at and no message is shown.
-    SetModifiedFlag(true);
+    // A crop whose result could not be made (memory short) is said and changes nothing;
+    // any other crop keeps its undo step whatever it did, and says nothing.
+    if (!cropped && MemoryShort(m_pImage->LastErrorText())) {
+        edit.Abandon(QString::fromUtf8(m_pImage->LastErrorText()));
+        return;
+    }
+    edit.Commit();
     ShowImageStatus();
     UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }
@@ -325,10 +336,14 @@ void CPictrelDoc::OnOpacity()
     dlg.m_byLevel = m_pImage->Opacity();
     if (dlg.DoModal() == QDialog::Accepted) {
         // The undo step first, so Undo brings back the image without the new plane.
-        PushUndoSnapshot();
-        if (!m_pImage->HasAlpha()) m_pImage->AlphaAllocate();
+        UndoableEdit edit(*this);
+        if (!edit.Begin()) return;
+        if (!m_pImage->HasAlpha() && !m_pImage->AlphaAllocate()) {
+            edit.Abandon(FailureText(*m_pImage));
+            return;
+        }
         m_pImage->SetOpacity(dlg.m_byLevel);
-        SetModifiedFlag(true);
+        edit.Commit();
     }
     UpdateAllViews(nullptr, 0);
 }

@@ -11,6 +11,8 @@
 //     Its transparent index is cleared, so no transparency reaches the encoder.
 //  2. An encoder or decoder failure shows the kit's text and makes no document.
 //  3. The counter goes up before its value is used. The active document is not changed.
+//  4. A copy, or its 24-bit form, that cannot be had (memory short) is said with the kit's
+//     text before anything is encoded.
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -38,8 +40,12 @@ void CPictrelDoc::OnJpegCompression()
     WaitCursor wait;
     OperationTimer(false);
     auto copy = std::make_unique<RasterImage>(*m_pImage, true, true, true);
-    // Note 1.
-    if (!copy->HasGrayPalette()) copy->IncreaseBpp(24);
+    // Notes 1 and 4.
+    if ((m_pImage->HasImage() && !copy->HasImage()) || (!copy->HasGrayPalette() && copy->HasImage() && !copy->IncreaseBpp(24))) {
+        OperationTimer(true);
+        AfxMessageBox(QString::fromUtf8(copy->LastErrorText()), MB_OK);
+        return;
+    }
     copy->SetTransparentIndex(-1);
     copy->SetSaveQuality(dlg.m_fQuality);
     const uint32_t format = dlg.m_nFormat == 0 ? kFormatJpg : kFormatJpc;

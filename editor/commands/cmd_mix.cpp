@@ -9,6 +9,8 @@
 //  2. The counter goes up before its value is used (the first mix of a run is "Mix 2").
 //  3. A chosen document without an image mixes nothing. A chosen document whose own worker
 //     is running would be read while it changes, so it is refused with a message.
+//  4. Memory: a copy of the destination, or a mix whose own copy or alpha plane cannot be
+//     had, says the kit's text and opens nothing (the counter stays).
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -49,7 +51,14 @@ void CPictrelDoc::OnMix()
         AfxMessageBox(QString::fromUtf8(result->LastErrorText()), MB_OK);
         return;
     }
-    Mix(*result, *source, dlg.m_nOpType, dlg.m_nXOffset, dlg.m_nYOffset, dlg.m_bMixAlpha != 0);
+    // Note 4.
+    result->ClearLastError();
+    if (!Mix(*result, *source, dlg.m_nOpType, dlg.m_nXOffset, dlg.m_nYOffset, dlg.m_bMixAlpha != 0) &&
+        MemoryShort(result->LastErrorText())) {
+        OperationTimer(true);
+        AfxMessageBox(QString::fromUtf8(result->LastErrorText()), MB_OK);
+        return;
+    }
     // Note 2.
     const int number = ++app->m_nImageCounter;
     OpenImageDocument(std::move(result), tr("Mix %1").arg(number));

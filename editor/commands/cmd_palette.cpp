@@ -9,8 +9,10 @@
 //  2. Nearest color matching: the image goes to 24 bits and back to its depth onto the new
 //     palette, each pixel taking its nearest entry.
 //  3. Error diffusion dithering: as 2 with the error diffusion of the colour-depth reduction.
-// OK without a change, and Cancel, leave the image untouched. A reduction that fails says so
-// with the operation's text (the undo step restores the image).
+// OK without a change (also a palette file that set no entry), and Cancel, leave the image
+// untouched. An undo copy that cannot be made, or a reduction that fails, says so with the
+// kit's text and leaves the image, the undo steps and the modified flag as they were
+// (cmd_support.h).
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/commands/cmd_support.h"
@@ -40,16 +42,22 @@ void CPictrelDoc::OnPalette()
     dlg.m_nColors = int32_t(std::min<uint32_t>(m_pImage->PaletteColorCount(), 256));
     std::copy_n(m_pImage->PaletteData(), dlg.m_nColors, dlg.m_palette);
     if (dlg.DoModal() != QDialog::Accepted || !dlg.m_bModified) return;
-    if (!TakeUndoStep(*this)) return;
-    bool applied = true;
+    // A palette that came back as it was (a file that set no entry) applies nothing.
+    const bool same = std::equal(dlg.m_palette, dlg.m_palette + dlg.m_nColors, m_pImage->PaletteData(),
+                                 [](const RgbQuad& a, const RgbQuad& b) {
+                                     return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen &&
+                                            a.rgbBlue == b.rgbBlue && a.rgbReserved == b.rgbReserved;
+                                 });
+    if (same) return;
+    UndoableEdit edit(*this);
+    if (!edit.Begin()) return;
     if (dlg.m_nLoadMode == 1) {
         m_pImage->SetPaletteQuads(dlg.m_palette, uint32_t(dlg.m_nColors));
     } else {
         const int bpp = m_pImage->BitsPerPixel();
-        applied = m_pImage->IncreaseBpp(24) &&
-                  DecreaseBpp(*m_pImage, uint32_t(bpp), dlg.m_nLoadMode == 3, dlg.m_palette, 0);
+        if (!m_pImage->IncreaseBpp(24) || !DecreaseBpp(*m_pImage, uint32_t(bpp), dlg.m_nLoadMode == 3, dlg.m_palette, 0))
+            return edit.Abandon(FailureText(*m_pImage));
     }
-    if (!applied) AfxMessageBox(QString::fromUtf8(m_pImage->LastErrorText()), MB_OK);
-    SetModifiedFlag(true);
+    edit.Commit();
     UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct ShadowParams {
     int32_t offsetX = -5;
@@ -33,6 +34,8 @@ RgbQuad ShadowPaletteEntry(RgbQuad shadow, RgbQuad background, uint8_t intensity
 //  5. the copy's background colour made transparent, M mixed in with "SrcCopy" at the offset
 //     (rows from the bottom): transparent pixels (that colour, or alpha 0) take M's colour;
 //     then its transparency switched off.
-// The results of the kit's steps are not examined: a step that fails leaves its image as it
-// was and the next step goes on. Null only when the copy cannot be made.
-std::unique_ptr<RasterImage> MakeShadowImage(const RasterImage& src, const ShadowParams& p);
+// Each of these steps fails only when an image or plane it needs cannot be had (memory
+// short); then the result is null and error holds the kit's text. A picture without pixels
+// gives null as well.
+std::unique_ptr<RasterImage> MakeShadowImage(const RasterImage& src, const ShadowParams& p,
+                                             std::string* error = nullptr);

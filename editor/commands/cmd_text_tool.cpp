@@ -7,7 +7,10 @@
 // Notes:
 //  1. Without an image the command does nothing; Cancel keeps both the record and the tool.
 //     The command itself is never disabled.
+//  2. A click whose undo copy or text box cannot be had (the box's canvas and mask are
+//     whole pictures of their own) changes nothing and says so (cmd_support.h).
 #include "editor/commands/cmd_tools.h"
+#include "editor/commands/cmd_support.h"
 #include "editor/dialogs/dlg_place_text.h"
 #include "editor/app/main_frame.h"
 #include "editor/app/pictrel_app.h"
@@ -35,8 +38,11 @@ void TextToolClick(CPictrelDoc& doc, int32_t x, int32_t y)
 {
     CPictrelApp* app = theApp();
     if (!doc.m_pImage || !app) return;
-    doc.PushUndoSnapshot();
-    DrawTextBoxAt(*doc.m_pImage, x, y, app->m_textBoxParams);
-    doc.SetModifiedFlag(true);
+    // Note 2.
+    UndoableEdit edit(doc);
+    if (!edit.Begin()) return;
+    doc.m_pImage->ClearLastError();
+    if (!DrawTextBoxAt(*doc.m_pImage, x, y, app->m_textBoxParams)) return edit.Abandon(FailureText(*doc.m_pImage));
+    edit.Commit();
     doc.UpdateAllViews(nullptr, 0);
 }

@@ -6,7 +6,9 @@
 //
 // Notes:
 //  1. A tool command only sets m_toolMode; the view reads it at every mouse message.
+//  2. The transparency click changes nothing when its undo copy cannot be made, and says so.
 #include "editor/commands/cmd_tools.h"
+#include "editor/commands/cmd_support.h"
 
 #include "editor/document/pictrel_doc.h"
 #include "editor/app/resource.h"
@@ -30,7 +32,7 @@ void PickTransparencyClick(CPictrelDoc& doc, int32_t x, int32_t y)
 {
     RasterImage* img = doc.m_pImage;
     if (!img || !img->ContainsPoint(x, y)) return;
-    doc.PushUndoSnapshot();
+    if (!TakeUndoStep(doc)) return;
     const int32_t row = img->Height() - y - 1;
     img->SetTransparentIndex(img->PixelIndexAt(x, row) & 0xFF);
     img->SetTransparentColor(img->PixelColorAt(x, row));

@@ -2,6 +2,7 @@
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/app/document_types.h"
+#include "editor/commands/cmd_support.h"
 #include "editor/app/file_dialogs.h"
 #include "editor/app/main_frame.h"
 #include "editor/app/pictrel_app.h"
@@ -164,13 +165,18 @@ bool CPictrelDoc::OnOpenDocument(const QString& path)
         if (AfxMessageBox(question, MB_OKCANCEL) == IDOK) {
             const QString name = FileNamePart(path);
             for (int k = 1; k < m_pImage->FrameCount(); ++k) {
+                auto frame = std::make_unique<RasterImage>(format);
+                frame->SetFrameIndex(k);
+                // A failed frame is not reported, except one that memory cannot hold: that is
+                // said, and no document opens for it or for the frames after it.
+                if (!frame->LoadFromFile(nativePath.constData(), format) && MemoryShort(frame->LastErrorText())) {
+                    AfxMessageBox(QString::fromUtf8(frame->LastErrorText()), MB_OK);
+                    break;
+                }
                 auto* doc = app && app->m_pDocTemplate
                                 ? qobject_cast<CPictrelDoc*>(app->m_pDocTemplate->OpenDocumentFile(QString()))
                                 : nullptr;
                 if (!doc) continue;
-                auto frame = std::make_unique<RasterImage>(format);
-                frame->SetFrameIndex(k);
-                frame->LoadFromFile(nativePath.constData(), format);  // a failed frame is not reported
                 doc->SetImage(std::move(frame));
                 doc->SetTitle(QStringLiteral("%1 (%2)").arg(name).arg(k + 1));
                 doc->UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);

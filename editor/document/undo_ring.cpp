@@ -19,6 +19,27 @@ void HandOverFrames(RasterImage& from, RasterImage& to)
 
 bool UndoRing::Push(const RasterImage* current, std::string* error)
 {
+    std::unique_ptr<RasterImage> snapshot;
+    if (!Snapshot(current, snapshot, error)) return false;
+    Add(std::move(snapshot));
+    return true;
+}
+
+bool UndoRing::Snapshot(const RasterImage* current, std::unique_ptr<RasterImage>& snapshot, std::string* error)
+{
+    snapshot.reset();
+    if (!current || !current->HasImage()) return true;
+    auto copy = std::make_unique<RasterImage>();
+    if (!copy->CopyFrom(*current, true, true, true)) {
+        if (error) *error = copy->LastErrorText();
+        return false;
+    }
+    snapshot = std::move(copy);
+    return true;
+}
+
+void UndoRing::Add(std::unique_ptr<RasterImage> snapshot)
+{
     int32_t level = Level();
     if (level >= kLevels) {
         delete m_slots[0];
@@ -31,16 +52,17 @@ bool UndoRing::Push(const RasterImage* current, std::string* error)
         delete m_slots[size_t(i)];
         m_slots[size_t(i)] = nullptr;
     }
-    if (!current || !current->HasImage()) return true;
-
-    auto snapshot = std::make_unique<RasterImage>();
-    if (!snapshot->CopyFrom(*current, true, true, true)) {
-        if (error) *error = snapshot->LastErrorText();
-        return false;
-    }
+    if (!snapshot) return;
     m_slots[size_t(level)] = snapshot.release();
     SetLevel(level + 1);
-    return true;
+}
+
+void UndoRing::Replace(RasterImage*& current, std::unique_ptr<RasterImage> image)
+{
+    if (!image) return;
+    if (current) HandOverFrames(*current, *image);
+    delete current;
+    current = image.release();
 }
 
 bool UndoRing::Undo(RasterImage*& current)

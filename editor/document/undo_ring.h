@@ -2,8 +2,10 @@
 //
 //   UndoSlots  the document's eight owned image copies (m_undoSlots)
 //   UndoRing   a view of a document's slots and undo level (m_nUndoLevel): Push (the body of
-//              PushUndoSnapshot), Undo and Redo by swapping whole images, Clear, and the
-//              tests the Edit menu's update handlers make
+//              PushUndoSnapshot), Snapshot and Add (the same in two steps, for an edit that
+//              may still fail after its copy is made), Undo and Redo by swapping whole
+//              images, Replace (an edit given up), Clear, and the tests the Edit menu's update
+//              handlers make
 //
 // The ring:
 //  1. Slots below m_nUndoLevel hold earlier states, the newest at m_nUndoLevel - 1; slots
@@ -15,7 +17,9 @@
 //     alpha plane, but without the frame array: frames are the file's and no command
 //     changes them, so Undo and Redo hand the frame array over from the outgoing image to
 //     the incoming one instead of copying it eight times.
-//  4. Push runs on the worker thread for worker commands and on the user-interface thread
+//  4. A snapshot that cannot be made (memory short) leaves the ring exactly as it was, its
+//     redo states included: nothing is dropped before the copy exists.
+//  5. Push runs on the worker thread for worker commands and on the user-interface thread
 //     for direct edits; Undo and Redo run on the user-interface thread while no worker
 //     runs. The level is read and written atomically (std::atomic_ref), because the Undo
 //     item's text shows it even while a worker pushes.
@@ -26,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 using UndoSlots = std::array<RasterImage*, 8>;
@@ -37,8 +42,21 @@ public:
     UndoRing(UndoSlots& undoSlots, int32_t& level) : m_slots(undoSlots), m_level(level) {}
 
     // Note 2. Returns false only when the copy could not be made (out of memory); then
-    // no step is added, the redo states are already gone and error holds the kit's text.
+    // nothing changes (note 4) and error holds the kit's text.
     bool Push(const RasterImage* current, std::string* error = nullptr);
+
+    // Note 3: the copy Push would file, made without touching the ring. True with a null
+    // snapshot for an image without pixels; false (error: the kit's text) when the copy could
+    // not be made.
+    static bool Snapshot(const RasterImage* current, std::unique_ptr<RasterImage>& snapshot,
+                         std::string* error = nullptr);
+    // Note 2 with a snapshot made before: the oldest state goes when the ring is full, the
+    // redo states go, and a non-null snapshot becomes the newest earlier state.
+    void Add(std::unique_ptr<RasterImage> snapshot);
+    // image becomes the current one and the old current image is deleted; the frame array,
+    // which snapshots leave out, goes over to it. Gives up an edit (image: its snapshot) and
+    // shows a stored frame.
+    static void Replace(RasterImage*& current, std::unique_ptr<RasterImage> image);
 
     int32_t Level() const { return std::atomic_ref<int32_t>(m_level).load(); }
     bool CanUndo() const { return Level() > 0; }

@@ -14,16 +14,23 @@
 //     wrap of the next step depends on it.
 //  3. Frame steps take no undo step. The animation's tick changes nothing while a worker
 //     runs (the timer keeps running).
+//  4. The frame is copied beside the image shown, which it replaces only once complete: a
+//     copy that cannot be had (memory short) leaves the frame shown, its index and its
+//     pixels as they were, stops a playing animation (whose every tick would ask again) and
+//     says the kit's text.
 #include "editor/document/pictrel_doc.h"
 
 #include "editor/app/main_frame.h"
 #include "editor/app/pictrel_app.h"
 #include "editor/document/pictrel_view.h"
 #include "editor/app/resource.h"
+#include "editor/document/undo_ring.h"
 #include "editor/document/zoom_steps.h"
+#include "editor/framework/dialog_runner.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -86,8 +93,15 @@ void CPictrelDoc::StepFrame(bool forward)
     if (count < 1) return;
     const int32_t index = SteppedFrameIndex(m_pImage->FrameIndex(), count, forward);
     if (const RasterImage* frame = m_pImage->FrameAt(size_t(index))) {
-        m_pImage->CopyFrom(*frame, true, true, true);
-        m_pImage->SetFrameCount(count);  // note 2
+        // Note 4.
+        auto shown = std::make_unique<RasterImage>();
+        if (!shown->CopyFrom(*frame, true, true, true)) {
+            if (m_bPlaying) OnPlayAnimation();
+            AfxMessageBox(QString::fromUtf8(shown->LastErrorText()), MB_OK);
+            return;
+        }
+        shown->SetFrameCount(count);  // note 2
+        UndoRing::Replace(m_pImage, std::move(shown));
     }
     m_pImage->SetFrameIndex(index);
     UpdateAllViews(nullptr, 0);

@@ -1,6 +1,7 @@
 // view_tools.cpp: the mouse tools of CPictrelView (see view_tools.h for the list).
 #include "editor/document/view_tools.h"
 
+#include "editor/commands/cmd_support.h"
 #include "editor/commands/cmd_tools.h"
 #include "editor/app/main_frame.h"
 #include "editor/app/menu_resources.h"
@@ -8,6 +9,7 @@
 #include "editor/document/pictrel_doc.h"
 #include "editor/document/pictrel_view.h"
 #include "editor/app/resource.h"
+#include "editor/framework/dialog_runner.h"
 #include "editor/framework/menu_kit.h"
 
 #include <QContextMenuEvent>
@@ -367,8 +369,10 @@ void CPictrelView::OnLButtonUp(QPoint point)
         // A press that did not move, or a rectangle without area, ends without a tracker.
         const bool ok = point != m_tools.trackStart && normal.width() > 0 && normal.height() > 0;
         m_trackerRect = ok ? normal : QRect();
-        if (ok) SelectRectInImage(m_trackerRect);
+        const bool selected = !ok || SelectRectInImage(m_trackerRect);
         OnUpdate(nullptr, 0, nullptr);
+        if (!selected && doc && doc->m_pImage && MemoryShort(doc->m_pImage->LastErrorText()))
+            AfxMessageBox(QString::fromUtf8(doc->m_pImage->LastErrorText()), MB_OK);
         return;
     }
     if (!doc || doc->m_toolMode != TOOL_SELECT || !ImageReadable()) return;
@@ -389,10 +393,16 @@ void CPictrelView::OnLButtonUp(QPoint point)
             xy[size_t(i) * 2 + 1] = img.Height() - doc->m_selectionPoints[size_t(i)].y - 1;
         }
         doc->OperationTimer(false);
-        img.SelectionReset(0);
-        FillSelectionPolygon(img, xy, count, 255);
+        img.ClearLastError();
+        const bool selected = img.SelectionReset(0) && FillSelectionPolygon(img, xy, count, 255);
         doc->OperationTimer(true);
         doc->ShowImageStatus();
+        // A selection plane that cannot be had leaves the picture without one; say why.
+        if (!selected && MemoryShort(img.LastErrorText())) {
+            doc->UpdateAllViews(nullptr, 0);
+            AfxMessageBox(QString::fromUtf8(img.LastErrorText()), MB_OK);
+            return;
+        }
     }
     doc->UpdateAllViews(nullptr, 0);
 }
@@ -488,8 +498,8 @@ bool CPictrelView::SelectRectInImage(const QRect& clientRect)
     ClientToImagePoint(doc, &img, GetScrollPosition(), ClientSize(), left, top);
     ClientToImagePoint(doc, &img, GetScrollPosition(), ClientSize(), right, bottom);
     const int32_t h = img.Height();
-    img.SelectionReset(0);
-    return img.SelectionFillRect(left, h - top - 1, right, h - bottom - 1, 255);
+    img.ClearLastError();
+    return img.SelectionReset(0) && img.SelectionFillRect(left, h - top - 1, right, h - bottom - 1, 255);
 }
 
 void CPictrelView::DrawSelectionOutline()
