@@ -175,6 +175,27 @@ const KnownLibrary kKnownLibraries[] = {
     {"libacl.so",
      [](const QString&) { return QStringLiteral("libacl %1").arg(QStringLiteral(PICTREL_LIBACL_VERSION)); }, false},
 #endif
+#ifdef PICTREL_LIBSM_VERSION
+    {"libSM.so", [](const QString&) { return QStringLiteral("libSM %1").arg(QStringLiteral(PICTREL_LIBSM_VERSION)); },
+     false},
+#endif
+#ifdef PICTREL_LIBICE_VERSION
+    {"libICE.so",
+     [](const QString&) { return QStringLiteral("libICE %1").arg(QStringLiteral(PICTREL_LIBICE_VERSION)); }, false},
+#endif
+#ifdef PICTREL_LIBXEXT_VERSION
+    {"libXext.so",
+     [](const QString&) { return QStringLiteral("libXext %1").arg(QStringLiteral(PICTREL_LIBXEXT_VERSION)); }, false},
+#endif
+#ifdef PICTREL_LIBGLVND_VERSION
+    // libglvnd's dispatch libraries share one line.
+    {"libGLX.so",
+     [](const QString&) { return QStringLiteral("libglvnd %1").arg(QStringLiteral(PICTREL_LIBGLVND_VERSION)); },
+     false},
+    {"libOpenGL.so",
+     [](const QString&) { return QStringLiteral("libglvnd %1").arg(QStringLiteral(PICTREL_LIBGLVND_VERSION)); },
+     false},
+#endif
     // libemf2svg reports no version; its file carries the release.
     {"libemf2svg.so", [](const QString& soname) { return QStringLiteral("libemf2svg %1").arg(FileVersion(soname)); },
      false},
