@@ -6,6 +6,7 @@
 #include <chrono>
 #include <new>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -42,17 +43,14 @@ void OperationStopwatch::OperationTimer(bool stop)
 // ---- threads -----------------------------------------------------------------------------
 
 CommandWorkerThreads::CommandWorkerThreads(WorkerClient& client, WorkerHandles handles)
-    : m_client(client),
-      m_h(handles),
-      m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+    : m_client(client), m_h(handles)
 {
 }
 
 CommandWorkerThreads::CommandWorkerThreads(WorkerClient& client)
     : m_client(client),
       m_own(std::make_unique<OwnHandles>()),
-      m_h{m_own->hWorker, m_own->hProgressThread, m_own->worker, m_own->poller},
-      m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+      m_h{m_own->hWorker, m_own->hProgressThread, m_own->worker, m_own->poller}
 {
 }
 
@@ -65,15 +63,67 @@ void CommandWorkerThreads::JoinAll()
 {
     if (m_h.poller.joinable()) m_h.poller.join();
     if (m_h.worker.joinable()) m_h.worker.join();
+    for (Retired& r : m_retired)
+        if (r.thread.joinable()) r.thread.join();
+    m_retired.clear();
 }
 
-std::thread CommandWorkerThreads::MakeThread(int which, void (CommandWorkerThreads::*body)())
+// Note 8: only threads that have already ended are joined here, which returns at once.
+void CommandWorkerThreads::JoinEnded()
+{
+    std::erase_if(m_retired, [](Retired& r) {
+        if (!(r.poller ? r.run->pollerEnded : r.run->workerEnded).load()) return false;
+        if (r.thread.joinable()) r.thread.join();
+        return true;
+    });
+}
+
+std::thread CommandWorkerThreads::MakeThread(int which, void (CommandWorkerThreads::*body)(std::shared_ptr<Run>),
+                                             const std::shared_ptr<Run>& run)
 {
     if (m_failStart == which) {
         m_failStart = -1;
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
-    return std::thread(body, this);
+    return std::thread(body, this, run);
+}
+
+void CommandWorkerThreads::Pause(Run& run, int ms)
+{
+    if (m_sleep) {
+        m_sleep(ms);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(run.waitLock);
+    run.wake.wait_for(lock, std::chrono::milliseconds(ms), [&run] { return run.over.load(); });
+}
+
+// Notes 8 and 9: the previous run (its worker has finished: the document is idle) is over.
+void CommandWorkerThreads::SettlePrevious()
+{
+    if (m_run) {
+        Run& run = *m_run;
+        const bool owesDone = !run.nothingRan && !run.aborted && !run.doneTaken.exchange(true);
+        {
+            std::lock_guard<std::mutex> lock(run.waitLock);
+            run.over = true;
+        }
+        run.wake.notify_all();
+        if (m_h.poller.joinable()) m_retired.push_back({std::move(m_h.poller), m_run, true});
+        if (m_h.worker.joinable()) m_retired.push_back({std::move(m_h.worker), m_run, false});
+        if (owesDone) m_client.OperationDoneNow();
+    }
+    JoinEnded();
+}
+
+bool CommandWorkerThreads::TakeProgress(WorkerRunId run) const
+{
+    return m_run && m_run->id == run && !m_run->doneTaken;
+}
+
+bool CommandWorkerThreads::TakeDone(WorkerRunId run)
+{
+    return m_run && m_run->id == run && !m_run->doneTaken.exchange(true);
 }
 
 bool CommandWorkerThreads::Start(WorkerCommandId id, std::string* error)
@@ -82,57 +132,66 @@ bool CommandWorkerThreads::Start(WorkerCommandId id, std::string* error)
         if (error) *error = "The document is busy.";
         return false;
     }
-    JoinAll();  // note 8
+    SettlePrevious();
+    auto run = std::make_shared<Run>(++m_lastRunId, id);
+    m_run = run;
     m_nCommandId.store(id);
-    m_pollerMissing = false;
-    m_nothingRan = false;
-    m_aborted = false;
-    m_started = false;
     // Without an image the worker's first step would end the run at once, and its poller
     // would have nothing to report: start neither.
     RasterImage* img = m_client.WorkerImage();
-    if (!img) return true;
+    if (!img) {
+        run->nothingRan = true;
+        return true;
+    }
     img->SetProgressPercent(0);
     img->SetAbortFlag(0);
-    m_h.hWorker.store(1, std::memory_order_release);
-    m_h.hProgressThread.store(1, std::memory_order_release);
+    m_h.hWorker.store(run->id, std::memory_order_release);
+    m_h.hProgressThread.store(run->id, std::memory_order_release);
     // The poller first: the worker must know, before it ends, whether there is one.
     try {
-        m_h.poller = MakeThread(1, &CommandWorkerThreads::ProgressPoller);
+        m_h.poller = MakeThread(1, &CommandWorkerThreads::ProgressPoller, run);
     } catch (const std::system_error&) {
-        m_pollerMissing = true;
+        run->pollerMissing = true;
         m_h.hProgressThread.store(0, std::memory_order_release);
     }
     try {
-        m_h.worker = MakeThread(0, &CommandWorkerThreads::CommandWorker);
+        m_h.worker = MakeThread(0, &CommandWorkerThreads::CommandWorker, run);
     } catch (const std::system_error&) {
         {
-            std::lock_guard<std::mutex> lock(m_markerLock);
-            m_nothingRan = true;
+            std::lock_guard<std::mutex> lock(run->markerLock);
+            run->nothingRan = true;
             m_h.hWorker.store(0, std::memory_order_release);
         }
-        ReleasePoller();
-        if (m_h.poller.joinable()) m_h.poller.join();
+        // The poller ends as soon as it is let go (note 6); it is joined with the next run's
+        // start or at shutdown.
+        intptr_t mine = run->id;
+        m_h.hProgressThread.compare_exchange_strong(mine, 0, std::memory_order_acq_rel);
+        run->started.store(true);
+        run->started.notify_all();
         if (error) *error = "Cannot start a thread for the command.";
         return false;
     }
-    ReleasePoller();
+    run->started.store(true);
+    run->started.notify_all();
     return true;
 }
 
-void CommandWorkerThreads::ReleasePoller()
+void CommandWorkerThreads::CommandWorker(std::shared_ptr<Run> run)
 {
-    m_started.store(true);
-    m_started.notify_all();
-}
-
-void CommandWorkerThreads::CommandWorker()
-{
+    // Clears the marker if it is still this run's (note 8), under the lock of note 4.
+    auto clearMarker = [this, &run] {
+        std::lock_guard<std::mutex> lock(run->markerLock);
+        intptr_t mine = run->id;
+        m_h.hWorker.compare_exchange_strong(mine, 0, std::memory_order_acq_rel);
+    };
     RasterImage* img = m_client.WorkerImage();
     if (!img) {
-        std::lock_guard<std::mutex> lock(m_markerLock);
-        m_nothingRan = true;
-        m_h.hWorker.store(0, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(run->markerLock);
+            run->nothingRan = true;
+        }
+        clearMarker();
+        run->workerEnded = true;
         return;
     }
 
@@ -149,7 +208,7 @@ void CommandWorkerThreads::CommandWorker()
     if (ok) {
         failure.clear();
         try {
-            ok = m_client.RunWorkerCommand(*img, m_nCommandId.load());
+            ok = m_client.RunWorkerCommand(*img, run->commandId);
         } catch (const std::bad_alloc&) {
             ok = false;
             failure = QT_TRANSLATE_NOOP("CommandWorker", "Not enough memory for the operation");
@@ -163,52 +222,51 @@ void CommandWorkerThreads::CommandWorker()
 
     // The destructor of the document sets the abort flag before it waits for this thread.
     const bool ending = img->AbortFlag() != 0;
-    if (ending) m_aborted = true;
+    if (ending) run->aborted = true;
     if (!ok && !ending) m_client.PostOperationFailed(failure.empty() ? img->LastErrorText() : failure);
-    {
-        std::lock_guard<std::mutex> lock(m_markerLock);
-        m_h.hWorker.store(0, std::memory_order_release);
+    clearMarker();
+    // From here on the image is the user-interface thread's again: not touched.
+    if (run->pollerMissing && !ending) {
+        m_client.PostOperationProgress(run->id, 100);
+        m_client.PostOperationDone(run->id);
     }
-    if (m_pollerMissing && !ending) {
-        m_client.PostOperationProgress(100);
-        m_client.PostOperationDone();
-    }
+    run->workerEnded = true;
 }
 
-void CommandWorkerThreads::ProgressPoller()
+void CommandWorkerThreads::ProgressPoller(std::shared_ptr<Run> run)
 {
     // Not before Start knows whether the worker is there.
-    m_started.wait(false);
-    bool workerRunning = true;
-    do {
-        m_sleep(kPollMs);
+    run->started.wait(false);
+    bool workerRunning = !run->nothingRan;
+    while (workerRunning) {
+        Pause(*run, kPollMs);
         int percent = 100;  // the worker's final value once it has finished
         {
-            std::lock_guard<std::mutex> lock(m_markerLock);
-            if (m_nothingRan) {
-                m_h.hProgressThread.store(0, std::memory_order_release);
-                return;
-            }
-            workerRunning = m_h.hWorker.load(std::memory_order_acquire) != 0;
+            std::lock_guard<std::mutex> lock(run->markerLock);
+            if (run->nothingRan) break;
+            workerRunning = m_h.hWorker.load(std::memory_order_acquire) == run->id;
             if (workerRunning) {
                 RasterImage* img = m_client.WorkerImage();
                 if (!img || img->AbortFlag() != 0) {
-                    if (img) m_aborted = true;
+                    if (img) run->aborted = true;
                     break;
                 }
                 percent = img->ProgressPercent();
             }
         }
-        if (m_aborted) break;
-        m_client.PostOperationProgress(percent);
-    } while (workerRunning);
-    // A run stopped by the document's destruction has nobody left to tell.
-    if (!m_aborted) {
-        m_client.PostOperationProgress(100);
-        m_sleep(kDoneDelayMs);
-        m_client.PostOperationDone();
+        if (run->aborted || run->over) break;
+        m_client.PostOperationProgress(run->id, percent);
     }
-    m_h.hProgressThread.store(0, std::memory_order_release);
+    // A run stopped by the document's destruction has nobody left to tell, and one that a
+    // later run has settled has told everything already.
+    if (!run->nothingRan && !run->aborted && !run->over) {
+        m_client.PostOperationProgress(run->id, 100);
+        Pause(*run, kDoneDelayMs);
+        if (!run->over) m_client.PostOperationDone(run->id);
+    }
+    intptr_t mine = run->id;
+    m_h.hProgressThread.compare_exchange_strong(mine, 0, std::memory_order_acq_rel);
+    run->pollerEnded = true;
 }
 
 void CommandWorkerThreads::Shutdown(RasterImage* img)

@@ -3,19 +3,22 @@
 //
 //   WorkerClient         what the threads need from a document: its image, the undo step,
 //                        the dispatch, the stopwatch, and three messages to the user
-//                        interface (progress, done, failure), each posted, never waited for
+//                        interface (progress, done, failure), each posted, never waited for;
+//                        and the done message's answer given at once (note 9)
+//   WorkerRunId          the number of one run, carried by its progress and done messages
 //   OperationStopwatch   a stopwatch with an exchangeable counter (OperationTimer)
 //   WorkerHandles        the busy markers and thread objects (the document's m_hWorker,
 //                        m_hProgressThread and its two std::thread members)
-//   CommandWorkerThreads Start, the thread bodies CommandWorker and ProgressPoller, Shutdown
+//   CommandWorkerThreads Start, the thread bodies CommandWorker and ProgressPoller, Shutdown,
+//                        and the user-interface side's TakeProgress and TakeDone
 //
 // The protocol:
-//  1. Start runs on the user-interface thread while the document is idle. It sets the busy
-//     marker m_hWorker, sets the image's progress to 0 and its abort flag to 0 (the image is
-//     the worker's from the moment the marker is set), then starts ProgressPoller and
-//     CommandWorker. Only the user-interface thread creates, joins and replaces the thread
-//     objects, so the document's destructor can join them without racing a thread that is
-//     still being stored.
+//  1. Start runs on the user-interface thread while the document is idle. It settles the
+//     previous run (note 9), sets the busy marker m_hWorker, sets the image's progress to 0
+//     and its abort flag to 0 (the image is the worker's from the moment the marker is set),
+//     then starts ProgressPoller and CommandWorker. Only the user-interface thread creates,
+//     joins and replaces the thread objects, so the document's destructor can join them
+//     without racing a thread that is still being stored.
 //  2. CommandWorker: no image: clear the marker and end. Otherwise the undo step, stopwatch
 //     on, the operation, stopwatch off, progress 100, the failure's text posted (not while
 //     the document is being destroyed, which its destructor shows by setting the abort
@@ -25,9 +28,9 @@
 //     post its final 100; go round again while the marker was set. Then post 100, wait
 //     111 ms, post done, clear m_hProgressThread. A short command therefore shows 100, 100,
 //     then done.
-//  4. The poller reads the image only while the marker is set, under a lock the worker takes
-//     to clear the marker: once the user-interface thread sees the document idle, the poller
-//     no longer touches the image, whatever Undo or an edit then does with it.
+//  4. The poller reads the image only while its own run's worker holds the marker, under a
+//     lock that worker takes to clear it: once the user-interface thread sees the document
+//     idle, the poller no longer touches the image, whatever Undo or an edit then does with it.
 //  5. Shutdown (and the document's destructor in the same order) sets the image's abort
 //     flag, joins the poller, then the worker. Neither thread waits for the user-interface
 //     thread, so the joins cannot deadlock. A run stopped this way posts nothing after its
@@ -38,21 +41,35 @@
 //     and returns true: the worker would end at once, and nothing ran to report.
 //  7. An exception out of the operation (out of memory in code that allocates) ends the
 //     run as a failure with a text; nothing escapes a thread.
-//  8. Start joins the threads of the previous run first; its poller may still be in its last
-//     111 ms.
+//  8. The markers hold the number of the run that set them (never 0), and each thread clears
+//     only its own run's number, so a thread of an earlier run can neither end nor extend a
+//     later one. Start waits for no thread: the previous run's threads, which may still be in
+//     the poller's last wait, are put aside and joined once they have ended (by a later Start,
+//     or by Shutdown and Wait); the previous poller is told that its run is over, ends its
+//     wait at once and posts nothing more.
+//  9. The done message belongs to its run. The user-interface side hands each arriving
+//     message to TakeProgress or TakeDone, which accept it only from the latest run, and a
+//     done only once. A run whose done message had not been taken when the next Start comes
+//     (the user started the next command within the poller's last wait) is settled by that
+//     Start: it takes the done itself and calls OperationDoneNow while the image is still
+//     the user-interface thread's, so the late message is refused and never reads an image
+//     that the next run's worker now owns.
 #pragma once
 
 #include "kit/raster_image.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using WorkerCommandId = uint32_t;
-
+using WorkerRunId = intptr_t;  // 1, 2, 3, ... per CommandWorkerThreads; 0 is no run
 class WorkerClient {
 public:
     virtual ~WorkerClient() = default;
@@ -67,10 +84,14 @@ public:
     // false starts the stopwatch, true stops it.
     virtual void OperationTimer(bool stop) = 0;
     // Messages to the user-interface thread (WM_OPERATION_PROGRESS, WM_OPERATION_DONE and
-    // the failure's message box). Called from the threads: post, never wait.
-    virtual void PostOperationProgress(int percent) = 0;
-    virtual void PostOperationDone() = 0;
+    // the failure's message box). Called from the threads: post, never wait. The side that
+    // receives a progress or done message asks TakeProgress or TakeDone with its run first.
+    virtual void PostOperationProgress(WorkerRunId run, int percent) = 0;
+    virtual void PostOperationDone(WorkerRunId run) = 0;
     virtual void PostOperationFailed(const std::string& text) = 0;
+    // Note 9: what the done message does, done now, on the user-interface thread, for a run
+    // that Start settles.
+    virtual void OperationDoneNow() = 0;
 };
 
 // The stopwatch: counts of a counter with m_qpcFrequency counts per second (0: none).
@@ -113,13 +134,19 @@ public:
     bool IsPollerRunning() const { return m_h.hProgressThread.load(std::memory_order_acquire) != 0; }
     WorkerCommandId CommandId() const { return m_nCommandId.load(); }
 
+    // Note 9, on the user-interface thread: whether a progress or done message of run is to be
+    // answered. TakeDone accepts the latest run's done once.
+    bool TakeProgress(WorkerRunId run) const;
+    bool TakeDone(WorkerRunId run);
+
     // Note 5. img is the document's image (may be null).
     void Shutdown(RasterImage* img);
     // Waits for the run to end by itself (the abort flag untouched): joins the poller, then
     // the worker. The messages they posted are still queued when it returns.
     void Wait() { JoinAll(); }
 
-    // The waits of the poller (333 and 111 ms); tests put in their own.
+    // The waits of the poller (333 and 111 ms); tests put in their own, which a finished run
+    // does not cut short.
     void SetSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
     // Tests: make the next thread creation fail (0 worker, 1 poller), as when the system
     // has no threads left.
@@ -135,22 +162,46 @@ private:
         std::thread worker;
         std::thread poller;
     };
+    // One command's run, shared by its two threads and the user-interface thread.
+    struct Run {
+        Run(WorkerRunId number, WorkerCommandId command) : id(number), commandId(command) {}
+        const WorkerRunId id;
+        const WorkerCommandId commandId;
+        std::mutex markerLock;                // note 4
+        std::atomic<bool> started{false};     // Start has created (or failed) the worker
+        std::atomic<bool> pollerMissing{false};  // note 6
+        std::atomic<bool> nothingRan{false};  // no worker, or no image: no messages
+        std::atomic<bool> aborted{false};     // the run was stopped by the abort flag
+        std::atomic<bool> over{false};        // note 8: a later run began; post nothing more
+        std::atomic<bool> doneTaken{false};   // note 9
+        std::atomic<bool> workerEnded{false};
+        std::atomic<bool> pollerEnded{false};
+        std::mutex waitLock;                  // the poller's waits, ended early by over
+        std::condition_variable wake;
+    };
+    // A thread of an earlier run, joined once it has ended (note 8).
+    struct Retired {
+        std::thread thread;
+        std::shared_ptr<Run> run;
+        bool poller;
+    };
 
-    void CommandWorker();
-    void ProgressPoller();
+    void CommandWorker(std::shared_ptr<Run> run);
+    void ProgressPoller(std::shared_ptr<Run> run);
+    void Pause(Run& run, int ms);
+    void SettlePrevious();
+    void JoinEnded();
     void JoinAll();
-    void ReleasePoller();
-    std::thread MakeThread(int which, void (CommandWorkerThreads::*body)());
+    std::thread MakeThread(int which, void (CommandWorkerThreads::*body)(std::shared_ptr<Run>),
+                           const std::shared_ptr<Run>& run);
 
     WorkerClient& m_client;
     std::unique_ptr<OwnHandles> m_own;
     WorkerHandles m_h;
-    std::function<void(int)> m_sleep;
-    std::mutex m_markerLock;                    // note 4
+    std::function<void(int)> m_sleep;             // empty: the real waits
+    std::shared_ptr<Run> m_run;                   // the latest run (user-interface thread)
+    std::vector<Retired> m_retired;               // user-interface thread
+    WorkerRunId m_lastRunId = 0;
     std::atomic<WorkerCommandId> m_nCommandId{0};
-    std::atomic<bool> m_pollerMissing{false};   // note 6
-    std::atomic<bool> m_nothingRan{false};      // no worker, or no image: no messages
-    std::atomic<bool> m_started{false};         // Start has created (or failed) the worker
-    std::atomic<bool> m_aborted{false};         // the run was stopped by the abort flag
     int m_failStart = -1;
 };

@@ -57,15 +57,26 @@ public:
     void DeliverPosted() { QCoreApplication::sendPostedEvents(&m_relay, QEvent::MetaCall); }
     void OperationTimer(bool stop) override { m_doc.OperationTimer(stop); }
 
-    void PostOperationProgress(int percent) override
+    // A message of an earlier run is dropped when it arrives (command_worker.h, note 9).
+    void PostOperationProgress(WorkerRunId run, int percent) override
     {
         QMetaObject::invokeMethod(
-            &m_relay, [doc = &m_doc, percent] { doc->OnOperationProgress(percent); }, Qt::QueuedConnection);
+            &m_relay,
+            [doc = &m_doc, run, percent] {
+                if (doc->WorkerThreads().TakeProgress(run)) doc->OnOperationProgress(percent);
+            },
+            Qt::QueuedConnection);
     }
-    void PostOperationDone() override
+    void PostOperationDone(WorkerRunId run) override
     {
-        QMetaObject::invokeMethod(&m_relay, [doc = &m_doc] { doc->OnOperationDone(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_relay,
+            [doc = &m_doc, run] {
+                if (doc->WorkerThreads().TakeDone(run)) doc->OnOperationDone();
+            },
+            Qt::QueuedConnection);
     }
+    void OperationDoneNow() override { m_doc.OnOperationDone(); }
     void PostOperationFailed(const std::string& text) override
     {
         // The worker's own texts have translations; any other text (the kit's) reads as it is.

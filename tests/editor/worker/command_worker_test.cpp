@@ -1,7 +1,10 @@
 // Tests of the worker/poller protocol with a recording client and scripted waits: the
 // order of the messages, progress read while the operation runs, failures, a close during
-// a long operation, a missing image, and the stopwatch.
+// a long operation, a missing image, the next command started within the last wait of the
+// previous one, and the stopwatch.
 #include "editor/worker/command_worker.h"
+
+#include "tests/editor/worker/release_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,24 +39,35 @@ public:
         return m_operation ? m_operation(img) : true;
     }
     void OperationTimer(bool stop) override { m_stopwatch.OperationTimer(stop); }
-    void PostOperationProgress(int percent) override
+    void PostOperationProgress(WorkerRunId run, int percent) override
     {
-        Record("progress " + std::to_string(percent));
+        Record("progress " + std::to_string(percent), run);
         if (m_onProgress) m_onProgress(percent);
     }
-    void PostOperationDone() override { Record("done"); }
+    void PostOperationDone(WorkerRunId run) override { Record("done", run); }
     void PostOperationFailed(const std::string& text) override { Record("failed: " + text); }
+    void OperationDoneNow() override
+    {
+        Record(m_threads && m_threads->IsWorkerRunning() ? "done now, while a worker runs" : "done now");
+    }
 
-    void Record(const std::string& e)
+    void Record(const std::string& e, WorkerRunId run = 0)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.push_back(e);
+        if (run) m_posted.emplace_back(e, run);
         m_changed.notify_all();
     }
     Events Snapshot()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
+    }
+    // The progress and done messages posted so far, with their runs.
+    std::vector<std::pair<std::string, WorkerRunId>> Posted()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_posted;
     }
     // Waits (without a time limit of its own: CTest's timeout guards the test) for an event.
     void WaitFor(const std::string& e)
@@ -70,11 +85,13 @@ public:
     std::function<bool(RasterImage&)> m_operation;
     std::function<void(int)> m_onProgress;
     OperationStopwatch m_stopwatch;
+    const CommandWorkerThreads* m_threads = nullptr;  // to tell whether a worker runs
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     Events m_events;
+    std::vector<std::pair<std::string, WorkerRunId>> m_posted;
 };
 
 // The poller's waits: 333 returns once the worker has finished (or at once when told so),
@@ -330,6 +347,85 @@ TEST(CommandWorker, WithoutPollerTheWorkerReportsTheEndItself)
     client.WaitFor("done");
     WaitIdle(threads);
     EXPECT_EQ(client.Snapshot(), (Events{"snapshot", "run 9", "progress 100", "done"}));
+}
+
+// The next command comes while the previous run's poller is still in its last waits (the user
+// clicks again at once): Start neither waits for that thread nor lets its messages reach the
+// next run. The poller is held at a gate that only the test opens, so a Start that waited for
+// it would return only when the gate gave up by itself.
+TEST(CommandWorker, TheNextStartWaitsForNoThreadOfThePreviousRun)
+{
+    RasterImage img(4, 4, 24);
+    RecordingClient client;
+    client.m_image = &img;
+    CommandWorkerThreads threads(client);
+    client.m_threads = &threads;
+    ReleaseGate gate;
+    threads.SetSleeper([&gate](int) { gate.Pass(); });
+    ASSERT_TRUE(threads.Start(1));
+    gate.WaitForAThread();
+    while (threads.IsWorkerRunning()) std::this_thread::yield();
+    ASSERT_TRUE(threads.Start(2));
+    EXPECT_FALSE(gate.OpenedByItself()) << "Start waited for the previous run's poller";
+    gate.Open();
+    client.WaitFor("done");
+    WaitIdle(threads);
+    threads.Wait();
+}
+
+// The previous run's done is owed when the next Start comes: Start answers it at once, while
+// no worker owns the image, and the message that arrives later (or any progress of that run)
+// is refused, so it is never answered against the next run's image. The next run's own done
+// is taken once.
+TEST(CommandWorker, ADoneLeftFromThePreviousRunIsAnsweredAtTheNextStartAndRefusedLater)
+{
+    RasterImage img(4, 4, 24);
+    RecordingClient client;
+    client.m_image = &img;
+    std::atomic<bool> release{false};
+    std::atomic<int> runs{0};
+    client.m_operation = [&](RasterImage&) {
+        if (runs++ == 0) return true;  // the first command is quick
+        while (!release) std::this_thread::yield();
+        return true;
+    };
+    CommandWorkerThreads threads(client);
+    client.m_threads = &threads;
+    ReleaseGate gate;
+    threads.SetSleeper([&gate](int) { gate.Pass(); });
+    ASSERT_TRUE(threads.Start(1));  // run 1
+    gate.WaitForAThread();
+    while (threads.IsWorkerRunning()) std::this_thread::yield();
+    Events got = client.Snapshot();
+    ASSERT_EQ(std::count(got.begin(), got.end(), "done now"), 0);
+
+    ASSERT_TRUE(threads.Start(2));  // run 2, while run 1's poller still waits
+    got = client.Snapshot();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "done now"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "done now, while a worker runs"), 0);
+    while (runs < 2) std::this_thread::yield();
+
+    // Run 1's poller goes on now: whatever it still posts is refused.
+    gate.Open();
+    EXPECT_FALSE(threads.TakeDone(1));
+    EXPECT_FALSE(threads.TakeProgress(1));
+    EXPECT_TRUE(threads.TakeProgress(2));
+    release = true;
+    client.WaitFor("done");
+    WaitIdle(threads);
+    threads.Wait();
+    for (const auto& [message, run] : client.Posted()) {
+        EXPECT_EQ(run, 2) << message << ": run 1 posts nothing once the next run has begun";
+    }
+    EXPECT_TRUE(threads.TakeDone(2));
+    EXPECT_FALSE(threads.TakeDone(2)) << "a done is answered once";
+    EXPECT_FALSE(threads.TakeProgress(2)) << "nothing of a run after its done";
+
+    // Run 2's done was taken: the next Start owes nothing to it.
+    ASSERT_TRUE(threads.Start(3));
+    got = client.Snapshot();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "done now"), 1);
+    threads.Wait();
 }
 
 struct StopwatchRow {
