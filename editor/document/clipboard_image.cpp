@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,84 @@ QByteArray PictureBytes(size_t size)
     if (size > size_t(std::numeric_limits<qsizetype>::max()) || LargeAllocationRefused(size)) throw std::bad_alloc();
     return QByteArray(qsizetype(size), Qt::Uninitialized);
 }
+
+constexpr const char* kPngMimeType = "image/png";
+
+// Note 7: the PNG of a copy, from its serialized block when it has one (which keeps the
+// alpha plane and the transparent index), else from its bitmap. Empty when it cannot be
+// made, whatever the reason: this runs inside the platform's answer to another program.
+QByteArray EncodePng(const QByteArray& block, const QByteArray& bmp) noexcept
+{
+    try {
+        RasterImage img;
+        bool ok = !block.isEmpty() &&
+                  DeserializeImage(img, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())) ==
+                      size_t(block.size());
+        if (!ok)
+            ok = bmp.size() > 14 &&
+                 img.CreateFromGlobalHandle(reinterpret_cast<const uint8_t*>(bmp.constData()) + 14, size_t(bmp.size() - 14));
+        if (!ok) return {};
+        // Best speed (zlib level 1): a paste elsewhere waits for it (note 7).
+        img.SetFormatOptions(2u << 1, kFormatPng);
+        std::vector<uint8_t> file;
+        if (!img.EncodeConsuming(file, kFormatPng) || file.empty()) return {};
+        QByteArray bytes = PictureBytes(file.size());
+        std::memcpy(bytes.data(), file.data(), file.size());
+        return bytes;
+    } catch (...) {
+        return {};
+    }
+}
+
+// The contents Copy offers (notes 1 and 7): bytes made when Copy ran, and image/png, which is
+// encoded from them the first time another program asks for it and then kept. Qt's platform
+// layer asks hasFormat right before it fetches a format for another program: a PNG that
+// cannot be made is answered there as a format not offered, which the asking program sees as
+// a refused conversion, and the contents stay as they are for the next request.
+class ClipboardImageMime : public QMimeData {
+public:
+    explicit ClipboardImageMime(const QString& blockType) : m_blockType(blockType) {}
+
+    QStringList formats() const override
+    {
+        // The stored formats only (the base class's list): its hasFormat would ask this one.
+        QStringList list = QMimeData::formats();
+        if (list.contains(QLatin1String(kBmpMimeType))) list.append(QString::fromLatin1(kPngMimeType));
+        return list;
+    }
+
+    bool hasFormat(const QString& type) const override
+    {
+        if (type == QLatin1String(kPngMimeType)) return MakePng();
+        return QMimeData::formats().contains(type);
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override
+    {
+        if (type == QLatin1String(kPngMimeType)) return MakePng() ? QVariant(m_png) : QVariant();
+        return QMimeData::retrieveData(type, preferred);
+    }
+
+private:
+    bool MakePng() const noexcept
+    {
+        if (!m_png.isEmpty()) return true;
+        try {
+            const QStringList stored = QMimeData::formats();
+            if (!stored.contains(QLatin1String(kBmpMimeType))) return false;
+            const QByteArray block =
+                !m_blockType.isEmpty() && stored.contains(m_blockType) ? QMimeData::data(m_blockType) : QByteArray();
+            m_png = EncodePng(block, QMimeData::data(QString::fromLatin1(kBmpMimeType)));
+        } catch (...) {
+            m_png.clear();
+        }
+        return !m_png.isEmpty();
+    }
+
+    const QString m_blockType;
+    mutable QByteArray m_png;
+};
 
 }  // namespace
 
@@ -60,7 +141,7 @@ QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImage
     ClipboardParts parts;
     if (made) *made = parts;
     if (!img.HasImage()) return nullptr;
-    auto data = std::make_unique<QMimeData>();
+    auto data = std::make_unique<ClipboardImageMime>(rasterImageMime);
     // Note 6: each piece on its own; what memory allows goes on the clipboard, and the caller
     // learns what did not.
     try {
@@ -70,14 +151,6 @@ QMimeData* ClipboardImageData(const RasterImage& img, const QString& rasterImage
             parts.bitmap = true;
         }
     } catch (const std::bad_alloc&) {
-    }
-    if (parts.bitmap) {
-        try {
-            // A null image (Qt could not allocate it) offers the BMP bytes alone.
-            const QImage image = RasterToQImage(img);
-            if (!image.isNull()) data->setImageData(image);
-        } catch (const std::bad_alloc&) {
-        }
     }
     if (NeedsSerializedImage(img) && !rasterImageMime.isEmpty()) {
         try {

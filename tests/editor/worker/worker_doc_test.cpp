@@ -3,6 +3,7 @@
 // unknown id, failures, the undo ring through the Edit commands, Copy, Duplicate, the zoom
 // commands and frame stepping.
 #include "tests/editor/pictrel_fixture.h"
+#include "tests/editor/worker/release_gate.h"
 
 #include "editor/document/clipboard_image.h"
 #include "editor/worker/image_dispatch.h"
@@ -123,6 +124,43 @@ TEST_F(WorkerDoc, ShortCommandSendsProgressTwiceThenDoneAndShowsTheTime)
     EXPECT_EQ(Frame()->IndicatorText(ID_INDICATOR_SIZE), QStringLiteral("(6x4x24)"));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(m_runner.messages.isEmpty());
+}
+
+// A command started while the previous one's poller is still in its last waits: the window
+// does not wait for that thread, the previous command's done is answered as the next begins
+// (before its worker owns the image), and no done is answered while a worker runs.
+TEST_F(WorkerDoc, TheNextCommandRightAfterAQuickOneNeitherWaitsNorMeetsItsDone)
+{
+    Start();
+    CPictrelDoc* doc = NewDoc(Ramp(6, 4, 24));
+    ASSERT_TRUE(doc);
+    std::vector<bool> busyAtDone;
+    SetWorkerMessageObserver([&busyAtDone](CPictrelDoc* d, int message, int) {
+        if (message == WM_OPERATION_DONE) busyAtDone.push_back(d->IsBusy());
+    });
+    ReleaseGate gate;
+    doc->WorkerThreads().SetSleeper([&gate](int) {
+        gate.Pass();
+        QThread::msleep(1);
+    });
+    ASSERT_TRUE(m_app->SendCommand(ID_NEGATIVE));
+    gate.WaitForAThread();
+    ASSERT_TRUE(WaitUntil([&] { return !doc->IsBusy(); }));
+    Settle();
+    EXPECT_TRUE(busyAtDone.empty()) << "the poller still holds the done message";
+
+    doc->StartCommand(kLongCommand);
+    EXPECT_FALSE(gate.OpenedByItself()) << "the start waited for the previous poller";
+    EXPECT_EQ(busyAtDone, std::vector<bool>{false}) << "Negative's done, answered before the next command ran";
+    ASSERT_TRUE(WaitUntil([] { return g_longStarted.load(); }));
+    gate.Open();
+    Settle();
+    g_release = true;
+    ASSERT_TRUE(WaitUntil([&] { return busyAtDone.size() == 2; }));
+    doc->WaitForCommand();
+    Settle();
+    EXPECT_EQ(busyAtDone, (std::vector<bool>{false, false}));
+    EXPECT_EQ(doc->m_nUndoLevel, 2);
 }
 
 TEST_F(WorkerDoc, WithoutCounterFrequencyTheTimeIsMinusOne)
@@ -297,8 +335,8 @@ TEST_F(WorkerDoc, CopyWithoutSelectionPutsOnlyTheBitmap)
     ASSERT_TRUE(m_app->SendCommand(ID_EDIT_COPY));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    EXPECT_TRUE(data->hasFormat(QStringLiteral("image/bmp")));
-    EXPECT_TRUE(data->hasImage());
+    // The bitmap, and the PNG that other programs may ask for; no serialized block.
+    EXPECT_EQ(data->formats(), (QStringList{QStringLiteral("image/bmp"), QStringLiteral("image/png")}));
     EXPECT_FALSE(data->hasFormat(m_app->m_strRasterImageMime));
     RasterImage back;
     ASSERT_TRUE(RasterImageFromClipboardData(*data, m_app->m_strRasterImageMime, back)) << back.LastErrorText();
