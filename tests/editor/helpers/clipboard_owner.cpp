@@ -6,9 +6,9 @@
 // The picture is a 24-bit pattern of WIDTH x HEIGHT; --selection selects a box in it first,
 // so the serialized block goes on the clipboard too. --fault BYTES sets the kit's
 // allocation fault once the contents are made, so that whatever is made later, while another
-// program asks, fails as when memory is exhausted. --qt-image adds Qt's own image to the
-// contents (the platform then encodes it in every image format it knows, on demand): the
-// reference for measuring by hand how long a paste elsewhere holds the owner's event loop.
+// program asks, fails as when memory is exhausted. --qt-image offers instead the bitmap and
+// Qt's own image (the platform then encodes it in every image format it knows, on demand):
+// the reference for measuring by hand how long a paste elsewhere holds the owner's event loop.
 //
 // Prints "ready" once it owns the clipboard. Each line on standard input is answered: "alive"
 // with "alive"; "quit" (or the end of input) ends it after printing the longest time, in
@@ -75,9 +75,15 @@ int main(int argc, char** argv)
     if (!img) return 2;
     if (selection && !img->SelectionFillRect(1, h - 2, std::max(1, w - 2), 1, 255)) return 2;
 
-    QMimeData* data = ClipboardImageData(*img, kBlockType);
+    QMimeData* data = nullptr;
+    if (qtImage) {
+        data = new QMimeData;
+        data->setData(QString::fromLatin1(kBmpMimeType), BmpFileOf(*img));
+        data->setImageData(RasterToQImage(*img));
+    } else {
+        data = ClipboardImageData(*img, kBlockType);
+    }
     if (!data) return 2;
-    if (qtImage) data->setImageData(RasterToQImage(*img));
     if (!PutOnClipboard(data)) return 2;
     img.reset();
     if (fault) SetLargeAllocationFault(fault);
