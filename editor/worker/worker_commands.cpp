@@ -40,7 +40,13 @@ public:
     explicit DocWorkerClient(CPictrelDoc& doc) : m_doc(doc) {}
 
     RasterImage* WorkerImage() override { return m_doc.m_pImage; }
-    bool PushUndoSnapshot(std::string* error) override { return m_doc.PushUndoSnapshot(error); }
+    bool PushUndoSnapshot(std::string* error) override
+    {
+        m_undoTaken.store(false);
+        const bool taken = m_doc.PushUndoSnapshot(error);
+        m_undoTaken.store(taken);
+        return taken;
+    }
     bool RunWorkerCommand(RasterImage& img, WorkerCommandId id) override
     {
         if (m_operation) return m_operation(img);
@@ -50,6 +56,8 @@ public:
     }
     // The quarter turn whose outline turn is still to be done (0: none), taken once.
     CommandId TakePendingTurn() { return m_pendingTurn.exchange(0); }
+    // Whether the finished run took its undo copy, and so may have changed the image; taken once.
+    bool TakeUndoTaken() { return m_undoTaken.exchange(false); }
     // Set on the user-interface thread before the worker starts, read by the worker only.
     void SetOperation(ImageOperation operation) { m_operation = std::move(operation); }
     // Handles now the messages the threads have posted and the user-interface thread has not
@@ -89,6 +97,7 @@ private:
     CPictrelDoc& m_doc;
     ImageOperation m_operation;
     std::atomic<CommandId> m_pendingTurn{0};
+    std::atomic<bool> m_undoTaken{false};
     QObject m_relay;  // lives on the user-interface thread, dies with the document
 };
 
@@ -227,9 +236,11 @@ static void TurnOutline(CPictrelDoc& doc, CommandId turn)
 
 void CPictrelDoc::OnOperationDone()
 {
-    TurnOutline(*this, static_cast<DocWorkerClient&>(*m_pWorkerClient).TakePendingTurn());
-    // The command ran: its undo step is taken and the image may have changed.
-    SetModifiedFlag(true);
+    auto& client = static_cast<DocWorkerClient&>(*m_pWorkerClient);
+    TurnOutline(*this, client.TakePendingTurn());
+    // A command that ran took its undo step and may have changed the image; one whose undo copy
+    // could not be made ran nothing, and the document stays as it was.
+    if (client.TakeUndoTaken()) SetModifiedFlag(true);
     if (!FirstView()) return;
     if (Observer()) Observer()(this, WM_OPERATION_DONE, 0);
     UpdateAllViews(nullptr, HINT_IMAGE_CHANGED);

@@ -176,9 +176,6 @@ struct Row {
     Outcome outcome;
     size_t fault;
     QString message;
-    // The worker's done message marks the document modified for every run it finishes, its
-    // undo copy made or not; that flag is the worker's and is not looked at here.
-    bool onWorker = false;
 };
 
 // The fixture's helpers are protected; the rows reach them through this test's own class.
@@ -250,7 +247,7 @@ protected:
             EXPECT_TRUE(after.picture == before.picture) << "the picture as it was";
             EXPECT_EQ(after.level, before.level);
             EXPECT_EQ(after.redo, before.redo);
-            if (!r.onWorker) EXPECT_EQ(after.modified, before.modified);
+            EXPECT_EQ(after.modified, before.modified);
             EXPECT_EQ(after.counter, before.counter);
             EXPECT_EQ(after.docs, before.docs);
             EXPECT_EQ(m_runner.messages, QStringList{r.message});
@@ -331,10 +328,10 @@ TEST_F(MemoryShortTable, NoCommandChangesAnythingWhenItsCopiesCannotBeMade)
         {"Add Shadow of an 8-bit picture, room for its copy only", Picture::Keyed, Dialog(), Command(ID_ADD_SHADOW),
          Outcome::Opens, kRoomFor8Bits, kNoMemory},
         // Commands on the worker.
-        {"Mirror", Picture::Colour, {}, Command(ID_MIRROR), Outcome::Edit, kNoRoom, kNoMemory, true},
-        {"Negative", Picture::Colour, {}, Command(ID_NEGATIVE), Outcome::Edit, kNoRoom, kNoMemory, true},
-        {"Rotate Left", Picture::Colour, {}, Command(ID_ROTATE_LEFT), Outcome::Edit, kNoRoom, kNoMemory, true},
-        {"Rotate", Picture::Colour, Dialog(), Command(ID_ROTATE), Outcome::Edit, kNoRoom, kNoMemory, true},
+        {"Mirror", Picture::Colour, {}, Command(ID_MIRROR), Outcome::Edit, kNoRoom, kNoMemory},
+        {"Negative", Picture::Colour, {}, Command(ID_NEGATIVE), Outcome::Edit, kNoRoom, kNoMemory},
+        {"Rotate Left", Picture::Colour, {}, Command(ID_ROTATE_LEFT), Outcome::Edit, kNoRoom, kNoMemory},
+        {"Rotate", Picture::Colour, Dialog(), Command(ID_ROTATE), Outcome::Edit, kNoRoom, kNoMemory},
     };
     Start();
     for (const Row& r : rows) {
