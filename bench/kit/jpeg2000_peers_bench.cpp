@@ -9,6 +9,7 @@
 // most, with a peak at most libopenjp2's plus the bitmap).
 #include "kit/raster_image.h"
 #include "kit/row_ops.h"
+#include "tests/encoder_tools.h"
 
 #include <fcntl.h>
 #include <openjpeg-2.5/openjpeg.h>
@@ -30,26 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 bool Run(const std::vector<std::string>& args, rusage* usage = nullptr)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    while (wait4(pid, &status, 0, &ru) < 0) {
-    }
-    if (usage) *usage = ru;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return encodertools::RunTool(args, {}, usage);
 }
 
 // A field of /proc/self/status in KiB.

@@ -5,6 +5,7 @@
 #include "fixture_images.h"
 #include "pdf_inspect.h"
 #include "pdfbuilder/pdf_lib.h"
+#include "tests/encoder_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -21,42 +22,10 @@
 
 namespace {
 
-// A program on the PATH (or given by its full name), run without a shell; its output goes nowhere.
-bool HaveTool(const std::string& tool)
-{
-    if (tool.find('/') != std::string::npos) return ::access(tool.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t at = 0; at <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', at), dirs.size());
-        if (::access((dirs.substr(at, end - at) + "/" + tool).c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
+using encodertools::HaveTool;
 
-bool Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// A program run without a shell; its output goes nowhere.
+bool Run(const std::vector<std::string>& args) { return encodertools::RunTool(args); }
 
 enum class Content { White, Text, Photo };
 enum class Kind { Bilevel, Grey, Colour };

@@ -4,6 +4,7 @@
 // page the kit saves opens again; a complete file opens whatever its ratio, a cut one only
 // within the truncation bound.
 #include "codecs2_support.h"
+#include "tests/encoder_tools.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -18,45 +19,10 @@
 #include <vector>
 
 using namespace codecs2;
+using encodertools::HaveTool;
+using encodertools::RunTool;
 
 namespace {
-
-// A tool on the PATH, run without a shell; its output goes nowhere.
-bool HaveTool(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t at = 0; at <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', at), dirs.size());
-        const std::string candidate = dirs.substr(at, end - at) + "/" + tool;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-bool RunTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A page's samples, top row first: grey (one per pixel) or RGB.
 struct Page {

@@ -4,6 +4,7 @@
 // few hundred bytes opens whatever its ratio, and so does a photo page whose bitmap passes
 // 64 MiB with a marker after every row; a file cut short is still refused for the bytes it holds.
 #include "codec_test_util.h"
+#include "tests/encoder_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -19,46 +20,12 @@
 #include <vector>
 
 using namespace codectest;
+using encodertools::HaveTool;
+using encodertools::RunTool;
 
 namespace {
 
 constexpr int kA4Width = 2480, kA4Height = 3508;  // 300 dpi
-
-bool HaveTool(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t at = 0; at <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', at), dirs.size());
-        if (access((dirs.substr(at, end - at) + "/" + tool).c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-// Runs a tool without a shell, its standard output into outPath; true when it exits with 0.
-bool RunTool(const std::vector<std::string>& args, const std::string& outPath)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (null < 0 || out < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class TempFolder {
 public:
