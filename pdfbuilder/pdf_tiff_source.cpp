@@ -2,6 +2,7 @@
 #include "pdfbuilder/pdf_tiff_source.h"
 
 #include "kit/zlib_block.h"
+#include "kit/codecs/tiff_expansion.h"
 #include "pdfbuilder/pdf_file_util.h"
 #include "pdfbuilder/pdf_lib.h"
 
@@ -153,39 +154,6 @@ std::string ReadPalette(const TiffFile& file, int bitsPerSample)
     return pal;
 }
 
-// Check 3: the most one byte of compressed strip can give, in bytes of decoded strip (or, with
-// pixels set, in pixels); 0 where the compression has no such limit (WebP, JBIG, LERC: a blank
-// strip costs a few bytes whatever its size), so that only missing data counts there.
-struct Expansion {
-    uint64_t most = 0;
-    bool pixels = false;
-};
-
-Expansion MostExpansion(uint16_t compression, uint64_t lineBytes)
-{
-    switch (compression) {
-    case COMPRESSION_NONE: return {1};
-    case COMPRESSION_PACKBITS: return {64};  // 128 bytes from a count and a value
-    case COMPRESSION_LZW: return {4096};     // a code of at least 9 bits, a string of at most 4096 bytes
-    case COMPRESSION_DEFLATE:
-    case COMPRESSION_ADOBE_DEFLATE: return {1032};
-    case COMPRESSION_PIXARLOG: return {2 * 1032};  // deflated 16-bit values, handed out as up to 32 bits
-    case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return {2048};  // a Huffman-coded scan spends a bit per 8 x 8 block
-    case COMPRESSION_ZSTD: return {32768};  // a run block: 4 bytes for at most 128 KiB
-    case COMPRESSION_LZMA: return {16384};  // about 7000:1 on zeros at any preset, with slack
-    case COMPRESSION_THUNDERSCAN: return {32};  // a run code gives at most 63 pixels of 4 bits
-    case COMPRESSION_SGILOG:
-    case COMPRESSION_SGILOG24: return {65, true};  // a run byte and a value: 129 pixels of one byte plane
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4: return {8 * std::max<uint64_t>(lineBytes, 1)};  // a row costs a bit
-    case COMPRESSION_NEXT: return {std::max<uint64_t>(lineBytes, 1)};  // a row costs a byte
-    default: return {};
-    }
-}
-
 // Check 3: every strip or tile lies inside the file and has bytes, and together they can give
 // the picture under the compression's limit. Nothing is allocated for the picture before this.
 void CheckImageData(const TiffFile& file, const std::string& path, uint32_t w, uint32_t h, uint16_t compression)
@@ -213,7 +181,7 @@ void CheckImageData(const TiffFile& file, const std::string& path, uint32_t w, u
     const bool perRow = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
                         compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
                         compression == COMPRESSION_NEXT;
-    const Expansion most = MostExpansion(compression, perRow ? uint64_t(TIFFScanlineSize64(tif)) : 0);
+    const kitcodec::TiffExpansion most = kitcodec::MostTiffExpansion(compression, perRow ? uint64_t(TIFFScanlineSize64(tif)) : 0);
     if (most.most == 0) return;
     // What the strips or tiles decode to: tiles are whole, the last strip of each plane holds
     // only the rows left (ImageMagick's blank A4 page in PackBits is within 4% of its limit).

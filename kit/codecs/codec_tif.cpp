@@ -60,6 +60,7 @@
 //     tiles; 4 bytes per pixel) into the 24-bit bitmap: a page costs its bitmap and one band,
 //     so only a page stored as one large strip holds its whole raster beside the bitmap.
 #include "kit/codecs/codec_common.h"
+#include "kit/codecs/tiff_expansion.h"
 #include "kit/row_ops.h"
 
 #include <tiffio.h>
@@ -273,44 +274,6 @@ void SetTiffResolution(RasterImage& img, TIFF* tif)
         img.SetResolutionY(int32_t(std::lround(y * factor)));
 }
 
-// Note 7: the most a byte of compressed strip can give, in bytes of decoded strip or (pixels
-// set) in pixels; 0: no limit is known for the compression, so only missing data counts.
-struct Expansion {
-    uint64_t most = 0;
-    bool pixels = false;
-};
-
-Expansion MostExpansion(uint16_t compression, uint64_t lineBytes)
-{
-    switch (compression) {
-    case COMPRESSION_NONE: return {1};
-    case COMPRESSION_PACKBITS: return {64};  // 128 bytes from a count and a value
-    case COMPRESSION_LZW: return {4096};     // a code of at least 9 bits, a string of at most 4096 bytes
-    case COMPRESSION_DEFLATE:
-    case COMPRESSION_ADOBE_DEFLATE: return {1032};
-    // deflated 16-bit values, handed out as samples of up to 32 bits
-    case COMPRESSION_PIXARLOG: return {2 * 1032};
-    // a Huffman-coded scan spends a bit per 8 x 8 block
-    case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return {2048};
-    case COMPRESSION_ZSTD: return {32768};  // a run block: 4 bytes for at most 128 KiB
-    case COMPRESSION_LZMA: return {16384};  // about 7000:1 on zeros at any preset; twice that for slack
-    case COMPRESSION_THUNDERSCAN: return {32};  // a run code gives at most 63 pixels of 4 bits
-    // a run byte and a value give at most 129 pixels of one byte plane
-    case COMPRESSION_SGILOG:
-    case COMPRESSION_SGILOG24: return {65, true};
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4: return {8 * std::max<uint64_t>(lineBytes, 1)};  // a row costs a bit
-    // every row takes a code byte at least
-    case COMPRESSION_NEXT: return {std::max<uint64_t>(lineBytes, 1)};
-    default: return {};
-    }
-}
-
-// Note 7: whether the page's data ended early (a strip or tile missing or cut, or too few bytes
-// for the page under its compression).
 // Note 7: whether a JPEG page's first strip or tile is arithmetic coded (its frame header is
 // one of SOF9 to SOF15): such a scan has no floor of bytes per block.
 bool JpegArithmetic(TIFF* tif, const TiffIo& io, uint64_t fileBytes)
@@ -357,7 +320,7 @@ bool Unfloored(TIFF* tif, const PageInfo& p, const TiffIo& io, uint64_t fileByte
 }
 
 // Note 7: whether the page's data ended early (a strip or tile missing or cut, or too few bytes
-// for the page under its compression).
+// for the page under its compression's limit, MostTiffExpansion of tiff_expansion.h).
 bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes, bool unfloored)
 {
     const bool tiled = TIFFIsTiled(tif);
@@ -380,8 +343,8 @@ bool PageDataShort(TIFF* tif, const PageInfo& p, uint64_t fileBytes, bool unfloo
     const bool perRow = p.compression == COMPRESSION_CCITTRLE || p.compression == COMPRESSION_CCITTRLEW ||
                         p.compression == COMPRESSION_CCITTFAX3 || p.compression == COMPRESSION_CCITTFAX4 ||
                         p.compression == COMPRESSION_NEXT;
-    const Expansion most =
-        MostExpansion(p.compression, perRow ? (tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif)) : 0);
+    const TiffExpansion most =
+        MostTiffExpansion(p.compression, perRow ? (tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif)) : 0);
     if (most.most == 0) return false;
     // SGILog's limit is in pixels: the samples it hands out depend on the format asked for.
     const uint64_t one = most.pixels ? 0 : tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
