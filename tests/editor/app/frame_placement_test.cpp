@@ -368,6 +368,27 @@ bool SetStoredMaximized(const QString& ini, int value)
     return f.write(lines.join('\n')) >= 0;
 }
 
+// A profile whose Screen section stores the normal window at 50,40 700x500; ini names it.
+bool WriteStoredProfile(const QTemporaryDir& config, QString& ini)
+{
+    if (!QDir(config.path()).mkpath(QStringLiteral("pictrel"))) return false;
+    ini = config.path() + QStringLiteral("/pictrel/pictrel.ini");
+    QFile f(ini);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write("[Screen]\nmaximized=0\nleft=50\ntop=40\nright=750\nbottom=540\n") > 0;
+}
+
+// Pictrel's environment: the test's display and profile folder, on X.
+QProcessEnvironment PictrelEnvironment(const QString& display, const QTemporaryDir& config)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
 }  // namespace
 
 class FramePlacement : public ::testing::TestWithParam<const char*> {};
@@ -383,20 +404,10 @@ TEST_P(FramePlacement, EachStartPutsBackTheRectangleTheCloseStored)
 
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
-    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("pictrel")));
-    const QString ini = config.path() + QStringLiteral("/pictrel/pictrel.ini");
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Screen]\nmaximized=0\nleft=50\ntop=40\nright=750\nbottom=540\n");
-    }
+    QString ini;
+    ASSERT_TRUE(WriteStoredProfile(config, ini));
     const QRect stored(50, 40, 700, 500);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.Name());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const QProcessEnvironment env = PictrelEnvironment(x.Name(), config);
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE("start " + std::to_string(run) + " under " + wm.toStdString());
         QProcess pictrel;
@@ -441,20 +452,10 @@ TEST_P(FramePlacement, FullScreenAndAMaximisedStartKeepTheRectangle)
 
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
-    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("pictrel")));
-    const QString ini = config.path() + QStringLiteral("/pictrel/pictrel.ini");
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Screen]\nmaximized=0\nleft=50\ntop=40\nright=750\nbottom=540\n");
-    }
+    QString ini;
+    ASSERT_TRUE(WriteStoredProfile(config, ini));
     const QRect stored(50, 40, 700, 500);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.Name());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const QProcessEnvironment env = PictrelEnvironment(x.Name(), config);
 
     struct Session {
         const char* what;
