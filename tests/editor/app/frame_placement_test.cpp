@@ -481,8 +481,9 @@ TEST_P(FramePlacement, FullScreenAndAMaximisedStartKeepTheRectangle)
             xcb_window_t client = 0;
             ASSERT_TRUE(WaitFor([&] { return (client = x.FindClient("Pictrel")) != 0; }, 120)) << "no main window";
             std::optional<QRect> frame;
-            if (session.startMaximised && managerMaximises)
+            if (session.startMaximised && managerMaximises) {
                 ASSERT_TRUE(WaitFor([&] { return x.ShownMaximised(client); }, 60)) << "not shown maximised";
+            }
             if (!session.startMaximised) {
                 WaitFor([&] { return (frame = x.FrameOf(client)) && *frame == stored; }, 60);
                 ASSERT_TRUE(frame.has_value());
