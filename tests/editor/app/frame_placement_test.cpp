@@ -497,10 +497,21 @@ TEST_P(FramePlacement, FullScreenAndAMaximisedStartKeepTheRectangle)
                 EXPECT_EQ(*frame, stored) << "restored by the manager";
             }
             if (session.fullScreen) {
-                ASSERT_TRUE(x.ChooseFullScreen(client)) << "the View menu did not open";
-                ASSERT_TRUE(WaitFor([&] { return (client = x.FindClient("Pictrel")) && x.AsksForNoFrame(client); }, 60))
-                    << "full screen did not begin";
-                ASSERT_TRUE(x.ChooseFullScreen(client)) << "the View menu did not open in full screen";
+                // On a loaded machine the keys can reach the menu before it takes them (Return then
+                // runs no item): the user would choose again, and so does the test.
+                auto inFullScreen = [&] { return (client = x.FindClient("Pictrel")) && x.AsksForNoFrame(client); };
+                bool began = false;
+                for (int attempt = 0; attempt < 3 && !began; ++attempt) {
+                    ASSERT_TRUE(x.ChooseFullScreen(client)) << "the View menu did not open";
+                    began = WaitFor(inFullScreen, 20);
+                }
+                ASSERT_TRUE(began) << "full screen did not begin";
+                bool ended = false;
+                for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+                    ASSERT_TRUE(x.ChooseFullScreen(client)) << "the View menu did not open in full screen";
+                    ended = WaitFor([&] { return !inFullScreen() && client; }, 20);
+                }
+                ASSERT_TRUE(ended) << "full screen did not end";
                 WaitFor([&] {
                     return (client = x.FindClient("Pictrel")) && !x.AsksForNoFrame(client) &&
                            (frame = x.FrameOf(client)) && *frame == stored;
